@@ -1,0 +1,3 @@
+#include "app/station_record.h"
+
+StationRecord Station;

@@ -1,0 +1,48 @@
+// The station record: sixteen counted strings, byte for byte the data file's record.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/counted_string.h"
+
+struct StationRecord {
+  CountedString<21> StationName;
+  CountedString<27> SysopName;
+  CountedString<7> ModemPhone;  // digit positions 1-7
+  CountedString<18> ModemHours;  // digit positions 1-16: four times HHMM
+  CountedString<7> VoicePhone;
+  CountedString<18> VoiceHours;
+  CountedString<40> ModemModel;
+  CountedString<5> ModemSpeed;
+  CountedString<63> FtnAddresses;
+  CountedString<55> BbsSoftware;
+  CountedString<55> HttpAddress;
+  CountedString<55> FtpAddress;
+  CountedString<55> EmailAddress;
+  CountedString<58> AboutLine1;
+  CountedString<58> AboutLine2;
+  CountedString<58> AboutLine3;
+};
+
+inline constexpr std::size_t kStationRecordSize = 616;
+
+static_assert(sizeof(StationRecord) == kStationRecordSize);
+static_assert(alignof(StationRecord) == 1, "no padding may enter the record");
+static_assert(offsetof(StationRecord, SysopName) == 22);
+static_assert(offsetof(StationRecord, ModemPhone) == 50);
+static_assert(offsetof(StationRecord, ModemHours) == 58);
+static_assert(offsetof(StationRecord, VoicePhone) == 77);
+static_assert(offsetof(StationRecord, VoiceHours) == 85);
+static_assert(offsetof(StationRecord, ModemModel) == 104);
+static_assert(offsetof(StationRecord, ModemSpeed) == 145);
+static_assert(offsetof(StationRecord, FtnAddresses) == 151);
+static_assert(offsetof(StationRecord, BbsSoftware) == 215);
+static_assert(offsetof(StationRecord, HttpAddress) == 271);
+static_assert(offsetof(StationRecord, FtpAddress) == 327);
+static_assert(offsetof(StationRecord, EmailAddress) == 383);
+static_assert(offsetof(StationRecord, AboutLine1) == 439);
+static_assert(offsetof(StationRecord, AboutLine2) == 498);
+static_assert(offsetof(StationRecord, AboutLine3) == 557);
+
+extern StationRecord Station;

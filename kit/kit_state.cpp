@@ -1,0 +1,3 @@
+#include "kit/kit_state.h"
+
+KitState Kit;

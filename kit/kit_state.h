@@ -1,0 +1,31 @@
+// The kit's settings: colour table, active scheme, clock place and colours, insert mode, and
+// the kind of the last key.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+struct ColorRole {
+  std::uint8_t Foreground = 0;  // 0..15
+  std::uint8_t Background = 0;  // 0..7
+  std::uint8_t Blink = 0;       // nonzero: blinking
+};
+
+enum ColorRoleIndex : std::uint8_t { kIdleRole = 0, kEditRole = 1, kPanelRole = 2 };
+
+inline constexpr int kSchemeCount = 3;
+inline constexpr int kRoleCount = 3;
+
+struct KitState {
+  std::array<std::array<ColorRole, kRoleCount>, kSchemeCount> ColorScheme{};
+  std::uint8_t ActiveScheme = 0;
+  std::uint8_t ClockEnabled = 0;  // the clock is drawn only when this is exactly 1
+  std::int16_t ClockX = 0;
+  std::int16_t ClockY = 0;
+  std::int16_t ClockFg = 0;
+  std::int16_t ClockBg = 0;
+  std::uint8_t InsertMode = 0;    // nonzero: insert; zero: overwrite
+  std::int16_t OrdinaryKey = 0;   // 1: the last key was ordinary; 0: extended
+};
+
+extern KitState Kit;

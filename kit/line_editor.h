@@ -1,0 +1,25 @@
+// The single-line field editor, in text or numeric mode, with its two fixed-marker wrappers.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/counted_string.h"
+
+inline constexpr std::uint8_t kNumericMode = 0;
+inline constexpr std::uint8_t kTextMode = 1;
+
+// Edits `text` in a window of `width` cells between two markers at (column, row). The outputs
+// are written only when the edit ends, so `result` may be the caller's `text`.
+void EditField(std::uint8_t column, std::uint8_t row, String255 text, std::uint8_t width,
+               std::uint8_t max_length, std::uint8_t mode, std::uint8_t left_marker,
+               std::uint8_t right_marker, std::uint8_t left_scroll_marker,
+               std::uint8_t right_scroll_marker, String255& result, std::int16_t& key,
+               std::uint8_t& changed);
+
+void EditText(std::uint8_t column, std::uint8_t row, String255 text, std::uint8_t width,
+              std::uint8_t max_length, String255& result, std::int16_t& key,
+              std::uint8_t& changed);
+
+void EditNumber(std::uint8_t column, std::uint8_t row, String255 text, std::uint8_t width,
+                std::uint8_t max_length, String255& result, std::int16_t& key,
+                std::uint8_t& changed);

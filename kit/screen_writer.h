@@ -1,0 +1,19 @@
+// Direct cell writes, blank strings, the colour roles and the kit's defaults.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/counted_string.h"
+
+// Writes `text` into the cells from (column, row) on, in CurrentAttr. Moves neither the cursor
+// nor the colours and never scrolls; what would pass column 80 is cut.
+void PutText(std::uint8_t column, std::uint8_t row, String255 text);
+
+// `count` blanks; none for a count below 1, at most 255.
+String255 Spaces(std::int16_t count);
+
+void SetIdleColors();
+void SetEditColors();
+void SetPanelColors();
+
+void InitScreenKit();

@@ -1,0 +1,47 @@
+// The 80 x 25 cell screen: the program's video memory, shown by a backend.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+inline constexpr int kScreenColumns = 80;
+inline constexpr int kScreenRows = 25;
+
+struct Cell {
+  std::uint8_t character = 0;  // code page 866
+  std::uint8_t attribute = 0;  // bit 7 blink, bits 6-4 background, bits 3-0 foreground
+  friend constexpr bool operator==(const Cell&, const Cell&) = default;
+};
+
+// A start scan line at or above this hides the cursor.
+inline constexpr std::uint8_t kHiddenCursorStart = 32;
+
+struct Screen {
+  std::array<Cell, kScreenColumns * kScreenRows> cells{};
+  std::uint8_t cursor_x = 0;  // 0-based, so that an all-zero screen has its cursor at 1,1
+  std::uint8_t cursor_y = 0;
+  std::uint8_t cursor_start = 0;  // scan lines of the cursor shape
+  std::uint8_t cursor_end = 0;
+
+  // Columns and rows are 1-based, as everywhere above the platform.
+  constexpr Cell& At(int column, int row) {
+    return cells[(row - 1) * kScreenColumns + (column - 1)];
+  }
+  constexpr const Cell& At(int column, int row) const {
+    return cells[(row - 1) * kScreenColumns + (column - 1)];
+  }
+  constexpr int CursorColumn() const { return cursor_x + 1; }
+  constexpr int CursorRow() const { return cursor_y + 1; }
+  constexpr bool CursorVisible() const { return cursor_start < kHiddenCursorStart; }
+
+  friend constexpr bool operator==(const Screen&, const Screen&) = default;
+};
+
+// The cursor's shape as a terminal can show it: the PC's two shapes of this program are a
+// low underline (insert) and a block (overwrite).
+enum class CursorShape : std::uint8_t { kHidden, kUnderline, kBlock };
+
+constexpr CursorShape ShapeOf(const Screen& screen) {
+  if (!screen.CursorVisible()) return CursorShape::kHidden;
+  return screen.cursor_start >= 5 ? CursorShape::kUnderline : CursorShape::kBlock;
+}
