@@ -1,10 +1,39 @@
+// vorn: the BBS registration questionnaire.
 #include <cstdio>
 #include <string>
+#include <string_view>
 
+#include "app/program_flow.h"
 #include "platform/console.h"
 #include "platform/terminal_backend.h"
 
-int main() {
+namespace {
+
+constexpr std::string_view kUsage =
+    "Usage: vorn\n"
+    "The BBS registration questionnaire. Fill in the form in the terminal; F10 (or Ctrl+S)\n"
+    "records it in vorndat.dat and writes ADM_VORN.ME in the current directory, Esc leaves\n"
+    "without saving. The program takes no arguments.\n"
+    "  --help     show this text and exit\n"
+    "  --version  show the version and exit\n";
+
+constexpr std::string_view kVersion = "vorn 1.3\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  // The program takes no arguments; these two answer and leave every file alone.
+  for (int i = 1; i < argc; ++i) {
+    const std::string_view argument = argv[i];
+    if (argument == "--help" || argument == "-h") {
+      std::fputs(kUsage.data(), stdout);
+      return 0;
+    }
+    if (argument == "--version") {
+      std::fputs(kVersion.data(), stdout);
+      return 0;
+    }
+  }
   std::string error;
   auto terminal = OpenTerminalBackend(error);
   if (!terminal) {
@@ -12,5 +41,5 @@ int main() {
     return 1;
   }
   StartConsole(*terminal);
-  return 0;
+  RunVorn();
 }

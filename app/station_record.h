@@ -46,3 +46,35 @@ static_assert(offsetof(StationRecord, AboutLine2) == 498);
 static_assert(offsetof(StationRecord, AboutLine3) == 557);
 
 extern StationRecord Station;
+
+// One field of the record by place and capacity, so that tables can name any of the sixteen.
+struct RecordField {
+  std::uint16_t offset;
+  std::uint8_t capacity;
+
+  CountedString<255> Text(const StationRecord& record) const;
+  // Cut to the capacity; the bytes after the new length stay as they were.
+  void SetText(StationRecord& record, const String255& text) const;
+  // Digit positions count from 1 and ignore the length byte.
+  std::uint8_t Position(const StationRecord& record, int position) const;
+  void SetPosition(StationRecord& record, int position, std::uint8_t character) const;
+};
+
+namespace station_fields {
+inline constexpr RecordField kStationName{offsetof(StationRecord, StationName), 21};
+inline constexpr RecordField kSysopName{offsetof(StationRecord, SysopName), 27};
+inline constexpr RecordField kModemPhone{offsetof(StationRecord, ModemPhone), 7};
+inline constexpr RecordField kModemHours{offsetof(StationRecord, ModemHours), 18};
+inline constexpr RecordField kVoicePhone{offsetof(StationRecord, VoicePhone), 7};
+inline constexpr RecordField kVoiceHours{offsetof(StationRecord, VoiceHours), 18};
+inline constexpr RecordField kModemModel{offsetof(StationRecord, ModemModel), 40};
+inline constexpr RecordField kModemSpeed{offsetof(StationRecord, ModemSpeed), 5};
+inline constexpr RecordField kFtnAddresses{offsetof(StationRecord, FtnAddresses), 63};
+inline constexpr RecordField kBbsSoftware{offsetof(StationRecord, BbsSoftware), 55};
+inline constexpr RecordField kHttpAddress{offsetof(StationRecord, HttpAddress), 55};
+inline constexpr RecordField kFtpAddress{offsetof(StationRecord, FtpAddress), 55};
+inline constexpr RecordField kEmailAddress{offsetof(StationRecord, EmailAddress), 55};
+inline constexpr RecordField kAboutLine1{offsetof(StationRecord, AboutLine1), 58};
+inline constexpr RecordField kAboutLine2{offsetof(StationRecord, AboutLine2), 58};
+inline constexpr RecordField kAboutLine3{offsetof(StationRecord, AboutLine3), 58};
+}  // namespace station_fields

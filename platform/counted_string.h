@@ -26,6 +26,16 @@ struct CountedString {
     length = static_cast<std::uint8_t>(count);
   }
 
+  // Assigning from another capacity sets the length and the characters it keeps, and leaves
+  // the bytes after them as they were.
+  template <std::size_t M>
+  constexpr CountedString& operator=(const CountedString<M>& other) {
+    const std::size_t count = std::min({std::size_t{other.length}, M, N});
+    std::copy_n(other.chars.begin(), count, chars.begin());
+    length = static_cast<std::uint8_t>(count);
+    return *this;
+  }
+
   static constexpr CountedString FromBytes(std::string_view bytes) {
     CountedString result;
     const std::size_t count = std::min(bytes.size(), N);

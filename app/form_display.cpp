@@ -1,0 +1,103 @@
+#include "app/form_display.h"
+
+#include "app/station_record.h"
+#include "kit/frames.h"
+#include "kit/screen_writer.h"
+#include "platform/console.h"
+#include "platform/cp866.h"
+#include "platform/io_error.h"
+
+namespace {
+
+using namespace station_fields;
+
+constexpr std::uint8_t kHorizontal = 0xC4;  // ─
+
+String255 Repeat(std::uint8_t character, int count) {
+  String255 text;
+  for (int i = 0; i < count; ++i) text.Append(character);
+  return text;
+}
+
+void WriteAt(int column, int row, const String255& text) {
+  MoveCursor(column, row);
+  WriteText(text);
+  CheckIoError();
+}
+
+// The field's text followed by blanks out to its full width.
+String255 Padded(const RecordField& field) {
+  const String255 text = field.Text(Station);
+  return text + Spaces(static_cast<std::int16_t>(field.capacity - text.size()));
+}
+
+String255 Digits(const RecordField& field, int first, int count) {
+  String255 text;
+  for (int position = first; position < first + count; ++position) {
+    text.Append(field.Position(Station, position));
+  }
+  return text;
+}
+
+// DDD-DD-DD from positions 1 to 7, whatever the length byte says.
+String255 AsNumber(const RecordField& field) {
+  return Digits(field, 1, 3) + "-"_cp866 + Digits(field, 4, 2) + "-"_cp866 + Digits(field, 6, 2);
+}
+
+// HH:MM-HH:MM from position `first`.
+String255 AsHours(const RecordField& field, int first) {
+  return Digits(field, first, 2) + ":"_cp866 + Digits(field, first + 2, 2) + "-"_cp866 +
+         Digits(field, first + 4, 2) + ":"_cp866 + Digits(field, first + 6, 2);
+}
+
+void DrawConsoleRow(int row, const String255& label, const RecordField& field) {
+  MoveCursor(3, row);
+  WriteText(label);
+  WriteText(Padded(field));
+  WriteText(" "_cp866);
+  CheckIoError();
+}
+
+void DrawCellRow(int row, const String255& text) { PutText(3, static_cast<std::uint8_t>(row), text); }
+
+}  // namespace
+
+void DrawFormFrame() {
+  SetPanelColors();
+  DrawFrame(1, 1, 78, 25, 2, 0, Spaces(7), 1);
+  WriteAt(69, 1, "╦"_cp866);
+  WriteAt(69, 2, "║"_cp866);
+  WriteAt(69, 3, "╚══════════╣"_cp866);
+  SetForeground(0);
+  SetBackground(15);
+  DrawTitle(" Заполнение анкеты на регистрацию BBS "_cp866, 1, 1);
+  SetPanelColors();
+  WriteAt(2, 23, Repeat(kHorizontal, 78));
+  WriteAt(2, 24,
+          "                  Нажмите F10 для записи анкеты. Esc - отбой                  "_cp866);
+}
+
+void DrawFormFields() {
+  SetPanelColors();
+  DrawConsoleRow(6, "                   Название станции: "_cp866, kStationName);
+  DrawConsoleRow(7, "                      СисОп: "_cp866, kSysopName);
+
+  DrawCellRow(9, " Телефон модемный         "_cp866 + AsNumber(kModemPhone) +
+                     "     Телефон голосовой        "_cp866 + AsNumber(kVoicePhone) + " "_cp866);
+  DrawCellRow(10, " Время работы в будни    "_cp866 + AsHours(kModemHours, 1) +
+                      "    Время работы в будни    "_cp866 + AsHours(kVoiceHours, 1) + " "_cp866);
+  DrawCellRow(11, " Время работы в выходные "_cp866 + AsHours(kModemHours, 9) +
+                      "    Время работы в выходные "_cp866 + AsHours(kVoiceHours, 9) + " "_cp866);
+  DrawCellRow(12, " Марка модема "_cp866 + Padded(kModemModel) + " и его скорость "_cp866 +
+                      Padded(kModemSpeed) + " "_cp866);
+  DrawCellRow(13, " На каком софте BBS "_cp866 + Padded(kBbsSoftware) + " "_cp866);
+  DrawCellRow(14, " FTN адреса "_cp866 + Padded(kFtnAddresses) + " "_cp866);
+  DrawCellRow(15, "          ┌──> http "_cp866 + Padded(kHttpAddress) + " "_cp866);
+  DrawCellRow(16, " Internet─┼───> ftp "_cp866 + Padded(kFtpAddress) + " "_cp866);
+  DrawCellRow(17, "          └> e-mail "_cp866 + Padded(kEmailAddress) + " "_cp866);
+  DrawCellRow(18, "   Немного о   ┌"_cp866 + Repeat(kHorizontal, 58) + "┐ "_cp866);
+  DrawCellRow(19, " специализации │"_cp866 + Padded(kAboutLine1) + "│ "_cp866);
+  DrawCellRow(20, "      BBS      │"_cp866 + Padded(kAboutLine2) + "│ "_cp866);
+  DrawCellRow(21, "  и пара слов  │"_cp866 + Padded(kAboutLine3) + "│ "_cp866);
+  DrawCellRow(22, "   от СисОпа   └"_cp866 + Repeat(kHorizontal, 58) + "┘ "_cp866);
+}

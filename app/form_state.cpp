@@ -1,0 +1,3 @@
+#include "app/form_state.h"
+
+FormState Form;

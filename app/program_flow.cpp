@@ -1,0 +1,68 @@
+#include "app/program_flow.h"
+
+#include "app/field_table.h"
+#include "app/form_display.h"
+#include "app/form_state.h"
+#include "app/station_file.h"
+#include "app/submission_file.h"
+#include "kit/keyboard.h"
+#include "kit/kit_state.h"
+#include "kit/screen_writer.h"
+#include "platform/console.h"
+#include "platform/cp866.h"
+#include "platform/io_error.h"
+#include "platform/program_end.h"
+
+namespace {
+
+void StartUp() {
+  InitScreenKit();
+  HideCursor();
+  OpenStationFile();
+  Kit.ClockX = 71;
+  Kit.ClockY = 2;
+  DrawFormFrame();
+  Form.FieldIndex = 1;
+}
+
+void MoveToNextField() {
+  if (Form.LastKey == kKeyUp) --Form.FieldIndex;
+  if (Form.FieldIndex < 1) Form.FieldIndex = FieldCount;
+  if (Form.LastKey == kKeyDown || Form.LastKey == kKeyEnter) {
+    ++Form.FieldIndex;
+    if (Form.FieldIndex > FieldCount) Form.FieldIndex = 1;
+  }
+}
+
+void RunFormLoop() {
+  do {
+    DrawFormFields();
+    RunFieldPass();
+    MoveToNextField();
+  } while (Form.LastKey != kKeyEsc && Form.LastKey != kKeyF10);
+}
+
+}  // namespace
+
+void RunVorn() {
+  StartUp();
+  RunFormLoop();
+  if (Form.LastKey == kKeyF10) {
+    SaveStationFile();
+    WriteSubmissionFile();
+    ShowSubmissionMessage();
+  } else {
+    CloseStationFile();
+  }
+  ShowClosingBanner();
+}
+
+void ShowClosingBanner() {
+  SetBackground(0);
+  ClearScreen();
+  SetForeground(10);
+  WriteLine("                    -= ■ V ■ O ■ R ■ N ■ DOS ■ v.1.3 ■ =-"_cp866);
+  CheckIoError();
+  SetForeground(15);
+  ExitProgram(0);
+}
