@@ -53,7 +53,7 @@ String255 AsHours(const RecordField& field, int first) {
 void DrawConsoleRow(int row, const String255& label, const RecordField& field) {
   MoveCursor(3, row);
   WriteText(label);
-  WriteText(Padded(field));
+  WriteGlyphs(Padded(field));
   WriteText(" "_cp866);
   CheckIoError();
 }

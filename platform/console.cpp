@@ -99,6 +99,11 @@ void WriteText(const String255& text) {
   for (std::uint8_t byte : text) WriteByte(byte);
 }
 
+void WriteGlyphs(const String255& text) {
+  if (IoErrorPending()) return;
+  for (std::uint8_t byte : text) PutAtCursor(byte);
+}
+
 void WriteLine(const String255& text) {
   if (IoErrorPending()) return;
   WriteText(text);
