@@ -1,0 +1,83 @@
+#include "kit/screen_writer.h"
+
+#include <algorithm>
+
+#include "kit/kit_state.h"
+#include "platform/console.h"
+
+namespace {
+
+constexpr std::uint8_t kBlank = 0x20;
+
+using SchemeTable = decltype(KitState::ColorScheme);
+
+// Rows are schemes; within a row, the idle, edit and panel roles.
+constexpr SchemeTable kDefaultColorScheme = {{
+    {{{.Foreground = 10, .Background = 0},     // light green on black
+      {.Foreground = 14, .Background = 0},     // yellow on black
+      {.Foreground = 14, .Background = 1}}},   // yellow on blue
+    {{{.Foreground = 10, .Background = 1},     // light green on blue
+      {.Foreground = 14, .Background = 1},     // yellow on blue
+      {.Foreground = 0, .Background = 3}}},    // black on cyan
+    {{{.Foreground = 10, .Background = 4},     // light green on red
+      {.Foreground = 14, .Background = 4},     // yellow on red
+      {.Foreground = 4, .Background = 3}}},    // red on cyan
+}};
+
+struct ClockDefaults {
+  std::uint8_t enabled;
+  std::int16_t x;
+  std::int16_t y;
+  std::int16_t fg;
+  std::int16_t bg;
+};
+
+constexpr ClockDefaults kDefaultClock = {.enabled = 1, .x = 73, .y = 1, .fg = 10, .bg = 0};
+constexpr std::uint8_t kDefaultInsertMode = 1;
+constexpr std::uint8_t kDefaultScheme = 0;
+
+constexpr int kBlinkColorOffset = 128;
+
+// An unknown scheme leaves the colours in force.
+void ApplyRole(ColorRoleIndex role_index) {
+  if (Kit.ActiveScheme >= kSchemeCount) return;
+  const ColorRole& role = Kit.ColorScheme[Kit.ActiveScheme][role_index];
+  SetForeground(role.Blink != 0 ? role.Foreground + kBlinkColorOffset : role.Foreground);
+  SetBackground(role.Background);
+}
+
+}  // namespace
+
+void PutText(std::uint8_t column, std::uint8_t row, String255 text) {
+  const int first_column = std::clamp<int>(column, 1, kScreenColumns);
+  const int target_row = std::clamp<int>(row, 1, kScreenRows);
+  if (text.empty()) text = String255::FromBytes(" ");
+  text.Truncate(static_cast<std::size_t>(kScreenColumns + 1 - first_column));
+  int target_column = first_column;
+  for (std::uint8_t character : text) {
+    Console.screen.At(target_column++, target_row) = {character, Console.CurrentAttr};
+  }
+}
+
+String255 Spaces(std::int16_t count) {
+  String255 blanks;
+  for (int i = 0; i < count && i < static_cast<int>(String255::kCapacity); ++i) {
+    blanks.Append(kBlank);
+  }
+  return blanks;
+}
+
+void SetIdleColors() { ApplyRole(kIdleRole); }
+void SetEditColors() { ApplyRole(kEditRole); }
+void SetPanelColors() { ApplyRole(kPanelRole); }
+
+void InitScreenKit() {
+  Kit.ColorScheme = kDefaultColorScheme;
+  Kit.ActiveScheme = kDefaultScheme;
+  Kit.ClockEnabled = kDefaultClock.enabled;
+  Kit.ClockX = kDefaultClock.x;
+  Kit.ClockY = kDefaultClock.y;
+  Kit.ClockFg = kDefaultClock.fg;
+  Kit.ClockBg = kDefaultClock.bg;
+  Kit.InsertMode = kDefaultInsertMode;
+}
