@@ -1,0 +1,88 @@
+#include "tests/app/app_test_support.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <iterator>
+
+#include "platform/cp866.h"
+
+Bytes ReadBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+void WriteBytes(const std::filesystem::path& path, const Bytes& bytes) {
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+}
+
+Bytes RecordBytes(const StationRecord& record) {
+  const auto* begin = reinterpret_cast<const std::uint8_t*>(&record);
+  return {begin, begin + sizeof record};
+}
+
+StationRecord DefaultRecord() {
+  StationRecord record{};
+  auto set = [&record](const RecordField& field, std::string_view digits) {
+    field.SetText(record, String255::FromBytes(digits));
+  };
+  set(station_fields::kModemPhone, "0000000");
+  set(station_fields::kModemHours, "0100070001000700");
+  set(station_fields::kVoicePhone, "0000000");
+  set(station_fields::kVoiceHours, "1900210019002100");
+  return record;
+}
+
+namespace {
+
+void AppendUtf8(std::string& out, char32_t code_point) {
+  if (code_point < 0x80) {
+    out.push_back(static_cast<char>(code_point));
+  } else if (code_point < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
+  }
+}
+
+}  // namespace
+
+std::string RowText(const Screen& screen, int row) {
+  std::string text;
+  for (int column = 1; column <= kScreenColumns; ++column) {
+    AppendUtf8(text, Cp866ToUnicode(screen.At(column, row).character));
+  }
+  return text;
+}
+
+std::string RowText(int row) { return RowText(Console.screen, row); }
+
+void AppTest::SetUp() {
+  previous_directory_ = std::filesystem::current_path();
+  std::string pattern = (std::filesystem::temp_directory_path() / "vorn-app-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  directory_ = pattern;
+  std::filesystem::current_path(directory_);
+  if (StationFile.handle.open) ::close(StationFile.handle.descriptor);
+  Console = {};
+  IoError = {};
+  Kit = {};
+  Form = {};
+  Station = {};
+  StationFile = {};
+  StartConsole(backend_);
+}
+
+void AppTest::TearDown() {
+  if (StationFile.handle.open) ::close(StationFile.handle.descriptor);
+  StationFile = {};
+  std::filesystem::current_path(previous_directory_);
+  std::error_code ignored;
+  std::filesystem::permissions(directory_, std::filesystem::perms::owner_all, ignored);
+  std::filesystem::remove_all(directory_, ignored);
+}

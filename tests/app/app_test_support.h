@@ -1,0 +1,43 @@
+// What the form application's tests share: a fresh state, a temporary working directory, and
+// ways to read files and the screen.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "app/form_state.h"
+#include "app/station_file.h"
+#include "app/station_record.h"
+#include "kit/kit_state.h"
+#include "platform/console.h"
+#include "platform/headless_backend.h"
+#include "platform/io_error.h"
+
+using Bytes = std::vector<std::uint8_t>;
+
+Bytes ReadBytes(const std::filesystem::path& path);
+void WriteBytes(const std::filesystem::path& path, const Bytes& bytes);
+Bytes RecordBytes(const StationRecord& record);
+StationRecord DefaultRecord();
+
+// The screen's row as UTF-8, through the screen font.
+std::string RowText(const Screen& screen, int row);
+std::string RowText(int row);
+
+class AppTest : public ::testing::Test {
+ protected:
+  void SetUp() override;
+  void TearDown() override;
+
+  std::filesystem::path Path(const std::string& name) const { return directory_ / name; }
+
+  HeadlessBackend backend_;
+
+ private:
+  std::filesystem::path directory_;
+  std::filesystem::path previous_directory_;
+};
