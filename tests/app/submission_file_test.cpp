@@ -74,6 +74,7 @@ TEST_F(SubmissionFileTest, PendingErrorLeavesTheFileEmpty) {
 }
 
 TEST_F(SubmissionFileTest, MessageRowsAndRuleThenWaitForAKey) {
+  SetIdleColors();  // as the last edit leaves them
   backend_.AddExtended(68);
   ShowSubmissionMessage();
   const std::string row1 =
