@@ -13,15 +13,15 @@ using SchemeTable = decltype(KitState::ColorScheme);
 
 // Rows are schemes; within a row, the idle, edit and panel roles.
 constexpr SchemeTable kDefaultColorScheme = {{
-    {{{.Foreground = 10, .Background = 0},     // light green on black
-      {.Foreground = 14, .Background = 0},     // yellow on black
-      {.Foreground = 14, .Background = 1}}},   // yellow on blue
-    {{{.Foreground = 10, .Background = 1},     // light green on blue
-      {.Foreground = 14, .Background = 1},     // yellow on blue
-      {.Foreground = 0, .Background = 3}}},    // black on cyan
-    {{{.Foreground = 10, .Background = 4},     // light green on red
-      {.Foreground = 14, .Background = 4},     // yellow on red
-      {.Foreground = 4, .Background = 3}}},    // red on cyan
+    {{{.Foreground = 10, .Background = 0},    // light green on black
+      {.Foreground = 14, .Background = 0},    // yellow on black
+      {.Foreground = 14, .Background = 1}}},  // yellow on blue
+    {{{.Foreground = 10, .Background = 1},    // light green on blue
+      {.Foreground = 14, .Background = 1},    // yellow on blue
+      {.Foreground = 0, .Background = 3}}},   // black on cyan
+    {{{.Foreground = 10, .Background = 4},    // light green on red
+      {.Foreground = 14, .Background = 4},    // yellow on red
+      {.Foreground = 4, .Background = 3}}},   // red on cyan
 }};
 
 struct ClockDefaults {

@@ -9,6 +9,7 @@
 #include "platform/cp866.h"
 #include "platform/headless_backend.h"
 #include "platform/io_error.h"
+#include "tests/kit/screen_diff.h"
 
 namespace {
 
@@ -65,7 +66,9 @@ TEST_F(ScreenWriterTest, PutTextClampsToTheScreenAndNeverWraps) {
     PutText(static_cast<std::uint8_t>(test_case.column), static_cast<std::uint8_t>(test_case.row),
             String255::FromBytes(test_case.text));
 
-    EXPECT_EQ(Console.screen, expected);  // cells, and the cursor where it stood
+    EXPECT_EQ(ScreenDiff(Console.screen, expected), "");
+    EXPECT_EQ(Console.screen.CursorColumn(), 34);
+    EXPECT_EQ(Console.screen.CursorRow(), 12);
     EXPECT_EQ(Console.CurrentAttr, 0x9C);
   }
 }
@@ -83,8 +86,8 @@ TEST_F(ScreenWriterTest, SpacesGivesUpTo255Blanks) {
   const struct {
     std::int16_t count;
     std::size_t length;
-  } cases[] = {{0, 0}, {-5, 0}, {-32768, 0}, {1, 1}, {21, 21}, {255, 255}, {256, 255},
-               {300, 255}, {32767, 255}};
+  } cases[] = {{0, 0},     {-5, 0},    {-32768, 0}, {1, 1},      {21, 21},
+               {255, 255}, {256, 255}, {300, 255},  {32767, 255}};
   for (const auto& test_case : cases) {
     SCOPED_TRACE(test_case.count);
     const String255 blanks = Spaces(test_case.count);
@@ -103,17 +106,17 @@ struct RoleCase {
 };
 
 constexpr RoleCase kDefaultRoles[] = {
-    {0, kIdleRole, SetIdleColors, 0x0A},  {0, kEditRole, SetEditColors, 0x0E},
+    {0, kIdleRole, SetIdleColors, 0x0A},   {0, kEditRole, SetEditColors, 0x0E},
     {0, kPanelRole, SetPanelColors, 0x1E}, {1, kIdleRole, SetIdleColors, 0x1A},
-    {1, kEditRole, SetEditColors, 0x1E},  {1, kPanelRole, SetPanelColors, 0x30},
-    {2, kIdleRole, SetIdleColors, 0x4A},  {2, kEditRole, SetEditColors, 0x4E},
+    {1, kEditRole, SetEditColors, 0x1E},   {1, kPanelRole, SetPanelColors, 0x30},
+    {2, kIdleRole, SetIdleColors, 0x4A},   {2, kEditRole, SetEditColors, 0x4E},
     {2, kPanelRole, SetPanelColors, 0x34},
 };
 
 TEST_F(ScreenWriterTest, EachRoleOfEachDefaultSchemeGivesItsAttribute) {
   for (const auto& role_case : kDefaultRoles) {
-    SCOPED_TRACE(testing::Message() << "scheme " << int{role_case.scheme} << " role "
-                                    << int{role_case.role});
+    SCOPED_TRACE(testing::Message()
+                 << "scheme " << int{role_case.scheme} << " role " << int{role_case.role});
     Kit.ActiveScheme = role_case.scheme;
     Console.CurrentAttr = 0xFF;  // every bit must be replaced, blink cleared
     role_case.operation();
