@@ -1,0 +1,94 @@
+#include "kit/keyboard.h"
+
+#include <charconv>
+#include <chrono>
+#include <iterator>
+#include <string_view>
+
+#include "kit/kit_state.h"
+#include "kit/screen_writer.h"
+#include "platform/console.h"
+
+namespace {
+
+struct CursorLines {
+  int start;
+  int end;
+};
+
+constexpr CursorLines kInsertCursor = {.start = 5, .end = 6};
+constexpr CursorLines kOverwriteCursor = {.start = 0, .end = 4};
+// Start line 32 with end line 0: a start line past the cell hides the cursor.
+constexpr std::uint16_t kHiddenCursorShape = 0x2000;
+
+constexpr std::uint8_t kExtendedKeyPrefix = 0;
+constexpr std::int16_t kOrdinaryKind = 1;
+constexpr std::int16_t kExtendedKind = 0;
+
+constexpr int kHundredthsPerSecond = 100;
+constexpr int kMillisecondsPerHundredth = 10;
+
+void SetCursorLines(const CursorLines& lines) { SetCursorType(lines.start, lines.end); }
+
+const CursorLines& CursorOfMode(std::uint8_t insert_mode) {
+  return insert_mode != 0 ? kInsertCursor : kOverwriteCursor;
+}
+
+// Decimal digits with a "0" in front of a single one.
+String255 TwoDigits(std::uint16_t value) {
+  char digits[8];
+  const char* end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
+  const std::string_view text(digits, static_cast<std::size_t>(end - digits));
+  String255 padded;
+  if (text.size() < 2) padded.Append('0');
+  padded.Append(String255::FromBytes(text));
+  return padded;
+}
+
+// Sleeping until the clock's next second begins keeps it current without polling in a loop.
+std::chrono::milliseconds UntilNextSecond(const TimeOfDay& now) {
+  const int hundredths = now.hundredths < kHundredthsPerSecond ? now.hundredths : 0;
+  return std::chrono::milliseconds((kHundredthsPerSecond - hundredths) *
+                                   kMillisecondsPerHundredth);
+}
+
+}  // namespace
+
+void WaitKey(std::uint8_t& key, std::int16_t& kind) {
+  for (;;) {
+    ShowClock(Kit.ClockEnabled);
+    if (KeyAvailable()) break;
+    WaitForInput(UntilNextSecond(GetTimeOfDay()));
+  }
+  key = NextKeyByte();
+  kind = kOrdinaryKind;
+  if (key == kExtendedKeyPrefix) {
+    key = NextKeyByte();
+    kind = kExtendedKind;
+  }
+}
+
+void ShowClock(std::uint8_t enabled) {
+  if (enabled != 1) return;
+  const TimeOfDay now = GetTimeOfDay();
+  const String255 separator = String255::FromBytes(":");
+  const String255 clock_text =
+      TwoDigits(now.hour) + separator + TwoDigits(now.minute) + separator + TwoDigits(now.second);
+  const std::uint8_t saved_attr = Console.CurrentAttr;
+  SetForeground(Kit.ClockFg & 0xFF);
+  SetBackground(Kit.ClockBg & 0xFF);
+  PutText(static_cast<std::uint8_t>(Kit.ClockX), static_cast<std::uint8_t>(Kit.ClockY),
+          clock_text);
+  Console.CurrentAttr = saved_attr;
+}
+
+void ToggleInsert() {
+  Kit.InsertMode = Kit.InsertMode == 1 ? 0 : 1;
+  SetCursorLines(CursorOfMode(Kit.InsertMode));
+}
+
+void ShowCursor() { SetCursorLines(CursorOfMode(Kit.InsertMode)); }
+
+void HideCursor() { SetCursorShape(kHiddenCursorShape); }
+
+void SetCursorShape(std::uint16_t shape) { SetCursorType(shape / 256, shape % 256); }

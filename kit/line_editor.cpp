@@ -1,0 +1,383 @@
+#include "kit/line_editor.h"
+
+#include <algorithm>
+#include <array>
+#include <source_location>
+
+#include "kit/keyboard.h"
+#include "kit/kit_state.h"
+#include "kit/screen_writer.h"
+#include "platform/console.h"
+#include "platform/io_error.h"
+
+namespace {
+
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kEnter = 13;
+constexpr std::uint8_t kEsc = 27;
+constexpr std::uint8_t kBlank = 0x20;
+
+constexpr std::uint8_t kFieldMarker = 0xFE;        // "■"
+constexpr std::uint8_t kLeftScrollMarker = 0x11;   // left-pointing triangle
+constexpr std::uint8_t kRightScrollMarker = 0x10;  // right-pointing triangle
+
+enum EditingKey : std::uint8_t {
+  kHome = 71,
+  kLeft = 75,
+  kRight = 77,
+  kEnd = 79,
+  kIns = 82,
+  kDel = 83,
+  kCtrlLeft = 115,
+  kCtrlRight = 116,
+  kAlt8 = 127,
+};
+
+// The extended keys after which the edit goes on; every other one ends it.
+constexpr std::array<std::uint8_t, 9> kEditingKeys = {kHome, kLeft,     kRight,     kEnd, kIns,
+                                                      kDel,  kCtrlLeft, kCtrlRight, kAlt8};
+
+struct Markers {
+  std::uint8_t left;
+  std::uint8_t right;
+  std::uint8_t left_scroll;
+  std::uint8_t right_scroll;
+};
+
+// Where the field is and how it is edited, as the caller asked.
+struct FieldLayout {
+  int column;  // of the left marker
+  int row;
+  int width;
+  int max_length;
+  bool numeric;
+  Markers markers;
+};
+
+struct FieldEdit {
+  int column = 0;
+  int row = 0;
+  int width = 0;
+  int max_length = 0;
+  bool numeric = false;
+  Markers markers{};
+
+  String255 text;
+  int window_pos = 0;  // the cursor's cell in the window, 0..width
+  int scroll = 0;      // characters hidden left of the window
+  std::uint8_t key = 0;
+  bool extended = false;
+  bool first_key = true;
+  bool redraw = false;
+
+  int TextPos() const { return window_pos + scroll; }
+  int Length() const { return static_cast<int>(text.size()); }
+  int RightMarkerColumn() const { return column + width + 1; }
+};
+
+bool IsCharacterKey(std::uint8_t code) { return code >= 32 && code != 127 && code != 255; }
+
+bool IsNumericCharacter(std::uint8_t character) {
+  return (character >= '0' && character <= '9') || character == ',' || character == '-' ||
+         character == '.';
+}
+
+// Keeps digits, "-" and ".", with "," read as the decimal point.
+String255 NumericFilter(const String255& text) {
+  String255 kept;
+  for (std::uint8_t character : text) {
+    if (IsNumericCharacter(character)) kept.Append(character == ',' ? '.' : character);
+  }
+  return kept;
+}
+
+// Every console write of the editor is checked, each at its own place.
+void Write(const String255& text, std::source_location where = std::source_location::current()) {
+  WriteText(text);
+  CheckIoError(where);
+}
+
+void WriteCharacter(std::uint8_t character,
+                    std::source_location where = std::source_location::current()) {
+  String255 text;
+  text.Append(character);
+  Write(text, where);
+}
+
+void WriteBlanks(int count, std::source_location where = std::source_location::current()) {
+  Write(Spaces(static_cast<std::int16_t>(count)), where);
+}
+
+void EmptyText(FieldEdit& edit) {
+  edit.text.Clear();
+  edit.window_pos = 0;
+  edit.scroll = 0;
+  edit.redraw = true;
+}
+
+void MoveRight(FieldEdit& edit) {
+  if (edit.TextPos() < edit.max_length && edit.TextPos() < edit.Length()) ++edit.window_pos;
+  if (edit.window_pos > edit.width) {
+    edit.window_pos = edit.width;
+    ++edit.scroll;
+    edit.redraw = true;
+  }
+}
+
+void MoveLeft(FieldEdit& edit) {
+  --edit.window_pos;
+  if (edit.window_pos < 0) {
+    edit.window_pos = 0;
+    edit.scroll = std::max(edit.scroll - 1, 0);
+    edit.redraw = true;
+  }
+}
+
+// Characters are numbered from 1; `position` past the end means none.
+bool IsBlankAt(const FieldEdit& edit, int position) {
+  return position >= 1 && position <= edit.Length() && edit.text.At(position) == kBlank;
+}
+
+FieldEdit StartEdit(const FieldLayout& layout, const String255& given) {
+  FieldEdit edit;
+  edit.column = layout.column;
+  edit.row = layout.row;
+  edit.width = layout.width;
+  edit.max_length = layout.max_length;
+  edit.numeric = layout.numeric;
+  edit.markers = layout.markers;
+  edit.text = given;
+  edit.first_key = true;
+  SetEditColors();
+  if (edit.numeric) edit.text = NumericFilter(edit.text);
+  if (edit.width > edit.max_length) std::swap(edit.width, edit.max_length);
+  edit.text.Truncate(static_cast<std::size_t>(edit.max_length));
+  edit.window_pos = 0;
+  edit.scroll = 0;
+
+  MoveCursor(edit.column, edit.row);
+  WriteCharacter(edit.markers.left);
+  WriteBlanks(edit.width);
+  MoveCursor(edit.RightMarkerColumn(), edit.row);
+  WriteCharacter(edit.markers.right);
+  edit.redraw = true;
+  return edit;
+}
+
+void DrawMarkers(const FieldEdit& edit) {
+  MoveCursor(edit.column, edit.row);
+  WriteCharacter(edit.scroll > 0 ? edit.markers.left_scroll : edit.markers.left);
+  MoveCursor(edit.RightMarkerColumn(), edit.row);
+  const bool text_beyond = edit.width + edit.scroll < edit.Length();
+  WriteCharacter(text_beyond ? edit.markers.right_scroll : edit.markers.right);
+}
+
+// Window cells past a non-empty view are left alone: what shortens the text blanks them first.
+void DrawView(const FieldEdit& edit) {
+  MoveCursor(edit.column + 1, edit.row);
+  if (edit.text.empty()) {
+    WriteBlanks(edit.width);
+    return;
+  }
+  String255 view;
+  const int last = std::min(edit.scroll + edit.width, edit.Length());
+  for (int position = edit.scroll + 1; position <= last; ++position) {
+    view.Append(edit.text.At(position));
+  }
+  Write(view);
+}
+
+// The cursor shows only while the editor waits for a key.
+void ReadKey(FieldEdit& edit) {
+  MoveCursor(edit.column + 1 + edit.window_pos, edit.row);
+  ShowCursor();
+  WaitKey(edit.key, Kit.OrdinaryKey);
+  HideCursor();
+}
+
+void DeleteUnderCursor(FieldEdit& edit) {
+  MoveCursor(edit.column + 1 + edit.window_pos, edit.row);
+  WriteBlanks(edit.width - edit.window_pos);
+  edit.text.Delete(static_cast<std::size_t>(edit.TextPos() + 1));
+  edit.redraw = true;
+}
+
+void MoveToEnd(FieldEdit& edit) {
+  edit.redraw = true;
+  edit.window_pos = std::min(edit.Length(), edit.width);
+  edit.scroll = edit.Length() - edit.window_pos;
+}
+
+void HandleExtendedKey(FieldEdit& edit) {
+  switch (edit.key) {
+    case kIns:
+      ToggleInsert();
+      break;
+    case kLeft:
+      MoveLeft(edit);
+      break;
+    case kRight:
+      MoveRight(edit);
+      break;
+    case kHome:
+      edit.window_pos = 0;
+      edit.scroll = 0;
+      edit.redraw = true;
+      break;
+    case kEnd:
+      MoveToEnd(edit);
+      break;
+    case kDel:
+      DeleteUnderCursor(edit);
+      break;
+    case kCtrlRight:
+      // Stops on the blank after a word.
+      if (edit.TextPos() == edit.Length()) break;
+      do {
+        MoveRight(edit);
+      } while (!IsBlankAt(edit, edit.TextPos() + 1) && edit.TextPos() != edit.Length());
+      break;
+    case kCtrlLeft:
+      // Stops on the first character of a word.
+      do {
+        MoveLeft(edit);
+      } while (edit.TextPos() != 0 && !IsBlankAt(edit, edit.TextPos()));
+      break;
+    default:
+      break;
+  }
+}
+
+void DeleteLeftOfCursor(FieldEdit& edit) {
+  edit.redraw = true;
+  if (edit.window_pos == 0) {
+    MoveCursor(edit.column + 1, edit.row);
+    WriteBlanks(edit.width);
+  } else {
+    MoveCursor(edit.column + edit.window_pos, edit.row);
+    WriteBlanks(edit.width - edit.window_pos + 1);
+  }
+  edit.text.Delete(static_cast<std::size_t>(edit.TextPos()));
+  MoveLeft(edit);
+}
+
+void TypeCharacter(FieldEdit& edit) {
+  const int text_pos = edit.TextPos();
+  const bool room = text_pos < edit.max_length && edit.Length() < edit.max_length;
+  if (!room && Kit.InsertMode != 0) return;
+  if (Kit.InsertMode != 0) {
+    edit.text.Insert(static_cast<std::size_t>(text_pos + 1), edit.key);
+    edit.redraw = true;
+  } else if (text_pos < edit.max_length) {
+    // Overwriting needs no redraw: the cell written below is the whole change.
+    if (text_pos == edit.Length()) {
+      edit.text.Append(edit.key);
+    } else {
+      edit.text.At(static_cast<std::size_t>(text_pos + 1)) = edit.key;
+    }
+  }
+  MoveCursor(edit.column + 1 + edit.window_pos, edit.row);
+  WriteCharacter(edit.key);
+  if (text_pos != edit.max_length) {
+    ++edit.window_pos;
+    if (edit.window_pos > edit.width) {
+      edit.window_pos = edit.width;
+      ++edit.scroll;
+      edit.redraw = true;
+    }
+  }
+  if (edit.key == kBlank && edit.numeric) EmptyText(edit);
+}
+
+void HandleOrdinaryKey(FieldEdit& edit) {
+  if (edit.key == kEnter || edit.key == kEsc) return;
+  if (edit.key == kBackspace) {
+    if (!edit.text.empty()) DeleteLeftOfCursor(edit);
+    return;
+  }
+  if (!IsCharacterKey(edit.key)) return;
+  // In a numeric field the first character typed replaces the old number.
+  if (edit.numeric && edit.first_key) {
+    EmptyText(edit);
+    edit.first_key = false;
+    MoveCursor(edit.column + 1, edit.row);
+    WriteBlanks(edit.width);
+  }
+  TypeCharacter(edit);
+}
+
+// A character key with the text full and the cursor at its end acts as Enter, so that a field
+// typed full moves on by itself.
+bool EndsByItself(const FieldEdit& edit) {
+  return !edit.extended && IsCharacterKey(edit.key) && edit.TextPos() == edit.max_length &&
+         edit.Length() == edit.max_length;
+}
+
+bool EditGoesOn(const FieldEdit& edit) {
+  if (edit.key == kEnter || edit.key == kEsc) return false;
+  if (!edit.extended) return true;
+  return std::find(kEditingKeys.begin(), kEditingKeys.end(), edit.key) != kEditingKeys.end();
+}
+
+void HandleKey(FieldEdit& edit) {
+  // A blank empties a numeric field, whichever kind of key carries the code.
+  if (edit.key == kBlank && edit.numeric) EmptyText(edit);
+  edit.extended = Kit.OrdinaryKey == 0;
+  if (edit.extended) {
+    HandleExtendedKey(edit);
+  } else {
+    HandleOrdinaryKey(edit);
+  }
+  if (EndsByItself(edit)) edit.key = kEnter;
+  edit.first_key = false;
+}
+
+}  // namespace
+
+void EditField(std::uint8_t column, std::uint8_t row, String255 text, std::uint8_t width,
+               std::uint8_t max_length, std::uint8_t mode, std::uint8_t left_marker,
+               std::uint8_t right_marker, std::uint8_t left_scroll_marker,
+               std::uint8_t right_scroll_marker, String255& result, std::int16_t& key,
+               std::uint8_t& changed) {
+  const FieldLayout layout = {
+      .column = column,
+      .row = row,
+      .width = width,
+      .max_length = max_length,
+      .numeric = mode == kNumericMode,
+      .markers = {.left = left_marker,
+                  .right = right_marker,
+                  .left_scroll = left_scroll_marker,
+                  .right_scroll = right_scroll_marker},
+  };
+  const String255 original = text;
+  FieldEdit edit = StartEdit(layout, text);
+  do {
+    DrawMarkers(edit);
+    if (edit.redraw) DrawView(edit);
+    edit.redraw = false;
+    edit.extended = false;
+    ReadKey(edit);
+    HandleKey(edit);
+  } while (EditGoesOn(edit));
+
+  if (edit.numeric) edit.text = NumericFilter(edit.text);
+  changed = edit.text == original ? 0 : 1;
+  result = edit.text;
+  key = edit.key;
+  SetIdleColors();
+}
+
+void EditText(std::uint8_t column, std::uint8_t row, String255 text, std::uint8_t width,
+              std::uint8_t max_length, String255& result, std::int16_t& key,
+              std::uint8_t& changed) {
+  EditField(column, row, text, width, max_length, kTextMode, kFieldMarker, kFieldMarker,
+            kLeftScrollMarker, kRightScrollMarker, result, key, changed);
+}
+
+void EditNumber(std::uint8_t column, std::uint8_t row, String255 text, std::uint8_t width,
+                std::uint8_t max_length, String255& result, std::int16_t& key,
+                std::uint8_t& changed) {
+  EditField(column, row, text, width, max_length, kNumericMode, kFieldMarker, kFieldMarker,
+            kLeftScrollMarker, kRightScrollMarker, result, key, changed);
+}
