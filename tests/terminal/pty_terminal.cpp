@@ -1,0 +1,459 @@
+#include "tests/terminal/pty_terminal.h"
+
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <pty.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <sys/syscall.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstring>
+#include <sstream>
+#include <system_error>
+#include <utility>
+
+namespace {
+
+struct KeySequence {
+  Key key;
+  std::string_view bytes;
+};
+
+constexpr std::array<KeySequence, 18> kKeySequences = {{
+    {Key::kEnter, "\r"},
+    {Key::kEsc, "\x1b"},
+    {Key::kTab, "\t"},
+    {Key::kBackspace, "\x7f"},
+    {Key::kUp, "\x1b[A"},
+    {Key::kDown, "\x1b[B"},
+    {Key::kLeft, "\x1b[D"},
+    {Key::kRight, "\x1b[C"},
+    {Key::kHome, "\x1b[H"},
+    {Key::kEnd, "\x1b[F"},
+    {Key::kPageUp, "\x1b[5~"},
+    {Key::kPageDown, "\x1b[6~"},
+    {Key::kInsert, "\x1b[2~"},
+    {Key::kDelete, "\x1b[3~"},
+    {Key::kF1, "\x1bOP"},
+    {Key::kF10, "\x1b[21~"},
+    {Key::kCtrlC, "\x03"},
+    {Key::kCtrlS, "\x13"},
+}};
+
+// A 24-bit colour, which no palette index names.
+constexpr int kDirectColor = -2;
+
+[[noreturn]] void ThrowErrno(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+int PaletteIndex(const VTermColor& color, bool foreground) {
+  if (foreground ? VTERM_COLOR_IS_DEFAULT_FG(&color) : VTERM_COLOR_IS_DEFAULT_BG(&color)) {
+    return kDefaultColor;
+  }
+  if (VTERM_COLOR_IS_INDEXED(&color)) return color.indexed.idx;
+  return kDirectColor;
+}
+
+// Everything the child needs, made before fork: after it only async-signal-safe calls are made.
+struct ChildPlan {
+  std::vector<std::string> strings;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+  std::string directory;
+  std::optional<std::pair<uid_t, gid_t>> user;
+};
+
+ChildPlan MakeChildPlan(const ProgramRun& run) {
+  ChildPlan plan;
+  plan.strings = run.arguments;
+  for (const auto& [name, value] : run.environment) plan.strings.push_back(name + "=" + value);
+  for (std::size_t i = 0; i < plan.strings.size(); ++i) {
+    auto& target = i < run.arguments.size() ? plan.argv : plan.envp;
+    target.push_back(plan.strings[i].data());
+  }
+  plan.argv.push_back(nullptr);
+  plan.envp.push_back(nullptr);
+  plan.directory = run.directory.string();
+  if (run.user) {
+    const passwd* entry = getpwuid(*run.user);
+    plan.user = {*run.user, entry != nullptr ? entry->pw_gid : *run.user};
+  }
+  return plan;
+}
+
+[[noreturn]] void Die(const char* what) {
+  const char* reason = strerror(errno);
+  for (const char* text : {"pty_terminal child: ", what, ": ", reason, "\n"}) {
+    [[maybe_unused]] auto written = write(STDERR_FILENO, text, strlen(text));
+  }
+  _exit(127);
+}
+
+// In the child: the pty's slave becomes the controlling terminal and standard streams, the
+// signals are as a shell leaves them for a program it starts, then the program runs.
+[[noreturn]] void BecomeProgram(int slave, const ChildPlan& plan) {
+  if (setsid() < 0) Die("setsid");
+  if (ioctl(slave, TIOCSCTTY, 0) < 0) Die("TIOCSCTTY");
+  for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
+    if (dup2(slave, stream) < 0) Die("dup2");
+  }
+  if (slave > STDERR_FILENO) close(slave);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU,
+                            SIGCHLD, SIGWINCH}) {
+    signal(signal_number, SIG_DFL);
+  }
+  if (chdir(plan.directory.c_str()) < 0) Die("chdir");
+  if (plan.user) {
+    if (setgroups(0, nullptr) < 0) Die("setgroups");
+    if (setgid(plan.user->second) < 0) Die("setgid");
+    if (setuid(plan.user->first) < 0) Die("setuid");
+  }
+  execve(plan.argv[0], plan.argv.data(), plan.envp.data());
+  Die(plan.argv[0]);
+}
+
+std::string Hex(unsigned long value) {
+  char text[24];
+  std::snprintf(text, sizeof text, "%#lx", value);
+  return text;
+}
+
+}  // namespace
+
+struct VtermCallbacks {
+  static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
+    auto& terminal = *static_cast<PtyTerminal*>(user);
+    switch (prop) {
+      case VTERM_PROP_CURSORVISIBLE:
+        terminal.cursor_visible_ = value->boolean != 0;
+        break;
+      case VTERM_PROP_ALTSCREEN:
+        terminal.alternate_screen_ = value->boolean != 0;
+        break;
+      case VTERM_PROP_CURSORSHAPE:
+        terminal.cursor_shape_ = value->number == VTERM_PROP_CURSORSHAPE_UNDERLINE ? CursorShape::kUnderline
+                                 : value->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? CursorShape::kBar
+                                                                                     : CursorShape::kBlock;
+        break;
+      default:
+        break;
+    }
+    return 1;
+  }
+
+  // The terminal's answers to the program's queries go back to the program, as a terminal's do.
+  static void Output(const char* bytes, std::size_t length, void* user) {
+    const int master = static_cast<PtyTerminal*>(user)->master_;
+    while (length > 0) {
+      const ssize_t written = write(master, bytes, length);
+      if (written <= 0) return;  // the program is gone; nobody asks any more
+      bytes += written;
+      length -= static_cast<std::size_t>(written);
+    }
+  }
+
+  static constexpr VTermScreenCallbacks kScreen = {
+      .damage = nullptr,
+      .moverect = nullptr,
+      .movecursor = nullptr,
+      .settermprop = SetTermProp,
+      .bell = nullptr,
+      .resize = nullptr,
+      .sb_pushline = nullptr,
+      .sb_popline = nullptr,
+  };
+};
+
+std::string_view KeyBytes(Key key) {
+  const auto* found = std::find_if(kKeySequences.begin(), kKeySequences.end(),
+                                   [key](const KeySequence& entry) { return entry.key == key; });
+  return found->bytes;
+}
+
+std::map<std::string, std::string> TerminalEnvironment() {
+  return {
+      {"TERM", "xterm-256color"},
+      {"LANG", "C.UTF-8"},
+      {"LC_ALL", "C.UTF-8"},
+      {"PATH", "/usr/local/bin:/usr/bin:/bin"},
+  };
+}
+
+std::string DescribeModes(const termios& modes) {
+  std::ostringstream text;
+  text << "iflag " << Hex(modes.c_iflag) << ", oflag " << Hex(modes.c_oflag) << ", cflag "
+       << Hex(modes.c_cflag) << ", lflag " << Hex(modes.c_lflag) << ", line "
+       << int{modes.c_line} << ", speeds " << cfgetispeed(&modes) << "/" << cfgetospeed(&modes)
+       << ", cc";
+  for (const cc_t control : modes.c_cc) text << " " << int{control};
+  return text.str();
+}
+
+std::string Utf8(char32_t character) {
+  std::string bytes;
+  const auto code = static_cast<std::uint32_t>(character);
+  auto tail = [&](int shift) { bytes += static_cast<char>(0x80 | ((code >> shift) & 0x3F)); };
+  if (code < 0x80) {
+    bytes += static_cast<char>(code);
+  } else if (code < 0x800) {
+    bytes += static_cast<char>(0xC0 | (code >> 6));
+    tail(0);
+  } else if (code < 0x10000) {
+    bytes += static_cast<char>(0xE0 | (code >> 12));
+    tail(6);
+    tail(0);
+  } else {
+    bytes += static_cast<char>(0xF0 | (code >> 18));
+    tail(12);
+    tail(6);
+    tail(0);
+  }
+  return bytes;
+}
+
+PtyTerminal::PtyTerminal(const ProgramRun& run) : columns_(run.columns), rows_(run.rows) {
+  vterm_ = vterm_new(rows_, columns_);
+  vterm_set_utf8(vterm_, 1);
+  vterm_output_set_callback(vterm_, VtermCallbacks::Output, this);
+  vterm_state_set_bold_highbright(vterm_obtain_state(vterm_), 0);
+  screen_ = vterm_obtain_screen(vterm_);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_set_callbacks(screen_, &VtermCallbacks::kScreen, this);
+  vterm_screen_reset(screen_, 1);
+  Start(run);
+}
+
+PtyTerminal::~PtyTerminal() {
+  if (running()) {
+    kill(child_, SIGKILL);
+    Reap(true);
+  }
+  for (int descriptor : {master_, slave_, child_fd_}) {
+    if (descriptor >= 0) close(descriptor);
+  }
+  vterm_free(vterm_);
+}
+
+void PtyTerminal::Start(const ProgramRun& run) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(columns_);
+  if (openpty(&master_, &slave_, nullptr, nullptr, &size) < 0) ThrowErrno("openpty");
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(slave_, F_SETFD, FD_CLOEXEC);
+  if (tcgetattr(slave_, &modes_before_start_) < 0) ThrowErrno("tcgetattr");
+  const ChildPlan plan = MakeChildPlan(run);
+  child_ = fork();
+  if (child_ < 0) ThrowErrno("fork");
+  if (child_ == 0) BecomeProgram(slave_, plan);
+  // -1 on kernels without pidfds; Pump then looks for the end now and then.
+  child_fd_ = static_cast<int>(syscall(SYS_pidfd_open, child_, 0));
+}
+
+void PtyTerminal::Send(std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(master_, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) ThrowErrno("write to the terminal");
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+void PtyTerminal::Press(Key key, int times) {
+  for (int i = 0; i < times; ++i) Send(KeyBytes(key));
+}
+
+void PtyTerminal::Signal(int signal_number) {
+  if (running()) kill(child_, signal_number);
+}
+
+void PtyTerminal::Resize(int columns, int rows) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  vterm_set_size(vterm_, rows, columns);
+  columns_ = columns;
+  rows_ = rows;
+  if (ioctl(master_, TIOCSWINSZ, &size) < 0) ThrowErrno("TIOCSWINSZ");
+}
+
+bool PtyTerminal::Pump(std::chrono::milliseconds timeout) {
+  std::array<pollfd, 2> watched = {{{master_, POLLIN, 0}, {child_fd_, POLLIN, 0}}};
+  const bool watch_child = running() && child_fd_ >= 0;
+  int wait = static_cast<int>(std::max<std::chrono::milliseconds::rep>(timeout.count(), 0));
+  if (running() && !watch_child) wait = std::min(wait, 20);
+  const int ready = poll(watched.data(), watch_child ? 2 : 1, wait);
+  if (ready < 0 && errno != EINTR) ThrowErrno("poll");
+  bool read_any = false;
+  if (ready > 0 && (watched[0].revents & (POLLIN | POLLHUP)) != 0) {
+    std::array<char, 4096> buffer;
+    const ssize_t count = read(master_, buffer.data(), buffer.size());
+    if (count > 0) {
+      vterm_input_write(vterm_, buffer.data(), static_cast<std::size_t>(count));
+      read_any = true;
+    }
+  }
+  if (running() && (!watch_child || (watched[1].revents & POLLIN) != 0)) Reap(watch_child);
+  return read_any;
+}
+
+bool PtyTerminal::Drain() {
+  bool read_any = false;
+  while (Pump(std::chrono::milliseconds{0})) read_any = true;
+  return read_any;
+}
+
+void PtyTerminal::Reap(bool wait) {
+  int status = 0;
+  if (waitpid(child_, &status, wait ? 0 : WNOHANG) != child_) return;
+  status_ = status;
+  // The modes the program left, then the slave is closed: the kernel hands over every byte the
+  // program wrote before reads of the master fail, so nothing of its last words is lost.
+  termios modes{};
+  tcgetattr(slave_, &modes);
+  modes_at_exit_ = modes;
+  close(slave_);
+  slave_ = -1;
+  std::array<char, 4096> buffer;
+  ssize_t count = 0;
+  while ((count = read(master_, buffer.data(), buffer.size())) > 0 || (count < 0 && errno == EINTR)) {
+    if (count > 0) vterm_input_write(vterm_, buffer.data(), static_cast<std::size_t>(count));
+  }
+}
+
+testing::AssertionResult PtyTerminal::WaitFor(
+    std::string_view what, const std::function<bool(const PtyTerminal&)>& condition,
+    std::chrono::milliseconds timeout) {
+  const auto deadline = std::chrono::steady_clock::now() + timeout;
+  while (true) {
+    if (condition(*this)) return testing::AssertionSuccess();
+    if (!running() && !Drain()) {
+      return testing::AssertionFailure()
+             << "the program ended (status " << exit_status() << ") without " << what << "\n"
+             << Dump();
+    }
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) {
+      return testing::AssertionFailure() << "timed out waiting for " << what << "\n" << Dump();
+    }
+    Pump(left);
+  }
+}
+
+testing::AssertionResult PtyTerminal::WaitForText(int row, std::string_view text,
+                                                  std::chrono::milliseconds timeout) {
+  std::ostringstream what;
+  what << "\"" << text << "\" in row " << row;
+  return WaitFor(
+      what.str(),
+      [&](const PtyTerminal& terminal) {
+        return terminal.Row(row).find(text) != std::string::npos;
+      },
+      timeout);
+}
+
+testing::AssertionResult PtyTerminal::WaitForCursor(int column, int row,
+                                                    std::chrono::milliseconds timeout) {
+  std::ostringstream what;
+  what << "the cursor visible at column " << column << ", row " << row;
+  return WaitFor(
+      what.str(),
+      [&](const PtyTerminal& terminal) {
+        return terminal.cursor_visible() && terminal.cursor_column() == column &&
+               terminal.cursor_row() == row;
+      },
+      timeout);
+}
+
+testing::AssertionResult PtyTerminal::WaitForExit(std::chrono::milliseconds timeout) {
+  return WaitFor(
+      "the end of the program", [](const PtyTerminal& terminal) { return !terminal.running(); },
+      timeout);
+}
+
+TerminalCell PtyTerminal::Cell(int column, int row) const {
+  TerminalCell cell;
+  if (column < 1 || column > columns_ || row < 1 || row > rows_) return cell;
+  VTermScreenCell shown{};
+  vterm_screen_get_cell(screen_, VTermPos{row - 1, column - 1}, &shown);
+  const char32_t character = shown.chars[0];
+  cell.character = character == 0 || character > 0x10FFFF ? U' ' : character;
+  cell.foreground = PaletteIndex(shown.fg, true);
+  cell.background = PaletteIndex(shown.bg, false);
+  cell.bold = shown.attrs.bold != 0;
+  cell.reverse = shown.attrs.reverse != 0;
+  cell.blink = shown.attrs.blink != 0;
+  return cell;
+}
+
+std::string PtyTerminal::Text(int column, int row, int width) const {
+  std::string text;
+  for (int at = column; at < column + width; ++at) text += Utf8(Cell(at, row).character);
+  return text;
+}
+
+std::string PtyTerminal::Row(int row) const { return Text(1, row, columns_); }
+
+std::string PtyTerminal::TrimmedRow(int row) const {
+  std::string text = Row(row);
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+int PtyTerminal::cursor_column() const {
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+  return position.col + 1;
+}
+
+int PtyTerminal::cursor_row() const {
+  VTermPos position{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &position);
+  return position.row + 1;
+}
+
+std::string PtyTerminal::Dump() const {
+  static constexpr std::array<const char*, 3> kShapes = {"block", "underline", "bar"};
+  std::ostringstream text;
+  text << "screen " << columns_ << "x" << rows_ << ", cursor at column " << cursor_column()
+       << ", row " << cursor_row() << (cursor_visible_ ? ", visible " : ", hidden ")
+       << kShapes[static_cast<std::size_t>(cursor_shape_)]
+       << (alternate_screen_ ? ", alternate screen" : ", main screen")
+       << (running() ? ", program running" : ", program ended with status ");
+  if (!running()) text << exit_status();
+  text << "\n";
+  for (int row = 1; row <= rows_; ++row) {
+    char number[16];
+    std::snprintf(number, sizeof number, "%2d|", row);
+    text << number << Row(row) << "|\n";
+  }
+  return text.str();
+}
+
+int PtyTerminal::exit_status() const {
+  if (!status_) return -1;
+  if (WIFEXITED(*status_)) return WEXITSTATUS(*status_);
+  if (WIFSIGNALED(*status_)) return 128 + WTERMSIG(*status_);
+  return -1;
+}
+
+termios PtyTerminal::ModesNow() const {
+  if (!running()) return modes_at_exit_;
+  termios modes{};
+  tcgetattr(slave_, &modes);
+  return modes;
+}
