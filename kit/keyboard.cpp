@@ -48,8 +48,7 @@ String255 TwoDigits(std::uint16_t value) {
 // Sleeping until the clock's next second begins keeps it current without polling in a loop.
 std::chrono::milliseconds UntilNextSecond(const TimeOfDay& now) {
   const int hundredths = now.hundredths < kHundredthsPerSecond ? now.hundredths : 0;
-  return std::chrono::milliseconds((kHundredthsPerSecond - hundredths) *
-                                   kMillisecondsPerHundredth);
+  return std::chrono::milliseconds((kHundredthsPerSecond - hundredths) * kMillisecondsPerHundredth);
 }
 
 }  // namespace
@@ -77,8 +76,7 @@ void ShowClock(std::uint8_t enabled) {
   const std::uint8_t saved_attr = Console.CurrentAttr;
   SetForeground(Kit.ClockFg & 0xFF);
   SetBackground(Kit.ClockBg & 0xFF);
-  PutText(static_cast<std::uint8_t>(Kit.ClockX), static_cast<std::uint8_t>(Kit.ClockY),
-          clock_text);
+  PutText(static_cast<std::uint8_t>(Kit.ClockX), static_cast<std::uint8_t>(Kit.ClockY), clock_text);
   Console.CurrentAttr = saved_attr;
 }
 

@@ -28,6 +28,7 @@ InputEvent HeadlessBackend::PollKeys(KeyQueue& keys) {
 void HeadlessBackend::WaitForInput(std::optional<std::chrono::milliseconds> timeout) {
   ++wait_count_;
   last_timeout_ = timeout;
+  if (wait_hook_) wait_hook_(timeout);
   if (script_.empty()) throw ScriptExhausted();
 }
 

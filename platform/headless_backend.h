@@ -2,9 +2,11 @@
 #pragma once
 
 #include <deque>
+#include <functional>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <variant>
 
 #include "platform/backend.h"
@@ -26,10 +28,16 @@ class HeadlessBackend final : public Backend {
   // Each byte of `text` as an ordinary key.
   void AddText(std::string_view text);
   void AddEvent(InputEvent event) { script_.push_back(event); }
+  // A break in the typing: the program finds no key at its next poll and waits once.
+  void AddPause() { AddEvent(InputEvent::kNone); }
   void SetTime(TimeOfDay time) { now_ = time; }
   void SetMonochrome(bool mono) { monochrome_ = mono; }
   // Keys are delivered only once the program has waited this often (0: at once).
   void DelayKeysUntilWait(int waits) { waits_before_keys_ = waits; }
+  // Runs at every wait with its timeout, after the screen was shown: lets a test look at each
+  // shown screen or move the clock on.
+  using WaitHook = std::function<void(std::optional<std::chrono::milliseconds>)>;
+  void OnWait(WaitHook hook) { wait_hook_ = std::move(hook); }
 
   int ShowCount() const { return show_count_; }
   int WaitCount() const { return wait_count_; }
@@ -60,4 +68,5 @@ class HeadlessBackend final : public Backend {
   int bell_count_ = 0;
   std::optional<std::chrono::milliseconds> last_timeout_;
   Screen last_shown_{};
+  WaitHook wait_hook_;
 };
