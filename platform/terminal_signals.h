@@ -1,0 +1,36 @@
+// Signals while the terminal is ours: handlers that only note the signal and wake the wait, and
+// the last-ditch restore that runs when the program crashes.
+#pragma once
+
+#include <termios.h>
+
+#include <string_view>
+
+enum class TerminalSignal : int {
+  kInterrupt,  // SIGINT
+  kTerminate,  // SIGTERM
+  kHangup,     // SIGHUP
+  kSuspend,    // SIGTSTP
+  kResize,     // SIGWINCH
+  kContinue,   // SIGCONT
+};
+
+// Installs the handlers. Done before ncurses starts, so that it leaves these signals to us.
+// Returns false (errno set) when the wake-up pipe cannot be made.
+bool InstallTerminalSignals();
+// Puts back the dispositions found at installation.
+void RemoveTerminalSignals();
+
+// Test and clear.
+bool TakeTerminalSignal(TerminalSignal signal);
+// Readable whenever a signal has arrived since the last DrainWakeUps.
+int WakeUpFd();
+void DrainWakeUps();
+
+// Stops the process as the default SIGTSTP would, and returns once it is continued.
+void StopUntilContinued();
+
+// What a crash writes to the tty and which termios it puts back before the process dies with
+// its signal's default action (so that core dumps still work). Also run at exit if armed.
+void ArmCrashRestore(int tty_fd, std::string_view restore_bytes, const termios& saved);
+void DisarmCrashRestore();
