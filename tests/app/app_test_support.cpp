@@ -62,6 +62,14 @@ std::string RowText(const Screen& screen, int row) {
 
 std::string RowText(int row) { return RowText(Console.screen, row); }
 
+std::string CellsText(int column, int row, int count) {
+  std::string text;
+  for (int at = column; at < column + count; ++at) {
+    AppendUtf8(text, Cp866ToUnicode(Console.screen.At(at, row).character));
+  }
+  return text;
+}
+
 void AppTest::SetUp() {
   previous_directory_ = std::filesystem::current_path();
   std::string pattern = (std::filesystem::temp_directory_path() / "vorn-app-XXXXXX").string();

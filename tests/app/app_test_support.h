@@ -27,6 +27,8 @@ StationRecord DefaultRecord();
 // The screen's row as UTF-8, through the screen font.
 std::string RowText(const Screen& screen, int row);
 std::string RowText(int row);
+// `count` cells of the row from `column` on, as UTF-8.
+std::string CellsText(int column, int row, int count);
 
 class AppTest : public ::testing::Test {
  protected:

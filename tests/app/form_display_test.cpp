@@ -127,7 +127,7 @@ TEST_F(DrawnFormTest, FullStationNameFillsItsColumnsExactly) {
   Draw();
   station_fields::kStationName.SetText(Station, "ABCDEFGHIJKLMNOPQRSTU"_cp866);
   DrawFormFields();
-  EXPECT_EQ(RowText(6).substr(39, 21), "ABCDEFGHIJKLMNOPQRSTU");
+  EXPECT_EQ(CellsText(40, 6, 21), "ABCDEFGHIJKLMNOPQRSTU");
   EXPECT_EQ(Console.screen.At(61, 6).character, ' ');
 }
 
@@ -139,9 +139,9 @@ TEST_F(DrawnFormTest, DigitFieldsShowTheirPositionsWhateverTheLengthByte) {
   Station.VoiceHours.chars[16] = 'X';
   Station.VoiceHours.chars[17] = 'Y';
   DrawFormFields();
-  EXPECT_EQ(RowText(9).substr(28, 9), "123-45-67");
-  EXPECT_EQ(RowText(10).substr(66, 12), "12:34-56:78 ");
-  EXPECT_EQ(RowText(11).substr(66, 12), "ab:cd-ef:gh ");
+  EXPECT_EQ(CellsText(29, 9, 9), "123-45-67");
+  EXPECT_EQ(CellsText(67, 10, 12), "12:34-56:78 ");
+  EXPECT_EQ(CellsText(67, 11, 12), "ab:cd-ef:gh ");
   EXPECT_EQ(RowText(11).find('X'), std::string::npos);
 }
 
@@ -181,7 +181,7 @@ TEST_F(FormDisplayTest, PendingErrorStopsTheFrameAtItsFirstConsoleWrite) {
     FAIL() << "the frame was drawn past a pending error";
   } catch (const ProgramEnded& ended) {
     EXPECT_EQ(ended.ending.exit_code, kAccessDenied);
-    EXPECT_EQ(ended.ending.words.substr(0, 22), "Runtime error 005 at ");
+    EXPECT_EQ(ended.ending.words.substr(0, 21), "Runtime error 005 at ");
   }
   EXPECT_EQ(Console.screen.At(1, 1).character, 0xC9);   // the box is there
   EXPECT_EQ(Console.screen.At(69, 1).character, 0xCD);  // "╦" was never written

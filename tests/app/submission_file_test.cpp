@@ -75,6 +75,8 @@ TEST_F(SubmissionFileTest, PendingErrorLeavesTheFileEmpty) {
 
 TEST_F(SubmissionFileTest, MessageRowsAndRuleThenWaitForAKey) {
   SetIdleColors();  // as the last edit leaves them
+  Kit.ClockX = 71;
+  Kit.ClockY = 2;
   backend_.AddExtended(68);
   ShowSubmissionMessage();
   const std::string row1 =
