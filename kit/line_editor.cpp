@@ -91,9 +91,10 @@ String255 NumericFilter(const String255& text) {
   return kept;
 }
 
-// Every console write of the editor is checked, each at its own place.
+// Every console write of the editor is checked, each at its own place. The text may come from
+// a file, so its bytes are written as characters: a control byte shows as its glyph.
 void Write(const String255& text, std::source_location where = std::source_location::current()) {
-  WriteText(text);
+  WriteGlyphs(text);
   CheckIoError(where);
 }
 
