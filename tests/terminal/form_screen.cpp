@@ -1,0 +1,156 @@
+#include "tests/terminal/form_screen.h"
+
+#include <regex>
+#include <sstream>
+#include <stdexcept>
+
+namespace {
+
+std::string Repeat(std::string_view piece, int count) {
+  std::string text;
+  for (int i = 0; i < count; ++i) text += piece;
+  return text;
+}
+
+std::string Padded(const std::string& text, int width) {
+  return text + std::string(static_cast<std::size_t>(std::max(0, width - CharacterCount(text))), ' ');
+}
+
+// DDD-DD-DD from positions 1..7.
+std::string Number(const std::string& digits) {
+  return digits.substr(0, 3) + "-" + digits.substr(3, 2) + "-" + digits.substr(5, 2);
+}
+
+// HH:MM-HH:MM from position `from` (1-based).
+std::string Hours(const std::string& digits, std::size_t from) {
+  const std::string part = digits.substr(from - 1, 8);
+  return part.substr(0, 2) + ":" + part.substr(2, 2) + "-" + part.substr(4, 2) + ":" +
+         part.substr(6, 2);
+}
+
+// A row inside the frame: its PutText or console text from column 3, blanks to column 79.
+std::string FramedRow(const std::string& from_column_3) {
+  return "║ " + Padded(from_column_3, 77) + "║";
+}
+
+// Byte offset of the character in `column` (1-based) of a UTF-8 row.
+std::size_t OffsetOfColumn(const std::string& row, int column) {
+  std::size_t at = 0;
+  for (int seen = 1; seen < column; ++seen) {
+    do ++at;
+    while (at < row.size() && (static_cast<unsigned char>(row[at]) & 0xC0) == 0x80);
+  }
+  return at;
+}
+
+// Puts `text` in place of the `count` characters from `column`.
+void Overwrite(std::string& row, int column, std::string_view text, int count = 1) {
+  const std::size_t start = OffsetOfColumn(row, column);
+  const std::size_t end = OffsetOfColumn(row, column + count);
+  row.replace(start, end - start, text);
+}
+
+}  // namespace
+
+int CharacterCount(std::string_view utf8) {
+  int count = 0;
+  for (const char byte : utf8) count += (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
+  return count;
+}
+
+std::vector<std::string> ExpectedFormRows(const FormValues& values) {
+  const std::string blank_row = "║" + std::string(78, ' ') + "║";
+  const std::string about_top = Repeat("─", 58);
+  std::vector<std::string> rows = {
+      "╔" + Repeat("═", 67) + "╦" + Repeat("═", 10) + "╗",
+      "║" + std::string(19, ' ') + "┌" + Repeat("─", 38) + "┐" + std::string(8, ' ') + "║ " +
+          std::string(kMaskedClock) + " ║",
+      "║" + std::string(19, ' ') + "│ Заполнение анкеты на регистрацию BBS │" + std::string(8, ' ') +
+          "╚" + Repeat("═", 10) + "╣",
+      "║" + std::string(19, ' ') + "└" + Repeat("─", 38) + "┘" + std::string(19, ' ') + "║",
+      blank_row,
+      FramedRow("                   Название станции: " + Padded(values.station_name, 21) + " "),
+      FramedRow("                      СисОп: " + Padded(values.sysop_name, 27) + " "),
+      blank_row,
+      FramedRow(" Телефон модемный         " + Number(values.modem_phone) +
+                "     Телефон голосовой        " + Number(values.voice_phone) + " "),
+      FramedRow(" Время работы в будни    " + Hours(values.modem_hours, 1) +
+                "    Время работы в будни    " + Hours(values.voice_hours, 1) + " "),
+      FramedRow(" Время работы в выходные " + Hours(values.modem_hours, 9) +
+                "    Время работы в выходные " + Hours(values.voice_hours, 9) + " "),
+      FramedRow(" Марка модема " + Padded(values.modem_model, 40) + " и его скорость " +
+                Padded(values.modem_speed, 5) + " "),
+      FramedRow(" На каком софте BBS " + Padded(values.bbs_software, 55) + " "),
+      FramedRow(" FTN адреса " + Padded(values.ftn_addresses, 63) + " "),
+      FramedRow("          ┌──> http " + Padded(values.http_address, 55) + " "),
+      FramedRow(" Internet─┼───> ftp " + Padded(values.ftp_address, 55) + " "),
+      FramedRow("          └> e-mail " + Padded(values.email_address, 55) + " "),
+      FramedRow("   Немного о   ┌" + about_top + "┐ "),
+      FramedRow(" специализации │" + Padded(values.about_line1, 58) + "│ "),
+      FramedRow("      BBS      │" + Padded(values.about_line2, 58) + "│ "),
+      FramedRow("  и пара слов  │" + Padded(values.about_line3, 58) + "│ "),
+      FramedRow("   от СисОпа   └" + about_top + "┘ "),
+      "║" + Repeat("─", 78) + "║",
+      "║                  Нажмите F10 для записи анкеты. Esc - отбой                  ║",
+      "╚" + Repeat("═", 78) + "╝",
+  };
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (CharacterCount(rows[row]) != 80) {
+      throw std::logic_error("expected row " + std::to_string(row + 1) + " is not 80 wide");
+    }
+  }
+  return rows;
+}
+
+void PutMarkers(std::vector<std::string>& rows, int column, int row, int width,
+                std::string_view left, std::string_view right) {
+  Overwrite(rows.at(static_cast<std::size_t>(row - 1)), column, left);
+  Overwrite(rows.at(static_cast<std::size_t>(row - 1)), column + width + 1, right);
+}
+
+std::vector<std::string> ShownRows(const PtyTerminal& terminal) {
+  static const std::regex kTime("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]");
+  std::vector<std::string> rows;
+  for (int row = 1; row <= terminal.rows(); ++row) rows.push_back(terminal.Row(row));
+  if (terminal.rows() >= kClockRow &&
+      std::regex_match(terminal.Text(kClockColumn, kClockRow, 8), kTime)) {
+    Overwrite(rows[kClockRow - 1], kClockColumn, kMaskedClock, 8);
+  }
+  return rows;
+}
+
+CellColours ExpectedFormColours(int column, int row) {
+  const bool title_box = row >= 2 && row <= 4 && column >= 21 && column <= 60;
+  const bool clock = row == kClockRow && column >= kClockColumn && column < kClockColumn + 8;
+  const bool station_name_field = row == 6 && column >= 39 && column <= 61;
+  if (title_box) return {kAnsiBlack, kAnsiLightGrey};
+  if (clock) return {kAnsiLightGreen, kAnsiBlack};
+  if (station_name_field) return {kAnsiYellow, kAnsiBlack};
+  return {kAnsiYellow, kAnsiBlue};
+}
+
+testing::AssertionResult ShowsColours(const PtyTerminal& terminal,
+                                      CellColours (*expected)(int column, int row)) {
+  std::ostringstream wrong;
+  int wrong_count = 0;
+  for (int row = 1; row <= terminal.rows(); ++row) {
+    for (int column = 1; column <= terminal.columns(); ++column) {
+      const TerminalCell cell = terminal.Cell(column, row);
+      const CellColours want = expected(column, row);
+      const bool glyph = cell.character != U' ' && cell.character != U'\u00A0';
+      if (cell.background == want.background && (!glyph || cell.foreground == want.foreground) &&
+          !cell.reverse) {
+        continue;
+      }
+      if (++wrong_count <= 10) {
+        wrong << "column " << column << ", row " << row << " '" << Utf8(cell.character)
+              << "': " << cell.foreground << " on " << cell.background
+              << (cell.reverse ? " reversed" : "") << ", expected " << want.foreground << " on "
+              << want.background << "\n";
+      }
+    }
+  }
+  if (wrong_count == 0) return testing::AssertionSuccess();
+  return testing::AssertionFailure() << wrong_count << " cells in the wrong colours:\n"
+                                     << wrong.str() << terminal.Dump();
+}

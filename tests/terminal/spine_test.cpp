@@ -1,0 +1,176 @@
+// The program's ways in and out, seen in a real terminal: the data file it creates or leaves
+// alone, the exit status, the last words on the main screen and the terminal as it was found.
+#include <signal.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "tests/terminal/detached_run.h"
+#include "tests/terminal/pty_terminal.h"
+#include "tests/terminal/record_bytes.h"
+#include "tests/terminal/vorn_session.h"
+
+namespace {
+
+constexpr uid_t kNobody = 65534;
+
+class SpineTest : public VornTest {
+ protected:
+  // A record of an earlier run, so that "nothing saved" can be told from the defaults.
+  static Bytes EarlierRecord() {
+    Bytes record = DefaultRecord();
+    SetField(record, Field::kStationName, "Old Station");
+    SetField(record, Field::kModemSpeed, "2400");
+    return record;
+  }
+};
+
+TEST_F(SpineTest, FirstRunCreatesTheDefaultRecordAndEscKeepsIt) {
+  PtyTerminal vorn(Vorn());
+  ASSERT_TRUE(WaitForForm(vorn));
+  vorn.Press(Key::kEsc);
+  ASSERT_TRUE(vorn.WaitForExit());
+
+  EXPECT_EQ(vorn.exit_status(), 0);
+  EXPECT_TRUE(ShowsBanner(vorn));
+  EXPECT_TRUE(LeftTerminalAsFound(vorn));
+  EXPECT_TRUE(SameBytes(DefaultRecord(), DataFile()));
+  EXPECT_FALSE(Exists(kSubmissionFileName));
+}
+
+TEST_F(SpineTest, F10SavesShowsTheMessageAndEndsAfterAKey) {
+  PutDataFile(EarlierRecord());
+  PtyTerminal vorn(Vorn());
+  ASSERT_TRUE(WaitForForm(vorn));
+  vorn.Send("New ");  // typed in front of the old name
+  vorn.Press(Key::kF10);
+  ASSERT_TRUE(WaitForClosingMessage(vorn));
+  // Both files are written before the message, which then waits for its key.
+  Bytes saved = EarlierRecord();
+  SetField(saved, Field::kStationName, "New Old Station");
+  EXPECT_EQ(FieldText(DataFile(), Field::kStationName), "New Old Station");
+  EXPECT_TRUE(Exists(kSubmissionFileName));
+  EXPECT_TRUE(vorn.running());
+
+  vorn.Press(Key::kEsc);
+  ASSERT_TRUE(vorn.WaitForExit());
+  EXPECT_EQ(vorn.exit_status(), 0);
+  EXPECT_TRUE(ShowsBanner(vorn));
+  EXPECT_TRUE(LeftTerminalAsFound(vorn));
+  EXPECT_EQ(DescribeRecord(DataFile()), DescribeRecord(saved));
+}
+
+struct Interruption {
+  const char* name;
+  Key key;             // sent as typed, unless a signal is given
+  int signal_number;   // 0: the key
+  int exit_status;
+  const char* last_words;  // a pattern for a row of the main screen, or null
+  bool terminal_still_there;
+};
+
+class InterruptionTest : public SpineTest, public testing::WithParamInterface<Interruption> {};
+
+TEST_P(InterruptionTest, EndsWithoutSavingAndRestoresTheTerminal) {
+  const Interruption& interruption = GetParam();
+  PutDataFile(EarlierRecord());
+  PtyTerminal vorn(Vorn());
+  ASSERT_TRUE(WaitForForm(vorn));
+  vorn.Send("Changed");
+  vorn.Press(Key::kEnter);
+  ASSERT_TRUE(vorn.WaitForCursor(32, 7));  // the change is in the record, field 2 waits
+
+  if (interruption.signal_number != 0) {
+    vorn.Signal(interruption.signal_number);
+  } else {
+    vorn.Press(interruption.key);  // the line discipline turns it into SIGINT
+  }
+  ASSERT_TRUE(vorn.WaitForExit());
+
+  EXPECT_EQ(vorn.exit_status(), interruption.exit_status);
+  EXPECT_TRUE(SameBytes(EarlierRecord(), DataFile()));
+  EXPECT_FALSE(Exists(kSubmissionFileName));
+  if (interruption.last_words != nullptr) {
+    EXPECT_NE(RowMatching(vorn, interruption.last_words), "") << vorn.Dump();
+  }
+  if (interruption.terminal_still_there) {
+    EXPECT_TRUE(LeftTerminalAsFound(vorn));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Endings, InterruptionTest,
+    testing::Values(Interruption{"CtrlC", Key::kCtrlC, 0, 255, "\\^C", true},
+                    Interruption{"Sigterm", Key::kEsc, SIGTERM, 143, nullptr, true},
+                    Interruption{"Sighup", Key::kEsc, SIGHUP, 129, nullptr, false}),
+    [](const testing::TestParamInfo<Interruption>& info) { return info.param.name; });
+
+// The report's place is the program's own choice; its form is fixed.
+std::string ReportPattern(const char* number) {
+  return std::string("Runtime error ") + number + " at [0-9A-F]{4}:[0-9A-F]{4}\\.";
+}
+
+TEST_F(SpineTest, DirectoryInTheWayOfTheDataFileIsError5AtTheSamePlaceEachRun) {
+  std::filesystem::create_directory(PathOf(kDataFileName));
+  std::string reports[2];
+  for (std::string& report : reports) {
+    PtyTerminal vorn(Vorn());
+    ASSERT_TRUE(vorn.WaitForExit());
+    EXPECT_EQ(vorn.exit_status(), 5);
+    report = RowMatching(vorn, ReportPattern("005"));
+    EXPECT_NE(report, "") << vorn.Dump();
+    EXPECT_TRUE(LeftTerminalAsFound(vorn));
+  }
+  EXPECT_EQ(reports[0], reports[1]);
+  EXPECT_TRUE(std::filesystem::is_empty(PathOf(kDataFileName)));
+  EXPECT_FALSE(Exists(kSubmissionFileName));
+}
+
+TEST_F(SpineTest, ReadOnlyDataFileIsError5AndStaysAsItWas) {
+  if (geteuid() != 0) GTEST_SKIP() << "needs root, to run vorn as nobody, whom permissions bind";
+  PutDataFile(EarlierRecord());
+  std::filesystem::permissions(PathOf(kDataFileName), std::filesystem::perms::owner_read |
+                                                          std::filesystem::perms::group_read |
+                                                          std::filesystem::perms::others_read);
+  directory_.GiveTo(kNobody);
+  ProgramRun run = Vorn();
+  run.user = kNobody;
+  PtyTerminal vorn(run);
+  ASSERT_TRUE(vorn.WaitForExit());
+
+  EXPECT_EQ(vorn.exit_status(), 5);
+  EXPECT_NE(RowMatching(vorn, ReportPattern("005")), "") << vorn.Dump();
+  EXPECT_TRUE(LeftTerminalAsFound(vorn));
+  EXPECT_TRUE(SameBytes(EarlierRecord(), DataFile()));
+}
+
+TEST_F(SpineTest, FullDiskUnderTheSubmissionFileIsError101AfterTheKey) {
+  std::filesystem::create_symlink("/dev/full", PathOf(kSubmissionFileName));
+  PtyTerminal vorn(Vorn());
+  ASSERT_TRUE(WaitForForm(vorn));
+  vorn.Press(Key::kF10);
+  // The message is lost to the pending error: a cleared screen waits for the key.
+  ASSERT_TRUE(vorn.WaitFor("the cleared screen of the lost message", [](const PtyTerminal& shown) {
+    return shown.TrimmedRow(1).empty() && shown.TrimmedRow(24).empty();
+  }));
+  EXPECT_TRUE(vorn.running());
+  vorn.Press(Key::kEnter);
+  ASSERT_TRUE(vorn.WaitForExit());
+
+  EXPECT_EQ(vorn.exit_status(), 101);
+  EXPECT_NE(RowMatching(vorn, ReportPattern("101")), "") << vorn.Dump();
+  EXPECT_TRUE(LeftTerminalAsFound(vorn));
+  EXPECT_TRUE(SameBytes(DefaultRecord(), DataFile()));
+}
+
+TEST_F(SpineTest, WithoutATerminalSaysSoAndTouchesNoFile) {
+  const DetachedResult result = RunDetached(Vorn());
+  EXPECT_EQ(result.exit_status, 1);
+  EXPECT_EQ(result.out, "");
+  ASSERT_FALSE(result.err.empty());
+  EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
+  EXPECT_TRUE(std::filesystem::is_empty(directory_.path()));
+}
+
+}  // namespace

@@ -1,0 +1,74 @@
+#include "tests/terminal/vorn_session.h"
+
+#include <filesystem>
+#include <regex>
+
+ProgramRun VornTest::Vorn() const {
+  ProgramRun run;
+  run.arguments = {VORN_BINARY};
+  run.directory = directory_.path();
+  return run;
+}
+
+std::string VornTest::PathOf(std::string_view name) const { return (directory_ / name).string(); }
+
+bool VornTest::Exists(std::string_view name) const {
+  return std::filesystem::exists(std::filesystem::symlink_status(directory_ / name));
+}
+
+testing::AssertionResult WaitForForm(PtyTerminal& terminal) {
+  return terminal.WaitFor("the form waiting in a field", [](const PtyTerminal& shown) {
+    return shown.Row(24).find(kHelpText) != std::string::npos && shown.cursor_visible();
+  });
+}
+
+testing::AssertionResult WaitForClosingMessage(PtyTerminal& terminal) {
+  return terminal.WaitFor("the closing message", [](const PtyTerminal& shown) {
+    return shown.Row(1).starts_with(kClosingMessageRow1) &&
+           shown.Row(2).starts_with(kClosingMessageRow2);
+  });
+}
+
+testing::AssertionResult RecordForm(PtyTerminal& terminal) {
+  terminal.Press(Key::kF10);
+  if (auto shown = WaitForClosingMessage(terminal); !shown) return shown;
+  terminal.Press(Key::kEnter);
+  return terminal.WaitForExit();
+}
+
+testing::AssertionResult LeftTerminalAsFound(const PtyTerminal& terminal) {
+  const std::string before = DescribeModes(terminal.modes_before_start());
+  const std::string after = DescribeModes(terminal.ModesNow());
+  if (before != after) {
+    return testing::AssertionFailure() << "terminal modes before start: " << before
+                                       << "\nterminal modes after the end: " << after;
+  }
+  if (terminal.alternate_screen() || !terminal.cursor_visible()) {
+    return testing::AssertionFailure() << "the alternate screen is on or the cursor hidden\n"
+                                       << terminal.Dump();
+  }
+  return testing::AssertionSuccess();
+}
+
+std::string RowMatching(const PtyTerminal& terminal, std::string_view pattern) {
+  const std::regex wanted{std::string(pattern)};
+  for (int row = 1; row <= terminal.rows(); ++row) {
+    const std::string text = terminal.TrimmedRow(row);
+    if (std::regex_match(text, wanted)) return text;
+  }
+  return {};
+}
+
+testing::AssertionResult ShowsBanner(const PtyTerminal& terminal) {
+  for (int row = 1; row <= terminal.rows(); ++row) {
+    if (terminal.TrimmedRow(row) != kBanner) continue;
+    const TerminalCell first = terminal.Cell(21, row);
+    if (first.foreground != 10) {
+      return testing::AssertionFailure()
+             << "the banner stands in row " << row << " in colour " << first.foreground
+             << ", not light green (10)\n" << terminal.Dump();
+    }
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << "no row shows the banner\n" << terminal.Dump();
+}
