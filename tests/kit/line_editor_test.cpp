@@ -1,0 +1,715 @@
+#include "kit/line_editor.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "kit/keyboard.h"
+#include "kit/kit_state.h"
+#include "kit/screen_writer.h"
+#include "platform/console.h"
+#include "platform/headless_backend.h"
+#include "platform/io_error.h"
+
+namespace {
+
+// A key as the keyboard delivers it; a plain character is an ordinary key.
+struct Key {
+  constexpr Key(char character)  // NOLINT(google-explicit-constructor)
+      : code(static_cast<std::uint8_t>(character)) {}
+  constexpr Key(std::uint8_t key_code, bool is_extended) : code(key_code), extended(is_extended) {}
+  std::uint8_t code;
+  bool extended = false;
+};
+
+constexpr Key kEnter{13, false};
+constexpr Key kEsc{27, false};
+constexpr Key kBackspace{8, false};
+constexpr Key kTab{9, false};
+constexpr Key kCtrlA{1, false};
+constexpr Key kCtrlBackspace{127, false};
+constexpr Key kChar255{255, false};
+constexpr Key kHome{71, true};
+constexpr Key kUp{72, true};
+constexpr Key kPgUp{73, true};
+constexpr Key kLeft{75, true};
+constexpr Key kRight{77, true};
+constexpr Key kEnd{79, true};
+constexpr Key kDown{80, true};
+constexpr Key kIns{82, true};
+constexpr Key kDel{83, true};
+constexpr Key kCtrlLeft{115, true};
+constexpr Key kCtrlRight{116, true};
+constexpr Key kF1{59, true};
+constexpr Key kF10{68, true};
+constexpr Key kAlt8{127, true};
+constexpr Key kAltD{32, true};
+
+constexpr int kColumn = 10;  // of the left marker
+constexpr int kRow = 5;
+constexpr Cell kBackground = {'.', 0x07};
+constexpr Cell kSentinel = {'~', 0x77};
+constexpr std::uint8_t kPanelAttr = 0x1E;
+constexpr std::uint8_t kEditAttr = 0x0E;
+constexpr std::uint8_t kIdleAttr = 0x0A;
+
+struct Outcome {
+  std::string text;
+  int key;
+  int changed;
+  friend bool operator==(const Outcome&, const Outcome&) = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Outcome& outcome) {
+  return out << "{\"" << outcome.text << "\", key " << outcome.key << ", changed "
+             << outcome.changed << "}";
+}
+
+// The field's cells as text, with the markers drawn as '#', '<' and '>'.
+std::string FieldCells(const Screen& screen, int width) {
+  std::string cells;
+  for (int column = kColumn; column <= kColumn + width + 1; ++column) {
+    const std::uint8_t character = screen.At(column, kRow).character;
+    switch (character) {
+      case 0xFE:
+        cells.push_back('#');
+        break;
+      case 0x11:
+        cells.push_back('<');
+        break;
+      case 0x10:
+        cells.push_back('>');
+        break;
+      default:
+        cells.push_back(static_cast<char>(character));
+    }
+  }
+  return cells;
+}
+
+// What the screen looked like each time the editor waited for a key.
+struct WaitView {
+  Screen screen;
+  std::uint8_t attribute;
+  int CursorColumn() const { return screen.CursorColumn(); }
+};
+
+class LineEditorTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    Console = {};
+    IoError = {};
+    Kit = {};
+    InitScreenKit();
+    StartConsole(backend_);
+    Kit.ClockEnabled = 0;
+    waits_.clear();
+    sentinel_ = false;
+    Console.screen.cells.fill(kBackground);
+    Console.CurrentAttr = kPanelAttr;
+    HideCursor();
+    backend_.OnWait([this](auto) {
+      waits_.push_back({backend_.LastShown(), Console.CurrentAttr});
+      if (sentinel_) Console.screen.cells.fill(kSentinel);
+    });
+  }
+
+  // Each key comes after a pause, so that the editor waits for it and its screen is recorded.
+  void Press(const std::vector<Key>& keys) {
+    for (const Key& key : keys) {
+      backend_.AddPause();
+      if (key.extended) {
+        backend_.AddExtended(key.code);
+      } else {
+        backend_.AddOrdinary(key.code);
+      }
+    }
+  }
+
+  Outcome Edit(std::uint8_t mode, std::string_view text, int width, int max_length,
+               const std::vector<Key>& keys) {
+    Press(keys);
+    String255 buffer = String255::FromBytes(text);
+    std::int16_t key = -1;
+    std::uint8_t changed = 2;
+    if (mode == kNumericMode) {
+      EditNumber(kColumn, kRow, buffer, static_cast<std::uint8_t>(width),
+                 static_cast<std::uint8_t>(max_length), buffer, key, changed);
+    } else {
+      EditText(kColumn, kRow, buffer, static_cast<std::uint8_t>(width),
+               static_cast<std::uint8_t>(max_length), buffer, key, changed);
+    }
+    EXPECT_TRUE(backend_.ScriptDone()) << "the edit ended before its last key";
+    return {std::string(buffer.View()), key, changed};
+  }
+
+  // The field as it stood when the editor waited for key number `index` (from 0).
+  std::string FieldAtWait(std::size_t index, int width) const {
+    return FieldCells(waits_.at(index).screen, width);
+  }
+  std::string FieldNow(int width) const { return FieldCells(Console.screen, width); }
+
+  // The cells that changed between two waits, as columns of the field's row; any change
+  // elsewhere is reported as column 0.
+  std::vector<int> ChangedColumnsAtWait(std::size_t index) const {
+    std::vector<int> columns;
+    const Screen& screen = waits_.at(index).screen;
+    for (int row = 1; row <= kScreenRows; ++row) {
+      for (int column = 1; column <= kScreenColumns; ++column) {
+        if (screen.At(column, row) == kSentinel) continue;
+        columns.push_back(row == kRow ? column : 0);
+      }
+    }
+    return columns;
+  }
+
+  HeadlessBackend backend_;
+  std::vector<WaitView> waits_;
+  bool sentinel_ = false;
+};
+
+TEST_F(LineEditorTest, NumericFilterKeepsDigitsSignsAndPointsAndReadsCommaAsPoint) {
+  struct FilterCase {
+    std::string given;
+    std::string kept;
+  };
+  const FilterCase cases[] = {
+      {"1,5 kg", "1.5"},
+      {"-3.25", "-3.25"},
+      {"abc", ""},
+      {"12,34,5", "12.34.5"},
+      {"\xA0"
+       "7+8",
+       "78"},
+      {"", ""},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.given);
+    waits_.clear();
+    const Outcome outcome = Edit(kNumericMode, test_case.given, 7, 7, {kEnter});
+    const int changed = test_case.kept == test_case.given ? 0 : 1;
+    EXPECT_EQ(outcome, (Outcome{test_case.kept, 13, changed}));
+    std::string shown = "#" + test_case.kept + std::string(7 - test_case.kept.size(), ' ') + "#";
+    EXPECT_EQ(FieldAtWait(0, 7), shown);
+  }
+}
+
+TEST_F(LineEditorTest, FieldIsDrawnInTheEditColoursAndIdleColoursFollow) {
+  const Outcome outcome = Edit(kTextMode, "ab", 4, 4, {kEnter});
+  EXPECT_EQ(outcome, (Outcome{"ab", 13, 0}));
+  EXPECT_EQ(waits_.at(0).attribute, kEditAttr);
+  for (int column = kColumn; column <= kColumn + 5; ++column) {
+    EXPECT_EQ(Console.screen.At(column, kRow).attribute, kEditAttr) << column;
+  }
+  EXPECT_EQ(Console.screen.At(kColumn - 1, kRow), kBackground);
+  EXPECT_EQ(Console.screen.At(kColumn + 6, kRow), kBackground);
+  EXPECT_EQ(FieldNow(4), "#ab  #");
+  EXPECT_EQ(Console.CurrentAttr, kIdleAttr);
+}
+
+TEST_F(LineEditorTest, FirstCharacterReplacesANumberAndAFullGroupEndsByItself) {
+  // No Enter: the third digit fills the field and ends the edit.
+  EXPECT_EQ(Edit(kNumericMode, "123", 3, 3, {'4', '5', '6'}), (Outcome{"456", 13, 1}));
+  EXPECT_EQ(FieldAtWait(1, 3), "#4  #") << "the old number is blanked by the first key";
+}
+
+TEST_F(LineEditorTest, KeysAndOutcomes) {
+  struct EditCase {
+    const char* name;
+    std::uint8_t mode;
+    std::string text;
+    int width;
+    int max_length;
+    std::uint8_t insert_mode;
+    std::vector<Key> keys;
+    Outcome outcome;
+  };
+  const EditCase cases[] = {
+      // Numeric mode.
+      {"letters show but the filter drops them",
+       kNumericMode,
+       "",
+       5,
+       5,
+       1,
+       {'1', 'a', '2', kEnter},
+       {"12", 13, 1}},
+      {"a first key that moves keeps the number",
+       kNumericMode,
+       "123",
+       5,
+       5,
+       1,
+       {kRight, '4', kEnter},
+       {"1423", 13, 1}},
+      {"Ins first keeps the number too",
+       kNumericMode,
+       "12",
+       5,
+       5,
+       1,
+       {kIns, '3', kEnter},
+       {"32", 13, 1}},
+      {"insert into a full number changes nothing",
+       kNumericMode,
+       "123",
+       3,
+       3,
+       1,
+       {kRight, '7', kEnter},
+       {"123", 13, 0}},
+      {"overwrite inside a full number goes on",
+       kNumericMode,
+       "123",
+       3,
+       3,
+       0,
+       {kRight, '7', kEnter},
+       {"173", 13, 1}},
+      {"overwrite to the end ends by itself",
+       kNumericMode,
+       "123",
+       3,
+       3,
+       0,
+       {kRight, '7', '7'},
+       {"177", 13, 1}},
+      {"a blank as first key empties", kNumericMode, "123", 5, 5, 1, {' ', kEnter}, {"", 13, 1}},
+      {"a blank later empties", kNumericMode, "123", 5, 5, 1, {kEnd, ' ', kEnter}, {"", 13, 1}},
+      {"typing goes on after a blank",
+       kNumericMode,
+       "123",
+       5,
+       5,
+       1,
+       {'4', ' ', '5', kEnter},
+       {"5", 13, 1}},
+      {"a blank empties in overwrite mode",
+       kNumericMode,
+       "123",
+       5,
+       5,
+       0,
+       {kRight, ' ', kEnter},
+       {"", 13, 1}},
+      {"Alt+D empties and ends", kNumericMode, "123", 5, 5, 1, {kAltD}, {"", 32, 1}},
+      {"Esc returns the filtered edit",
+       kNumericMode,
+       "1",
+       5,
+       5,
+       1,
+       {kEnd, 'x', '2', kEsc},
+       {"12", 27, 1}},
+      {"Up returns the filtered edit", kNumericMode, "", 5, 5, 1, {'7', 'x', kUp}, {"7", 72, 1}},
+      // Text mode.
+      {"text mode types before the text",
+       kTextMode,
+       "abc",
+       5,
+       5,
+       1,
+       {'x', kEnter},
+       {"xabc", 13, 1}},
+      {"text mode keeps blanks",
+       kTextMode,
+       "ab",
+       5,
+       5,
+       1,
+       {kEnd, ' ', 'c', kEnter},
+       {"ab c", 13, 1}},
+      {"Alt+D in text mode only ends", kTextMode, "ab", 5, 5, 1, {kAltD}, {"ab", 32, 0}},
+      {"End and a character on a full text, insert",
+       kTextMode,
+       "abcde",
+       5,
+       5,
+       1,
+       {kEnd, 'x'},
+       {"abcde", 13, 0}},
+      {"End and a character on a full text, overwrite",
+       kTextMode,
+       "abcde",
+       5,
+       5,
+       0,
+       {kEnd, 'x'},
+       {"abcde", 13, 0}},
+      {"insert inside a full text is ignored",
+       kTextMode,
+       "abcde",
+       5,
+       5,
+       1,
+       {kRight, 'x', 'y', kEnter},
+       {"abcde", 13, 0}},
+      {"overwrite replaces", kTextMode, "abcde", 5, 5, 0, {kRight, 'x', kEnter}, {"axcde", 13, 1}},
+      {"overwrite at the end appends",
+       kTextMode,
+       "ab",
+       5,
+       5,
+       0,
+       {kEnd, 'c', kEnter},
+       {"abc", 13, 1}},
+      {"typed full ends by itself", kTextMode, "", 3, 3, 1, {'a', 'b', 'c'}, {"abc", 13, 1}},
+      {"Backspace at the start deletes nothing",
+       kTextMode,
+       "abc",
+       5,
+       5,
+       1,
+       {kBackspace, kEnter},
+       {"abc", 13, 0}},
+      {"Backspace deletes left of the cursor",
+       kTextMode,
+       "abc",
+       5,
+       5,
+       1,
+       {kRight, kRight, kBackspace, kEnter},
+       {"ac", 13, 1}},
+      {"Backspace on an empty text", kTextMode, "", 5, 5, 1, {kBackspace, kEnter}, {"", 13, 0}},
+      {"Del at the end deletes nothing",
+       kTextMode,
+       "abc",
+       5,
+       5,
+       1,
+       {kEnd, kDel, kEnter},
+       {"abc", 13, 0}},
+      {"Del deletes under the cursor",
+       kTextMode,
+       "abc",
+       5,
+       5,
+       1,
+       {kRight, kDel, kEnter},
+       {"ac", 13, 1}},
+      {"Home and End",
+       kTextMode,
+       "abc",
+       5,
+       5,
+       1,
+       {kEnd, 'x', kHome, 'y', kEnter},
+       {"yabcx", 13, 1}},
+      {"Left stops at the start",
+       kTextMode,
+       "abc",
+       5,
+       5,
+       1,
+       {kLeft, kLeft, 'x', kEnter},
+       {"xabc", 13, 1}},
+      {"Right stops at the end",
+       kTextMode,
+       "ab",
+       5,
+       5,
+       1,
+       {kRight, kRight, kRight, 'x', kEnter},
+       {"abx", 13, 1}},
+      {"an over-long text is cut, and that is a change",
+       kTextMode,
+       "abcdefg",
+       4,
+       4,
+       1,
+       {kEnter},
+       {"abcd", 13, 1}},
+      {"Esc returns the edited text", kTextMode, "ab", 5, 5, 1, {'x', kEsc}, {"xab", 27, 1}},
+      {"Up ends", kTextMode, "ab", 5, 5, 1, {'x', kUp}, {"xab", 72, 1}},
+      {"Down ends", kTextMode, "ab", 5, 5, 1, {kDown}, {"ab", 80, 0}},
+      {"F10 ends", kTextMode, "ab", 5, 5, 1, {'x', kF10}, {"xab", 68, 1}},
+      {"PgUp ends", kTextMode, "ab", 5, 5, 1, {kPgUp}, {"ab", 73, 0}},
+      {"F1 ends", kTextMode, "ab", 5, 5, 1, {kF1}, {"ab", 59, 0}},
+      {"an extended H is not a character",
+       kTextMode,
+       "ab",
+       5,
+       5,
+       1,
+       {Key{'H', true}},
+       {"ab", 72, 0}},
+      {"ignored keys",
+       kTextMode,
+       "ab",
+       5,
+       5,
+       1,
+       {kTab, kCtrlA, kCtrlBackspace, kChar255, kAlt8, kEnter},
+       {"ab", 13, 0}},
+      {"an ignored first key uses up the first-key rule",
+       kNumericMode,
+       "12",
+       5,
+       5,
+       1,
+       {kTab, kCtrlBackspace, kChar255, kAlt8, '3', kEnter},
+       {"312", 13, 1}},
+      {"Cyrillic is typed",
+       kTextMode,
+       "",
+       5,
+       5,
+       1,
+       {Key{0xA0, false}, Key{0xEF, false}, kEnter},
+       {"\xA0\xEF", 13, 1}},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    Kit.InsertMode = test_case.insert_mode;
+    waits_.clear();
+    EXPECT_EQ(
+        Edit(test_case.mode, test_case.text, test_case.width, test_case.max_length, test_case.keys),
+        test_case.outcome);
+    EXPECT_EQ(Kit.OrdinaryKey, test_case.keys.back().extended ? 0 : 1);
+  }
+}
+
+TEST_F(LineEditorTest, NumericFieldShowsWhatIsTypedUntilTheFilterAtTheEnd) {
+  EXPECT_EQ(Edit(kNumericMode, "", 5, 5, {'1', 'a', '2', kEnter}), (Outcome{"12", 13, 1}));
+  EXPECT_EQ(FieldAtWait(3, 5), "#1a2  #");
+}
+
+TEST_F(LineEditorTest, BlankInANumericFieldLeavesWBlanks) {
+  Edit(kNumericMode, "12345", 5, 5, {kRight, kRight, ' ', kEnter});
+  EXPECT_EQ(FieldAtWait(3, 5), "#     #");
+  EXPECT_EQ(waits_.at(3).CursorColumn(), kColumn + 1);
+}
+
+TEST_F(LineEditorTest, CharacterOnAFullTextsEndIsWrittenOnTheRightMarkerInOverwrite) {
+  Kit.InsertMode = 0;
+  Edit(kTextMode, "abcde", 5, 5, {kEnd, 'x'});
+  EXPECT_EQ(FieldNow(5), "#abcdex");
+  Kit.InsertMode = 1;
+  Edit(kTextMode, "abcde", 5, 5, {kEnd, 'x'});
+  EXPECT_EQ(FieldNow(5), "#abcde#");
+}
+
+TEST_F(LineEditorTest, ShorteningBlanksTheCellsThatFallFree) {
+  Edit(kTextMode, "abcde", 5, 5, {kEnd, kBackspace, kHome, kRight, kDel, kEnter});
+  EXPECT_EQ(FieldAtWait(2, 5), "#abcd #");
+  EXPECT_EQ(FieldAtWait(5, 5), "#acd  #");
+}
+
+TEST_F(LineEditorTest, WordJumpsOnABlankSeparatedText) {
+  // Positions are cells after the left marker: the cursor stands before character p + 1.
+  Edit(kTextMode, "ab cd", 5, 5,
+       {kCtrlRight, kCtrlRight, kCtrlRight, kCtrlLeft, kCtrlLeft, kCtrlLeft, kEnter});
+  std::vector<int> positions;
+  for (const WaitView& wait : waits_) positions.push_back(wait.CursorColumn() - kColumn - 1);
+  EXPECT_EQ(positions, (std::vector<int>{0, 2, 5, 5, 3, 0, 0}));
+}
+
+TEST_F(LineEditorTest, WordJumpsAcrossSeveralBlanksAndWords) {
+  Edit(kTextMode, "a  bc d", 9, 9,
+       {kCtrlRight, kCtrlRight, kCtrlRight, kCtrlLeft, kCtrlLeft, kCtrlLeft, kEnter});
+  std::vector<int> positions;
+  for (const WaitView& wait : waits_) positions.push_back(wait.CursorColumn() - kColumn - 1);
+  EXPECT_EQ(positions, (std::vector<int>{0, 1, 2, 5, 3, 2, 0}));
+}
+
+TEST_F(LineEditorTest, WindowScrollsOverALongerText) {
+  const Outcome outcome = Edit(kTextMode, "abcdefgh", 5, 10, {kEnd, kHome, kEnter});
+  EXPECT_EQ(outcome, (Outcome{"abcdefgh", 13, 0}));
+  EXPECT_EQ(FieldAtWait(0, 5), "#abcde>");
+  EXPECT_EQ(waits_[0].CursorColumn(), kColumn + 1);
+  EXPECT_EQ(FieldAtWait(1, 5), "<defgh#");
+  EXPECT_EQ(waits_[1].CursorColumn(), kColumn + 6) << "on the right marker's cell";
+  EXPECT_EQ(FieldAtWait(2, 5), "#abcde>");
+  EXPECT_EQ(waits_[2].CursorColumn(), kColumn + 1);
+}
+
+TEST_F(LineEditorTest, MovingAndTypingPastTheWindowScrollIt) {
+  Edit(kTextMode, "abcdefgh", 5, 10,
+       {kRight, kRight, kRight, kRight, kRight, kRight, kLeft, kLeft, kLeft, kLeft, kLeft, kLeft,
+        kEnd, kBackspace, kEnd, 'x', 'y', 'z'});
+  EXPECT_EQ(FieldAtWait(5, 5), "#abcde>");
+  EXPECT_EQ(waits_[5].CursorColumn(), kColumn + 6);
+  EXPECT_EQ(FieldAtWait(6, 5), "<bcdef>") << "the sixth Right scrolls by one";
+  EXPECT_EQ(FieldAtWait(11, 5), "<bcdef>");
+  EXPECT_EQ(waits_[11].CursorColumn(), kColumn + 1);
+  EXPECT_EQ(FieldAtWait(12, 5), "#abcde>") << "Left past the window's start scrolls back";
+  EXPECT_EQ(FieldAtWait(14, 5), "<defg #") << "Backspace at the end of a scrolled window";
+  EXPECT_EQ(FieldAtWait(16, 5), "<defgx#");
+  EXPECT_EQ(FieldAtWait(17, 5), "<efgxy#");
+  EXPECT_EQ(FieldNow(5), "<efgxyz") << "typed to M, the edit ended on the right marker's cell";
+}
+
+TEST_F(LineEditorTest, TextLongerThanMaxIsCutEvenWhenScrolling) {
+  EXPECT_EQ(Edit(kTextMode, "abcdefghijkl", 5, 10, {kEnd, kEnter}), (Outcome{"abcdefghij", 13, 1}));
+  EXPECT_EQ(FieldAtWait(1, 5), "<fghij#");
+}
+
+TEST_F(LineEditorTest, WidthAboveMaxIsSwapped) {
+  const std::vector<Key> keys = {kRight, kRight, kRight, kRight, kRight, kRight,
+                                 'x',    kEnd,   kHome,  kDel,   kEnter};
+  const Outcome swapped = Edit(kTextMode, "abcdefgh", 10, 5, keys);
+  const Screen swapped_screen = Console.screen;
+  std::vector<WaitView> swapped_waits = waits_;
+
+  SetUp();
+  const Outcome straight = Edit(kTextMode, "abcdefgh", 5, 10, keys);
+  EXPECT_EQ(swapped, straight);
+  EXPECT_EQ(swapped, (Outcome{"bcdefxgh", 13, 1}));
+  EXPECT_EQ(swapped_screen, Console.screen);
+  ASSERT_EQ(swapped_waits.size(), waits_.size());
+  for (std::size_t i = 0; i < waits_.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(swapped_waits[i].screen, waits_[i].screen);
+  }
+}
+
+TEST_F(LineEditorTest, CursorShowsOnlyWhileWaitingInTheShapeOfTheMode) {
+  Kit.InsertMode = 1;
+  Edit(kTextMode, "abc", 5, 5, {kRight, kIns, kIns, kEnter});
+  const CursorShape shapes[] = {CursorShape::kUnderline, CursorShape::kUnderline,
+                                CursorShape::kBlock, CursorShape::kUnderline};
+  ASSERT_EQ(waits_.size(), 4u);
+  for (std::size_t i = 0; i < waits_.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(ShapeOf(waits_[i].screen), shapes[i]);
+    EXPECT_EQ(waits_[i].screen.CursorRow(), kRow);
+  }
+  EXPECT_EQ(waits_[1].CursorColumn(), kColumn + 2);
+  EXPECT_EQ(ShapeOf(Console.screen), CursorShape::kHidden);
+}
+
+TEST_F(LineEditorTest, InsPersistsIntoLaterEdits) {
+  Kit.InsertMode = 1;
+  EXPECT_EQ(Edit(kTextMode, "abc", 5, 5, {kIns, 'x', kEnter}), (Outcome{"xbc", 13, 1}));
+  EXPECT_EQ(Kit.InsertMode, 0);
+  waits_.clear();
+  EXPECT_EQ(Edit(kTextMode, "abc", 5, 5, {'y', kEnter}), (Outcome{"ybc", 13, 1}));
+  EXPECT_EQ(ShapeOf(waits_.at(0).screen), CursorShape::kBlock);
+  EXPECT_EQ(Kit.InsertMode, 0);
+}
+
+// The screen is overwritten with a sentinel at every wait, so what a key changed is what
+// differs from it at the next wait.
+TEST_F(LineEditorTest, WritesOnlyWhatAKeyChanges) {
+  struct WriteCase {
+    const char* name;
+    std::uint8_t insert_mode;
+    std::vector<Key> before;  // keys that set the scene
+    Key key;
+    std::vector<int> columns;  // of the field's row that the key rewrites
+  };
+  const int left = kColumn;
+  const int right = kColumn + 6;
+  const WriteCase cases[] = {
+      {"Right", 1, {}, kRight, {left, right}},
+      {"Left", 1, {kEnd}, kLeft, {left, right}},
+      {"Left at the window's start redraws", 1, {}, kLeft, {left, 11, 12, 13, 14, 15, right}},
+      {"Ctrl+Right", 1, {}, kCtrlRight, {left, right}},
+      {"Ctrl+Left", 1, {kEnd}, kCtrlLeft, {left, right}},
+      {"Alt+8", 1, {}, kAlt8, {left, right}},
+      {"Tab", 1, {}, kTab, {left, right}},
+      {"typing in overwrite mode", 0, {kRight}, 'x', {left, 12, right}},
+      {"typing in insert mode redraws", 1, {kRight}, 'x', {left, 11, 12, 13, 14, 15, right}},
+      {"Right past the window redraws",
+       1,
+       {kRight, kRight, kRight, kRight, kRight},
+       kRight,
+       {left, 11, 12, 13, 14, 15, right}},
+      {"Right at the text's end", 1, {kEnd}, kRight, {left, right}},
+      {"Home", 1, {kEnd}, kHome, {left, 11, 12, 13, 14, 15, right}},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.name);
+    SetUp();
+    sentinel_ = true;
+    Kit.InsertMode = test_case.insert_mode;
+    std::vector<Key> keys = test_case.before;
+    keys.push_back(test_case.key);
+    keys.push_back(kEsc);
+    Edit(kTextMode, "ab cd efg", 5, 10, keys);
+    EXPECT_EQ(ChangedColumnsAtWait(keys.size() - 1), test_case.columns);
+  }
+}
+
+TEST_F(LineEditorTest, ClockTicksDuringTheEditWithoutMovingCursorOrColours) {
+  Kit.ClockEnabled = 1;
+  backend_.SetTime({9, 5, 3, 0});
+  Edit(kTextMode, "ab", 5, 5, {kRight, kEnter});
+  const WaitView& wait = waits_.at(1);
+  EXPECT_EQ(wait.screen.At(73, 1).character, '0');
+  EXPECT_EQ(wait.screen.At(80, 1).character, '3');
+  EXPECT_EQ(wait.screen.At(80, 1).attribute, 0x0A);
+  EXPECT_EQ(wait.attribute, kEditAttr);
+  EXPECT_EQ(wait.CursorColumn(), kColumn + 2);
+}
+
+TEST_F(LineEditorTest, PendingErrorEndsTheProgramAtTheFirstWrite) {
+  SetIoError(kDiskWriteError);
+  String255 result = String255::FromBytes("keep");
+  std::int16_t key = -1;
+  std::uint8_t changed = 2;
+  try {
+    EditText(kColumn, kRow, String255::FromBytes("ab"), 5, 5, result, key, changed);
+    FAIL() << "the edit went on";
+  } catch (const ProgramEnded& ended) {
+    EXPECT_EQ(ended.ending.exit_code, 101);
+    EXPECT_EQ(ended.ending.words.substr(0, 18), "Runtime error 101 ");
+  }
+  EXPECT_EQ(result.View(), "keep");
+  EXPECT_EQ(key, -1);
+  EXPECT_EQ(Console.screen.At(kColumn, kRow), kBackground);
+}
+
+TEST_F(LineEditorTest, ErrorLeftDuringAWaitEndsTheProgramAtTheNextWrite) {
+  backend_.OnWait([](auto) { SetIoError(kDiskReadError); });
+  Press({kRight, kEnter});
+  String255 buffer = String255::FromBytes("ab");
+  std::int16_t key = -1;
+  std::uint8_t changed = 2;
+  try {
+    EditText(kColumn, kRow, buffer, 5, 5, buffer, key, changed);
+    FAIL() << "the edit went on";
+  } catch (const ProgramEnded& ended) {
+    EXPECT_EQ(ended.ending.exit_code, 100);
+  }
+  EXPECT_FALSE(backend_.ScriptDone()) << "Enter was never read";
+}
+
+TEST_F(LineEditorTest, CtrlBreakWhileEditingEndsWith255AndReturnsNothing) {
+  backend_.AddOrdinary('x');
+  backend_.AddEvent(InputEvent::kBreak);
+  String255 buffer = String255::FromBytes("ab");
+  std::int16_t key = -1;
+  std::uint8_t changed = 2;
+  try {
+    EditText(kColumn, kRow, buffer, 5, 5, buffer, key, changed);
+    FAIL() << "the edit went on";
+  } catch (const ProgramEnded& ended) {
+    EXPECT_EQ(ended.ending.exit_code, 255);
+  }
+  EXPECT_EQ(buffer.View(), "ab");
+  EXPECT_EQ(key, -1);
+  EXPECT_EQ(changed, 2);
+}
+
+TEST_F(LineEditorTest, EditFieldUsesTheCallersMarkers) {
+  Press({kEnd, kEnter});
+  String255 buffer = String255::FromBytes("abcdefgh");
+  std::int16_t key = -1;
+  std::uint8_t changed = 2;
+  EditField(kColumn, kRow, buffer, 5, 10, kTextMode, '[', ']', '{', '}', buffer, key, changed);
+  EXPECT_EQ(FieldAtWait(0, 5), "[abcde}");
+  EXPECT_EQ(FieldAtWait(1, 5), "{defgh]");
+  EXPECT_EQ(key, 13);
+
+  // Any mode other than 0 is text mode.
+  waits_.clear();
+  Press({'x', kEnter});
+  buffer = String255::FromBytes("1a");
+  EditField(kColumn, kRow, buffer, 5, 5, 9, '[', ']', '{', '}', buffer, key, changed);
+  EXPECT_EQ(buffer.View(), "x1a");
+}
+
+}  // namespace
