@@ -54,13 +54,9 @@ struct FieldLayout {
   Markers markers;
 };
 
-struct FieldEdit {
-  int column = 0;
-  int row = 0;
-  int width = 0;
-  int max_length = 0;
-  bool numeric = false;
-  Markers markers{};
+// One edit's working state, over the field it edits.
+struct FieldEdit : FieldLayout {
+  explicit FieldEdit(const FieldLayout& layout) : FieldLayout(layout) {}
 
   String255 text;
   int window_pos = 0;  // the cursor's cell in the window, 0..width
@@ -140,13 +136,7 @@ bool IsBlankAt(const FieldEdit& edit, int position) {
 }
 
 FieldEdit StartEdit(const FieldLayout& layout, const String255& given) {
-  FieldEdit edit;
-  edit.column = layout.column;
-  edit.row = layout.row;
-  edit.width = layout.width;
-  edit.max_length = layout.max_length;
-  edit.numeric = layout.numeric;
-  edit.markers = layout.markers;
+  FieldEdit edit(layout);
   edit.text = given;
   edit.first_key = true;
   SetEditColors();
@@ -199,7 +189,7 @@ void ReadKey(FieldEdit& edit) {
 void DeleteUnderCursor(FieldEdit& edit) {
   MoveCursor(edit.column + 1 + edit.window_pos, edit.row);
   WriteBlanks(edit.width - edit.window_pos);
-  edit.text.Delete(static_cast<std::size_t>(edit.TextPos() + 1));
+  edit.text.Delete(static_cast<std::size_t>(edit.TextPos()) + 1);
   edit.redraw = true;
 }
 
@@ -267,14 +257,14 @@ void TypeCharacter(FieldEdit& edit) {
   const bool room = text_pos < edit.max_length && edit.Length() < edit.max_length;
   if (!room && Kit.InsertMode != 0) return;
   if (Kit.InsertMode != 0) {
-    edit.text.Insert(static_cast<std::size_t>(text_pos + 1), edit.key);
+    edit.text.Insert(static_cast<std::size_t>(text_pos) + 1, edit.key);
     edit.redraw = true;
   } else if (text_pos < edit.max_length) {
     // Overwriting needs no redraw: the cell written below is the whole change.
     if (text_pos == edit.Length()) {
       edit.text.Append(edit.key);
     } else {
-      edit.text.At(static_cast<std::size_t>(text_pos + 1)) = edit.key;
+      edit.text.At(static_cast<std::size_t>(text_pos) + 1) = edit.key;
     }
   }
   MoveCursor(edit.column + 1 + edit.window_pos, edit.row);

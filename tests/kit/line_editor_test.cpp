@@ -712,4 +712,13 @@ TEST_F(LineEditorTest, EditFieldUsesTheCallersMarkers) {
   EXPECT_EQ(buffer.View(), "x1a");
 }
 
+TEST_F(LineEditorTest, ControlBytesInTheTextShowAsCharactersInTheirCells) {
+  const std::string text = "a\x1B\r\n\a\b";
+  EXPECT_EQ(Edit(kTextMode, text, 6, 6, {kEnd, kEnter}), (Outcome{text, 13, 0}));
+  EXPECT_EQ(FieldAtWait(0, 6), "#" + text + "#");
+  EXPECT_EQ(waits_.at(1).CursorColumn(), kColumn + 7);
+  EXPECT_EQ(waits_.at(1).screen.CursorRow(), kRow);
+  EXPECT_EQ(Console.screen.At(1, kRow + 1), kBackground) << "no line feed acted";
+}
+
 }  // namespace
