@@ -119,38 +119,61 @@ std::vector<std::string> ShownRows(const PtyTerminal& terminal) {
   return rows;
 }
 
-CellColours ExpectedFormColours(int column, int row) {
-  const bool title_box = row >= 2 && row <= 4 && column >= 21 && column <= 60;
-  const bool clock = row == kClockRow && column >= kClockColumn && column < kClockColumn + 8;
-  const bool station_name_field = row == 6 && column >= 39 && column <= 61;
-  if (title_box) return {kAnsiBlack, kAnsiLightGrey};
-  if (clock) return {kAnsiLightGreen, kAnsiBlack};
-  if (station_name_field) return {kAnsiYellow, kAnsiBlack};
+enum class FormRegion { kPanel, kTitleBox, kClock, kStationNameField };
+
+FormRegion RegionOf(int column, int row) {
+  if (row >= 2 && row <= 4 && column >= 21 && column <= 60) return FormRegion::kTitleBox;
+  if (row == kClockRow && column >= kClockColumn && column < kClockColumn + 8) {
+    return FormRegion::kClock;
+  }
+  if (row == 6 && column >= 39 && column <= 61) return FormRegion::kStationNameField;
+  return FormRegion::kPanel;
+}
+
+CellLook ExpectedFormColours(int column, int row) {
+  switch (RegionOf(column, row)) {
+    case FormRegion::kTitleBox:
+      return {kAnsiBlack, kAnsiLightGrey};
+    case FormRegion::kClock:
+      return {kAnsiLightGreen, kAnsiBlack};
+    case FormRegion::kStationNameField:
+      return {kAnsiYellow, kAnsiBlack};
+    case FormRegion::kPanel:
+      break;
+  }
   return {kAnsiYellow, kAnsiBlue};
 }
 
-testing::AssertionResult ShowsColours(const PtyTerminal& terminal,
-                                      CellColours (*expected)(int column, int row)) {
+// A background other than black becomes reverse video, a bright foreground bold.
+CellLook ExpectedMonochromeForm(int column, int row) {
+  const FormRegion region = RegionOf(column, row);
+  return {kDefaultColor, kDefaultColor, region != FormRegion::kTitleBox,
+          region == FormRegion::kPanel || region == FormRegion::kTitleBox};
+}
+
+testing::AssertionResult ShowsLook(const PtyTerminal& terminal,
+                                   CellLook (*expected)(int column, int row)) {
   std::ostringstream wrong;
   int wrong_count = 0;
   for (int row = 1; row <= terminal.rows(); ++row) {
     for (int column = 1; column <= terminal.columns(); ++column) {
       const TerminalCell cell = terminal.Cell(column, row);
-      const CellColours want = expected(column, row);
+      const CellLook want = expected(column, row);
       const bool glyph = cell.character != U' ' && cell.character != U'\u00A0';
-      if (cell.background == want.background && (!glyph || cell.foreground == want.foreground) &&
-          !cell.reverse) {
+      if (cell.background == want.background && cell.reverse == want.reverse &&
+          (!glyph || (cell.foreground == want.foreground && cell.bold == want.bold))) {
         continue;
       }
       if (++wrong_count <= 10) {
         wrong << "column " << column << ", row " << row << " '" << Utf8(cell.character)
               << "': " << cell.foreground << " on " << cell.background
-              << (cell.reverse ? " reversed" : "") << ", expected " << want.foreground << " on "
-              << want.background << "\n";
+              << (cell.bold ? " bold" : "") << (cell.reverse ? " reversed" : "") << ", expected "
+              << want.foreground << " on " << want.background << (want.bold ? " bold" : "")
+              << (want.reverse ? " reversed" : "") << "\n";
       }
     }
   }
   if (wrong_count == 0) return testing::AssertionSuccess();
-  return testing::AssertionFailure() << wrong_count << " cells in the wrong colours:\n"
+  return testing::AssertionFailure() << wrong_count << " cells look wrong:\n"
                                      << wrong.str() << terminal.Dump();
 }

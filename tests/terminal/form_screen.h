@@ -52,15 +52,18 @@ inline constexpr int kAnsiLightGrey = 7;
 inline constexpr int kAnsiLightGreen = 10;
 inline constexpr int kAnsiYellow = 11;
 
-struct CellColours {
+struct CellLook {
   int foreground;
   int background;
+  bool bold = false;
+  bool reverse = false;
 };
 
-// The colours of the form with field 1 being edited.
-CellColours ExpectedFormColours(int column, int row);
+// The form with field 1 being edited, in colour and in monochrome.
+CellLook ExpectedFormColours(int column, int row);
+CellLook ExpectedMonochromeForm(int column, int row);
 
-// Compares the colours of every cell with `expected`: backgrounds everywhere, foregrounds of the
-// cells that show a glyph (a blank's foreground cannot be seen).
-testing::AssertionResult ShowsColours(const PtyTerminal& terminal,
-                                      CellColours (*expected)(int column, int row));
+// Compares every cell with `expected`: background and reverse video everywhere, foreground and
+// bold on the cells that show a glyph (on a blank they cannot be seen).
+testing::AssertionResult ShowsLook(const PtyTerminal& terminal,
+                                   CellLook (*expected)(int column, int row));

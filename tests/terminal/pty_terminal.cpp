@@ -177,6 +177,11 @@ struct VtermCallbacks {
   };
 };
 
+std::ostream& operator<<(std::ostream& out, CursorShape shape) {
+  static constexpr std::array<const char*, 3> kNames = {"a block", "an underline", "a bar"};
+  return out << kNames[static_cast<std::size_t>(shape)];
+}
+
 std::string_view KeyBytes(Key key) {
   const auto* found = std::find_if(kKeySequences.begin(), kKeySequences.end(),
                                    [key](const KeySequence& entry) { return entry.key == key; });
@@ -367,14 +372,16 @@ testing::AssertionResult PtyTerminal::WaitForText(int row, std::string_view text
 }
 
 testing::AssertionResult PtyTerminal::WaitForCursor(int column, int row,
+                                                    std::optional<CursorShape> shape,
                                                     std::chrono::milliseconds timeout) {
   std::ostringstream what;
   what << "the cursor visible at column " << column << ", row " << row;
+  if (shape) what << " as " << *shape;
   return WaitFor(
       what.str(),
       [&](const PtyTerminal& terminal) {
         return terminal.cursor_visible() && terminal.cursor_column() == column &&
-               terminal.cursor_row() == row;
+               terminal.cursor_row() == row && (!shape || terminal.cursor_shape() == *shape);
       },
       timeout);
 }
@@ -427,11 +434,10 @@ int PtyTerminal::cursor_row() const {
 }
 
 std::string PtyTerminal::Dump() const {
-  static constexpr std::array<const char*, 3> kShapes = {"block", "underline", "bar"};
   std::ostringstream text;
   text << "screen " << columns_ << "x" << rows_ << ", cursor at column " << cursor_column()
-       << ", row " << cursor_row() << (cursor_visible_ ? ", visible " : ", hidden ")
-       << kShapes[static_cast<std::size_t>(cursor_shape_)]
+       << ", row " << cursor_row() << (cursor_visible_ ? ", visible, " : ", hidden, ")
+       << cursor_shape_
        << (alternate_screen_ ? ", alternate screen" : ", main screen")
        << (running() ? ", program running" : ", program ended with status ");
   if (!running()) text << exit_status();

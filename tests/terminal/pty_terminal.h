@@ -9,6 +9,7 @@
 #include <chrono>
 #include <filesystem>
 #include <functional>
+#include <iosfwd>
 #include <map>
 #include <optional>
 #include <string>
@@ -32,6 +33,7 @@ struct TerminalCell {
 };
 
 enum class CursorShape { kBlock, kUnderline, kBar };
+std::ostream& operator<<(std::ostream& out, CursorShape shape);
 
 // Keys as xterm sends them in its normal (not application) cursor mode.
 enum class Key {
@@ -94,7 +96,9 @@ class PtyTerminal {
   // Waits until `text` stands anywhere in the row.
   testing::AssertionResult WaitForText(int row, std::string_view text,
                                        std::chrono::milliseconds timeout = kPatience);
+  // Waits until the cursor is shown at the place, in the shape when one is given.
   testing::AssertionResult WaitForCursor(int column, int row,
+                                         std::optional<CursorShape> shape = std::nullopt,
                                          std::chrono::milliseconds timeout = kPatience);
   // Waits for the program to end and reads the last of its output.
   testing::AssertionResult WaitForExit(std::chrono::milliseconds timeout = kPatience);
