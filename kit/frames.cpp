@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <source_location>
 
 #include "kit/screen_writer.h"
 #include "platform/console.h"
@@ -166,14 +165,14 @@ constexpr String255 kTooLongTitle = "Слишком большая строка"
 constexpr std::size_t kMaxBoxedTitle = kScreenColumns - 2;
 
 void WriteChecked(const String255& text,
-                  std::source_location where = std::source_location::current()) {
+                  SourcePlace where = SourcePlace::Current()) {
   WriteText(text);
   CheckIoError(where);
 }
 
 // `count` copies of one box piece, one console write each.
 void WritePiece(const TitleBoxPieces& box, std::uint8_t piece, int count = 1,
-                std::source_location where = std::source_location::current()) {
+                SourcePlace where = SourcePlace::Current()) {
   if (!box.drawn) return;
   String255 character;
   character.Append(piece);

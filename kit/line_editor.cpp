@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <array>
-#include <source_location>
 
 #include "kit/keyboard.h"
 #include "kit/kit_state.h"
@@ -89,19 +88,19 @@ String255 NumericFilter(const String255& text) {
 
 // Every console write of the editor is checked, each at its own place. The text may come from
 // a file, so its bytes are written as characters: a control byte shows as its glyph.
-void Write(const String255& text, std::source_location where = std::source_location::current()) {
+void Write(const String255& text, SourcePlace where = SourcePlace::Current()) {
   WriteGlyphs(text);
   CheckIoError(where);
 }
 
 void WriteCharacter(std::uint8_t character,
-                    std::source_location where = std::source_location::current()) {
+                    SourcePlace where = SourcePlace::Current()) {
   String255 text;
   text.Append(character);
   Write(text, where);
 }
 
-void WriteBlanks(int count, std::source_location where = std::source_location::current()) {
+void WriteBlanks(int count, SourcePlace where = SourcePlace::Current()) {
   Write(Spaces(static_cast<std::int16_t>(count)), where);
 }
 

@@ -36,14 +36,14 @@ std::uint16_t TakeIoError() {
   return code;
 }
 
-std::string RuntimeErrorReport(std::uint16_t code, std::source_location where) {
+std::string RuntimeErrorReport(std::uint16_t code, SourcePlace where) {
   char report[64];
   std::snprintf(report, sizeof report, "Runtime error %03u at %04X:%04X.\n", unsigned{code},
                 unsigned{FileNameHash(where.file_name())}, unsigned{where.line() & 0xFFFF});
   return report;
 }
 
-void CheckIoError(std::source_location where) {
+void CheckIoError(SourcePlace where) {
   if (!IoErrorPending()) return;
   const std::uint16_t code = IoError.pending;
   EndProgram({.exit_code = code, .words = RuntimeErrorReport(code, where)});

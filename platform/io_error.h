@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <source_location>
 #include <string>
 
 enum IoErrorCode : std::uint16_t {
@@ -14,6 +13,23 @@ enum IoErrorCode : std::uint16_t {
   kDiskReadError = 100,
   kDiskWriteError = 101,
   kFileNotOpen = 103,
+};
+
+// The source line of a call, taken where the call is written. Like SourcePlace, but
+// built on the builtins that both GCC and Clang have, so every tool can read this header.
+class SourcePlace {
+ public:
+  static constexpr SourcePlace Current(const char* file = __builtin_FILE(),
+                                       unsigned line = __builtin_LINE()) {
+    return SourcePlace(file, line);
+  }
+  constexpr const char* file_name() const { return file_; }
+  constexpr unsigned line() const { return line_; }
+
+ private:
+  constexpr SourcePlace(const char* file, unsigned line) : file_(file), line_(line) {}
+  const char* file_;
+  unsigned line_;
 };
 
 struct IoErrorState {
@@ -29,7 +45,7 @@ std::uint16_t TakeIoError();
 
 // With an error pending, ends the program with the error report. The place in the report names
 // this call's source line, so the same failing check always gives the same place.
-void CheckIoError(std::source_location where = std::source_location::current());
+void CheckIoError(SourcePlace where = SourcePlace::Current());
 
 // "Runtime error 101 at 1A2B:0042." and a line end.
-std::string RuntimeErrorReport(std::uint16_t code, std::source_location where);
+std::string RuntimeErrorReport(std::uint16_t code, SourcePlace where);

@@ -8,7 +8,6 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <source_location>
 
 #include "platform/io_error.h"
 
@@ -179,7 +178,7 @@ TEST_F(DosFilesTest, NamesMatchRegardlessOfCaseExactFirst) {
 }
 
 TEST_F(DosFilesTest, ReportNamesTheCheckThatFound) {
-  const auto here = std::source_location::current();
+  const auto here = SourcePlace::Current();
   const std::string report = RuntimeErrorReport(5, here);
   EXPECT_EQ(report.size(), std::string("Runtime error 005 at 0000:0000.\n").size());
   EXPECT_TRUE(report.starts_with("Runtime error 005 at "));
