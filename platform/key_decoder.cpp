@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
+#include <cstring>
 #include <optional>
 #include <string_view>
 
@@ -158,17 +159,16 @@ struct Frame {
 // Where a sequence whose parameters start at `body_start` ends: parameter bytes, intermediate
 // bytes where CSI allows them, then a final byte. rxvt ends its modified keys with '$', which
 // is otherwise an intermediate byte; no key of any terminal uses it as one. A byte that belongs
-// to no sequence breaks it, and so does running past the longest sequence.
+// to no sequence breaks it. An unfinished sequence too long to be a key is not waited for.
 Frame FrameSequence(Bytes input, std::size_t body_start, bool is_csi) {
-  const std::size_t end = std::min(input.size(), kLongestKeySequence);
-  for (std::size_t at = body_start; at < end; ++at) {
+  for (std::size_t at = body_start; at < input.size(); ++at) {
     const std::uint8_t byte = input[at];
     if (IsFinalByte(byte) || (is_csi && byte == '$')) return {Framing::kComplete, at + 1};
     if (!IsParameterByte(byte) && !(is_csi && IsIntermediateByte(byte))) {
       return {Framing::kBroken, at};
     }
   }
-  if (input.size() >= kLongestKeySequence) return {Framing::kBroken, kLongestKeySequence};
+  if (input.size() >= kLongestKeySequence) return {Framing::kBroken, input.size()};
   return {Framing::kUnfinished, input.size()};
 }
 
@@ -430,25 +430,20 @@ Bytes AsBytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
 
-std::string_view AsText(Bytes bytes) {
-  return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
-}
-
 struct TableMatch {
   const KeyMap::Entry* longest = nullptr;  // the longest entry that the input starts with
   bool longer_possible = false;            // the input is the start of a longer entry
 };
 
 TableMatch MatchEntries(Bytes input, const KeyMap& map) {
-  const std::string_view text = AsText(input);
   TableMatch match;
   for (const KeyMap::Entry& entry : map.Entries()) {
-    if (text.starts_with(entry.bytes)) {
-      if (match.longest == nullptr || entry.bytes.size() > match.longest->bytes.size()) {
-        match.longest = &entry;
-      }
-    } else if (std::string_view(entry.bytes).starts_with(text)) {
+    const std::size_t common = std::min(entry.bytes.size(), input.size());
+    if (std::memcmp(entry.bytes.data(), input.data(), common) != 0) continue;
+    if (entry.bytes.size() > input.size()) {
       match.longer_possible = true;
+    } else if (match.longest == nullptr || entry.bytes.size() > match.longest->bytes.size()) {
+      match.longest = &entry;
     }
   }
   return match;
@@ -459,17 +454,17 @@ DecodeResult DecodeEscape(Bytes input, const KeyMap& map, bool more_may_follow) 
     return Unfinished(more_may_follow, KeyResult(VariantsOf(NamedKey::kEsc).plain, 1));
   }
   const TableMatch match = MatchEntries(input, map);
-  if (match.longer_possible && more_may_follow) return NeedMore();
-  // The standard reading is weighed as if more may follow, so that the Esc timer never changes
-  // which of the two readings wins.
+  // Both readings are weighed as if more may follow, so that the Esc timer only decides how long
+  // to wait, never which reading wins, and no key is taken while a longer one may still come.
   const DecodeResult standard = DecodeStandardEscape(input, true);
+  if (more_may_follow && (match.longer_possible || standard.outcome == DecodeOutcome::kNeedMore)) {
+    return NeedMore();
+  }
   if (match.longest != nullptr && (standard.outcome == DecodeOutcome::kNeedMore ||
                                    standard.consumed <= match.longest->bytes.size())) {
     return KeyResult(match.longest->key, match.longest->bytes.size());
   }
-  if (standard.outcome == DecodeOutcome::kNeedMore && !more_may_follow) {
-    return DecodeStandardEscape(input, false);
-  }
+  if (standard.outcome == DecodeOutcome::kNeedMore) return DecodeStandardEscape(input, false);
   return standard;
 }
 
@@ -559,7 +554,12 @@ std::optional<CapabilityMeaning> MeaningOf(std::string_view name) {
   return std::nullopt;
 }
 
-bool StandardFormReads(std::string_view sequence) {
+// A VT220-numbered key (Esc [ n ~, or rxvt's $ ^ @ endings) that the standard forms read.
+bool IsKnownNumberedKey(std::string_view sequence) {
+  if (!sequence.starts_with("\x1b[") || std::string_view("~$^@").find(sequence.back()) ==
+                                              std::string_view::npos) {
+    return false;
+  }
   const DecodeResult standard = DecodeStandardEscape(AsBytes(sequence), false);
   return standard.outcome == DecodeOutcome::kKey && standard.consumed == sequence.size();
 }
@@ -593,10 +593,10 @@ KeyMap KeyMap::Build(std::span<const TerminfoKey> terminfo) {
     }
     const auto meaning = MeaningOf(capability.name);
     if (!meaning || !meaning->key) continue;
-    // Past F12 the numbers mean different keys on different terminals (xterm's F13 is Shift+F1,
-    // the Linux console's and rxvt's is Shift+F3), so a sequence the standard forms know keeps
-    // their reading.
-    if (meaning->numbered_past_f12 && StandardFormReads(sequence)) continue;
+    // Past F12 the function key numbers mean different keys on different terminals: xterm's
+    // F13 is Shift+F1, but the Linux console and rxvt number Shift+F1 and Shift+F2 as F11 and
+    // F12, so their F13 is Shift+F3. Their numbered sequences keep the standard reading.
+    if (meaning->numbered_past_f12 && IsKnownNumberedKey(sequence)) continue;
     const bool known = std::any_of(map.entries_.begin(), map.entries_.end(),
                                    [&](const Entry& entry) { return entry.bytes == sequence; });
     if (!known) map.entries_.push_back({sequence, *meaning->key});

@@ -16,8 +16,8 @@ struct TerminfoKey {
   std::string sequence;
 };
 
-// The longest sequence the decoder reads as one; longer ones are dropped in pieces. An input
-// buffer of at least this many bytes can always make progress.
+// The longest unfinished sequence the decoder waits for the rest of; one this long is dropped.
+// An input buffer of at least this many bytes can always make progress.
 inline constexpr std::size_t kLongestKeySequence = 64;
 
 class KeyMap {
@@ -57,6 +57,7 @@ struct DecodeResult {
 // never more than `input` holds; kNeedMore consumes none and comes only with `more_may_follow`
 // and an input shorter than kLongestKeySequence. With `more_may_follow` false (the Esc timer
 // ran out) an unfinished start is decided: a lone Esc is Esc, Esc O is Alt+O, anything else is
-// dropped. A decision made while more may follow is the same one made without.
+// dropped. A decision made while more may follow is the same one made without, and more bytes
+// after the input never change it.
 DecodeResult DecodeKey(std::span<const std::uint8_t> input, const KeyMap& map,
                        bool more_may_follow);
