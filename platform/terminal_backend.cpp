@@ -23,14 +23,16 @@
 
 namespace {
 
-constexpr std::size_t kCellCount = kScreenColumns * kScreenRows;
+constexpr std::size_t kCellCount = std::size_t{kScreenColumns} * kScreenRows;
+constexpr std::size_t kAnsiColors = 16;
 
 // ncurses colour pairs, made the first time a foreground and background are drawn together.
 class ColorPairs {
  public:
   short PairFor(int foreground, int background) {
     if (foreground < 0 || background < 0) return 0;
-    auto& pair = pairs_[static_cast<std::size_t>(foreground * 16 + background)];
+    auto& pair = pairs_[static_cast<std::size_t>(foreground) * kAnsiColors +
+                        static_cast<std::size_t>(background)];
     if (pair == 0 && next_ < COLOR_PAIRS && next_ < SHRT_MAX) {
       if (init_pair(next_, static_cast<short>(foreground), static_cast<short>(background)) == OK) {
         pair = next_++;
@@ -40,7 +42,7 @@ class ColorPairs {
   }
 
  private:
-  std::array<short, 16 * 16> pairs_{};
+  std::array<short, kAnsiColors * kAnsiColors> pairs_{};
   short next_ = 1;
 };
 
@@ -58,14 +60,17 @@ class TerminalBackend final : public Backend {
  public:
   explicit TerminalBackend(std::unique_ptr<TerminalSession> session)
       : session_(std::move(session)),
+        depth_(session_->Depth()),
         input_(KeyMap::Build(TerminfoKeyStrings()), EscDelayFrom(std::getenv("ESCDELAY"))) {}
 
   void Show(const Screen& screen) override;
   InputEvent PollKeys(KeyQueue& keys) override;
   void WaitForInput(std::optional<std::chrono::milliseconds> timeout) override;
   TimeOfDay Now() override;
-  bool IsMonochrome() override { return session_->Depth() == ColorDepth::kMonochrome; }
-  void Bell() override { beep(); }
+  bool IsMonochrome() override { return depth_ == ColorDepth::kMonochrome; }
+  void Bell() override {
+    if (session_) beep();
+  }
   void Finish(const Ending& ending, const Screen& screen) override;
 
  private:
@@ -77,7 +82,8 @@ class TerminalBackend final : public Backend {
   InputEvent HandleSignals();
   bool ReadTerminal();
 
-  std::unique_ptr<TerminalSession> session_;
+  std::unique_ptr<TerminalSession> session_;  // null once finished
+  ColorDepth depth_;
   TerminalInput input_;
   ColorPairs pairs_;
   TerminalLayout layout_;
@@ -106,7 +112,7 @@ void TerminalBackend::Relayout() {
 }
 
 void TerminalBackend::DrawCell(int index, const Cell& cell) {
-  const TerminalStyle style = StyleFor(cell.attribute, session_->Depth());
+  const TerminalStyle style = StyleFor(cell.attribute, depth_);
   const wchar_t glyph[2] = {static_cast<wchar_t>(kCp866Glyphs[cell.character]), L'\0'};
   cchar_t drawn;
   setcchar(&drawn, glyph, AttributesOf(style), pairs_.PairFor(style.foreground, style.background),
@@ -207,10 +213,9 @@ void TerminalBackend::WaitForInput(std::optional<std::chrono::milliseconds> time
   if (const auto decide = input_.TimeToDecide(TerminalInput::Clock::now())) {
     timeout = timeout ? std::min(*timeout, *decide) : *decide;
   }
-  const int poll_timeout =
-      timeout ? static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(timeout->count(), 0,
-                                                                            INT_MAX))
-              : -1;
+  const int poll_timeout = timeout ? static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
+                                         timeout->count(), 0, INT_MAX))
+                                   : -1;
   std::array<pollfd, 2> waited = {pollfd{session_->InputFd(), POLLIN, 0},
                                   pollfd{WakeUpFd(), POLLIN, 0}};
   poll(waited.data(), waited.size(), poll_timeout);
@@ -227,14 +232,13 @@ TimeOfDay TerminalBackend::Now() {
 }
 
 void TerminalBackend::Finish(const Ending& ending, const Screen& screen) {
-  ColorDepth words_depth = ColorDepth::kMonochrome;
   if (session_) {
     if (ending.touch_terminal) Show(screen);
-    words_depth = session_->Depth();
     session_->Restore(ending.touch_terminal);
     session_.reset();
   }
-  if (!isatty(STDOUT_FILENO)) words_depth = ColorDepth::kMonochrome;
+  // The terminal's colours stand for standard output's only when that is a terminal too.
+  const ColorDepth words_depth = isatty(STDOUT_FILENO) ? depth_ : ColorDepth::kMonochrome;
   const std::string text =
       FinalWordsText(ending.words, ForegroundSgr(ending.attribute, words_depth));
   std::fwrite(text.data(), 1, text.size(), stdout);

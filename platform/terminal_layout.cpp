@@ -13,8 +13,8 @@ TerminalLayout LayoutFor(int columns, int rows) {
     return layout;
   }
   layout.notice = "The form needs a terminal of " + std::to_string(kScreenColumns) + " x " +
-                  std::to_string(kScreenRows) + "; this one is " + std::to_string(columns) +
-                  " x " + std::to_string(rows) + ".";
+                  std::to_string(kScreenRows) + "; this one is " + std::to_string(columns) + " x " +
+                  std::to_string(rows) + ".";
   layout.notice.resize(std::min<std::size_t>(layout.notice.size(), std::max(columns, 0)));
   return layout;
 }

@@ -76,7 +76,7 @@ bool MakeWakePipe() {
 }
 
 void Install(int signal_number, void (*handler)(int), int flags, struct sigaction& previous) {
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
   sigemptyset(&action.sa_mask);
@@ -130,8 +130,8 @@ void DrainWakeUps() {
 }
 
 void StopUntilContinued() {
-  struct sigaction ours{};
-  struct sigaction default_action{};
+  struct sigaction ours {};
+  struct sigaction default_action {};
   default_action.sa_handler = SIG_DFL;
   sigemptyset(&default_action.sa_mask);
   sigaction(SIGTSTP, &default_action, &ours);

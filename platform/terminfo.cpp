@@ -16,7 +16,9 @@ constexpr std::array<std::string_view, 11> kModifiedKeyBases = {
 // tigetstr answers null for an absent capability and (char*)-1 for one that is not a string.
 const char* StringCapability(const char* name) {
   const char* value = tigetstr(name);
-  if (value == nullptr || value == reinterpret_cast<const char*>(-1) || *value == '\0') {
+  const auto* not_a_string =
+      reinterpret_cast<const char*>(-1);  // NOLINT(performance-no-int-to-ptr)
+  if (value == nullptr || value == not_a_string || *value == '\0') {
     return nullptr;
   }
   return value;

@@ -6,8 +6,7 @@ namespace {
 
 TEST(FinalWords, CodePageBytesBecomeUtf8) {
   // "Привет" in code page 866, a box corner, the block 0xFE and 0xFF as a no-break space.
-  EXPECT_EQ(FinalWordsText("\x8F\xE0\xA8\xA2\xA5\xE2 \xC9\xFE\xFF\n", ""),
-            "Привет ╔■\u00A0\n");
+  EXPECT_EQ(FinalWordsText("\x8F\xE0\xA8\xA2\xA5\xE2 \xC9\xFE\xFF\n", ""), "Привет ╔■\u00A0\n");
 }
 
 TEST(FinalWords, ControlBytesShowAsGlyphsButLineEndsStay) {

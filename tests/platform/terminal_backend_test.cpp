@@ -3,6 +3,7 @@
 #include "platform/terminal_backend.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
@@ -10,8 +11,6 @@
 #include <sys/wait.h>
 #include <termios.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <csignal>
 #include <cstdlib>
@@ -175,14 +174,19 @@ TEST(TerminalBackend, KeysArriveWithCtrlSAndCtrlQAsKeysAndCtrlCAsABreak) {
     backend.Show(ScreenWith("ready", 0x07));
     if (WaitForKeys(backend, keys, 7) != InputEvent::kNone) return 1;
     // Ctrl+S is also F10; Ctrl+Q and Ctrl+V are themselves.
-    if (Drain(keys) != std::string("\0D\x11" "a\0H\x16", 7)) return 2;
+    if (Drain(keys) != std::string("\0D\x11"
+                                   "a\0H\x16",
+                                   7))
+      return 2;
     backend.Show(ScreenWith("second", 0x07));
     if (WaitForKeys(backend, keys, 100) != InputEvent::kBreak) return 3;
     return 0;
   });
   ASSERT_TRUE(child.Started());
   ASSERT_TRUE(child.ReadUntil("ready"));
-  child.Type("\x13\x11" "a\x1b[A\x16");  // Ctrl+S, Ctrl+Q, a, Up, Ctrl+V
+  child.Type(
+      "\x13\x11"
+      "a\x1b[A\x16");  // Ctrl+S, Ctrl+Q, a, Up, Ctrl+V
   ASSERT_TRUE(child.ReadUntil("second"));
   child.Type("\x03");
   const int status = child.Finish();
@@ -223,6 +227,30 @@ TEST(TerminalBackend, TooSmallShowsTheNoticeAndTheScreenComesBackWhenLargeEnough
   EXPECT_LT(moved, child.Output().find("THE FORM", mark));
   child.Type("2");
   child.Finish();
+  EXPECT_TRUE(child.ModesAsBefore());
+}
+
+TEST(TerminalBackend, CtrlZGivesTheTerminalBackAndRedrawsTheWholeScreenAfter) {
+  PtyChild child([](Backend& backend) {
+    KeyQueue keys;
+    backend.Show(ScreenWith("FORM", 0x07));
+    if (WaitForKeys(backend, keys, 1) != InputEvent::kNone) return 1;
+    return keys.Pop() == 'q' ? 0 : 2;
+  });
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.ReadUntil("FORM"));
+  const auto mark = child.Output().size();
+  // The child leads its own session, so the kernel does not really stop it; it still gives
+  // the terminal back and takes it again.
+  child.Type("\x1a");
+  ASSERT_TRUE(child.ReadUntil(kLeaveAlternate, mark));
+  const auto left = child.Output().find(kLeaveAlternate, mark);
+  ASSERT_TRUE(child.ReadUntil("FORM", left));
+  EXPECT_LT(child.Output().find(kEnterAlternate, left), child.Output().find("FORM", left));
+  child.Type("q");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(child.ModesAsBefore());
 }
 

@@ -66,8 +66,8 @@ TEST(TerminalColors, StyleOfEachAttributeAtEachDepth) {
       {0x7F, kMono, {.bold = true, .reverse = true}},
   };
   for (const auto& c : kCases) {
-    SCOPED_TRACE(testing::Message() << "attribute " << int{c.attribute} << " depth "
-                                    << static_cast<int>(c.depth));
+    SCOPED_TRACE(testing::Message()
+                 << "attribute " << int{c.attribute} << " depth " << static_cast<int>(c.depth));
     const TerminalStyle style = StyleFor(c.attribute, c.depth);
     EXPECT_EQ(style.foreground, c.style.foreground);
     EXPECT_EQ(style.background, c.style.background);
@@ -84,14 +84,14 @@ TEST(TerminalColors, ForegroundSgrForTheFinalWords) {
     const char* sgr;
   };
   const Case kCases[] = {
-      {0x0A, ColorDepth::kSixteen, "\x1b[92m"},   // light green
-      {0x0A, ColorDepth::kEight, "\x1b[1;32m"},   // as bold green
-      {0x0A, ColorDepth::kMonochrome, ""},        // no colour at all
-      {0x04, ColorDepth::kSixteen, "\x1b[31m"},   // red
-      {0x4E, ColorDepth::kEight, "\x1b[1;33m"},   // yellow; the background is not taken
-      {0x07, ColorDepth::kSixteen, ""},           // plain text stays the terminal's own
-      {0x00, ColorDepth::kSixteen, ""},           // black would vanish on a dark terminal
-      {0x0F, ColorDepth::kSixteen, "\x1b[97m"},   // white
+      {0x0A, ColorDepth::kSixteen, "\x1b[92m"},  // light green
+      {0x0A, ColorDepth::kEight, "\x1b[1;32m"},  // as bold green
+      {0x0A, ColorDepth::kMonochrome, ""},       // no colour at all
+      {0x04, ColorDepth::kSixteen, "\x1b[31m"},  // red
+      {0x4E, ColorDepth::kEight, "\x1b[1;33m"},  // yellow; the background is not taken
+      {0x07, ColorDepth::kSixteen, ""},          // plain text stays the terminal's own
+      {0x00, ColorDepth::kSixteen, ""},          // black would vanish on a dark terminal
+      {0x0F, ColorDepth::kSixteen, "\x1b[97m"},  // white
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << "attribute " << int{c.attribute});

@@ -74,7 +74,10 @@ TEST_F(TerminalInputTest, SequenceCutShortIsDroppedWholeWhenTheTimerRunsOut) {
 }
 
 TEST_F(TerminalInputTest, CtrlCIsABreakNotAKey) {
-  FeedAt("ab\x03" "cd", 1000);
+  FeedAt(
+      "ab\x03"
+      "cd",
+      1000);
   EXPECT_TRUE(DecodeAt(1000));
   EXPECT_EQ(TakeKeys(), (std::vector<int>{'a', 'b'}));
   EXPECT_EQ(input_.Held(), 2u);
