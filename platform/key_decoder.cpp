@@ -220,9 +220,15 @@ struct FinalKey {
 
 // Cursor keys and xterm's F1..F4, named by the final byte of CSI and SS3 alike.
 constexpr auto kCursorFinals = std::to_array<FinalKey>({
-    {'A', NamedKey::kUp, {}},   {'B', NamedKey::kDown, {}}, {'C', NamedKey::kRight, {}},
-    {'D', NamedKey::kLeft, {}}, {'H', NamedKey::kHome, {}}, {'F', NamedKey::kEnd, {}},
-    {'P', NamedKey::kF1, {}},   {'Q', NamedKey::kF2, {}},   {'R', NamedKey::kF3, {}},
+    {'A', NamedKey::kUp, {}},
+    {'B', NamedKey::kDown, {}},
+    {'C', NamedKey::kRight, {}},
+    {'D', NamedKey::kLeft, {}},
+    {'H', NamedKey::kHome, {}},
+    {'F', NamedKey::kEnd, {}},
+    {'P', NamedKey::kF1, {}},
+    {'Q', NamedKey::kF2, {}},
+    {'R', NamedKey::kF3, {}},
     {'S', NamedKey::kF4, {}},
 });
 
@@ -250,9 +256,24 @@ struct KeypadFinal {
 
 // The numeric keypad in application mode types what it shows.
 constexpr auto kKeypadFinals = std::to_array<KeypadFinal>({
-    {'M', U'\r'}, {'X', U'='}, {'j', U'*'}, {'k', U'+'}, {'l', U','}, {'m', U'-'}, {'n', U'.'},
-    {'o', U'/'},  {'p', U'0'}, {'q', U'1'}, {'r', U'2'}, {'s', U'3'}, {'t', U'4'}, {'u', U'5'},
-    {'v', U'6'},  {'w', U'7'}, {'x', U'8'}, {'y', U'9'},
+    {'M', U'\r'},
+    {'X', U'='},
+    {'j', U'*'},
+    {'k', U'+'},
+    {'l', U','},
+    {'m', U'-'},
+    {'n', U'.'},
+    {'o', U'/'},
+    {'p', U'0'},
+    {'q', U'1'},
+    {'r', U'2'},
+    {'s', U'3'},
+    {'t', U'4'},
+    {'u', U'5'},
+    {'v', U'6'},
+    {'w', U'7'},
+    {'x', U'8'},
+    {'y', U'9'},
 });
 
 struct NumberedKey {
@@ -266,15 +287,15 @@ struct NumberedKey {
 // rxvt. The Linux console and rxvt send F13..F20 for Shift+F3..F10 (their Shift+F1 and
 // Shift+F2 are F11 and F12).
 constexpr auto kNumberedKeys = std::to_array<NumberedKey>({
-    {1, NamedKey::kHome, {}},     {2, NamedKey::kInsert, {}},   {3, NamedKey::kDelete, {}},
-    {4, NamedKey::kEnd, {}},      {5, NamedKey::kPageUp, {}},   {6, NamedKey::kPageDown, {}},
-    {7, NamedKey::kHome, {}},     {8, NamedKey::kEnd, {}},      {11, NamedKey::kF1, {}},
-    {12, NamedKey::kF2, {}},      {13, NamedKey::kF3, {}},      {14, NamedKey::kF4, {}},
-    {15, NamedKey::kF5, {}},      {17, NamedKey::kF6, {}},      {18, NamedKey::kF7, {}},
-    {19, NamedKey::kF8, {}},      {20, NamedKey::kF9, {}},      {21, NamedKey::kF10, {}},
-    {23, NamedKey::kF11, {}},     {24, NamedKey::kF12, {}},     {25, NamedKey::kF3, kShift},
-    {26, NamedKey::kF4, kShift},  {28, NamedKey::kF5, kShift},  {29, NamedKey::kF6, kShift},
-    {31, NamedKey::kF7, kShift},  {32, NamedKey::kF8, kShift},  {33, NamedKey::kF9, kShift},
+    {1, NamedKey::kHome, {}},     {2, NamedKey::kInsert, {}},  {3, NamedKey::kDelete, {}},
+    {4, NamedKey::kEnd, {}},      {5, NamedKey::kPageUp, {}},  {6, NamedKey::kPageDown, {}},
+    {7, NamedKey::kHome, {}},     {8, NamedKey::kEnd, {}},     {11, NamedKey::kF1, {}},
+    {12, NamedKey::kF2, {}},      {13, NamedKey::kF3, {}},     {14, NamedKey::kF4, {}},
+    {15, NamedKey::kF5, {}},      {17, NamedKey::kF6, {}},     {18, NamedKey::kF7, {}},
+    {19, NamedKey::kF8, {}},      {20, NamedKey::kF9, {}},     {21, NamedKey::kF10, {}},
+    {23, NamedKey::kF11, {}},     {24, NamedKey::kF12, {}},    {25, NamedKey::kF3, kShift},
+    {26, NamedKey::kF4, kShift},  {28, NamedKey::kF5, kShift}, {29, NamedKey::kF6, kShift},
+    {31, NamedKey::kF7, kShift},  {32, NamedKey::kF8, kShift}, {33, NamedKey::kF9, kShift},
     {34, NamedKey::kF10, kShift},
 });
 
@@ -316,8 +337,9 @@ std::optional<PcKey> KeyOfCharacterCode(unsigned code, unsigned modifier) {
 }
 
 std::optional<PcKey> KeyOfNumber(unsigned number, KeyModifiers modifiers) {
-  const auto found = std::find_if(kNumberedKeys.begin(), kNumberedKeys.end(),
-                                  [number](const NumberedKey& row) { return row.number == number; });
+  const auto found =
+      std::find_if(kNumberedKeys.begin(), kNumberedKeys.end(),
+                   [number](const NumberedKey& row) { return row.number == number; });
   if (found == kNumberedKeys.end()) return std::nullopt;
   return Choose(VariantsOf(found->key), found->modifiers | modifiers);
 }
@@ -477,24 +499,36 @@ struct NamedCapability {
 };
 
 constexpr auto kNamedCapabilities = std::to_array<NamedCapability>({
-    {"kcuu1", NamedKey::kUp, {}},       {"kcud1", NamedKey::kDown, {}},
-    {"kcub1", NamedKey::kLeft, {}},     {"kcuf1", NamedKey::kRight, {}},
-    {"khome", NamedKey::kHome, {}},     {"kend", NamedKey::kEnd, {}},
-    {"kpp", NamedKey::kPageUp, {}},     {"knp", NamedKey::kPageDown, {}},
-    {"kich1", NamedKey::kInsert, {}},   {"kdch1", NamedKey::kDelete, {}},
-    {"kcbt", NamedKey::kTab, kShift},   {"kbs", NamedKey::kBackspace, {}},
-    {"kent", NamedKey::kEnter, {}},     {"kri", NamedKey::kUp, kShift},
+    {"kcuu1", NamedKey::kUp, {}},
+    {"kcud1", NamedKey::kDown, {}},
+    {"kcub1", NamedKey::kLeft, {}},
+    {"kcuf1", NamedKey::kRight, {}},
+    {"khome", NamedKey::kHome, {}},
+    {"kend", NamedKey::kEnd, {}},
+    {"kpp", NamedKey::kPageUp, {}},
+    {"knp", NamedKey::kPageDown, {}},
+    {"kich1", NamedKey::kInsert, {}},
+    {"kdch1", NamedKey::kDelete, {}},
+    {"kcbt", NamedKey::kTab, kShift},
+    {"kbs", NamedKey::kBackspace, {}},
+    {"kent", NamedKey::kEnter, {}},
+    {"kri", NamedKey::kUp, kShift},
     {"kind", NamedKey::kDown, kShift},
 });
 
 // The modified cursor and editing keys: the bare name is Shift, a digit suffix the xterm
 // modifier parameter (ncurses uses 3..7).
 constexpr auto kModifiedCapabilities = std::to_array<NamedCapability>({
-    {"kUP", NamedKey::kUp, {}},       {"kDN", NamedKey::kDown, {}},
-    {"kLFT", NamedKey::kLeft, {}},    {"kRIT", NamedKey::kRight, {}},
-    {"kHOM", NamedKey::kHome, {}},    {"kEND", NamedKey::kEnd, {}},
-    {"kPRV", NamedKey::kPageUp, {}},  {"kNXT", NamedKey::kPageDown, {}},
-    {"kIC", NamedKey::kInsert, {}},   {"kDC", NamedKey::kDelete, {}},
+    {"kUP", NamedKey::kUp, {}},
+    {"kDN", NamedKey::kDown, {}},
+    {"kLFT", NamedKey::kLeft, {}},
+    {"kRIT", NamedKey::kRight, {}},
+    {"kHOM", NamedKey::kHome, {}},
+    {"kEND", NamedKey::kEnd, {}},
+    {"kPRV", NamedKey::kPageUp, {}},
+    {"kNXT", NamedKey::kPageDown, {}},
+    {"kIC", NamedKey::kInsert, {}},
+    {"kDC", NamedKey::kDelete, {}},
 });
 constexpr char kFirstModifierSuffix = '2';
 constexpr char kLastModifierSuffix = '8';
@@ -504,7 +538,12 @@ constexpr char kLastModifierSuffix = '8';
 constexpr unsigned kNumberedFunctionKeys = 63;
 constexpr unsigned kFunctionKeysPerGroup = 12;
 constexpr auto kFunctionKeyGroups = std::to_array<KeyModifiers>({
-    {}, kShift, kCtrl, kCtrl | kShift, kAlt, kAlt | kShift,
+    {},
+    kShift,
+    kCtrl,
+    kCtrl | kShift,
+    kAlt,
+    kAlt | kShift,
 });
 
 struct CapabilityMeaning {
@@ -556,8 +595,8 @@ std::optional<CapabilityMeaning> MeaningOf(std::string_view name) {
 
 // A VT220-numbered key (Esc [ n ~, or rxvt's $ ^ @ endings) that the standard forms read.
 bool IsKnownNumberedKey(std::string_view sequence) {
-  if (!sequence.starts_with("\x1b[") || std::string_view("~$^@").find(sequence.back()) ==
-                                              std::string_view::npos) {
+  if (!sequence.starts_with("\x1b[") ||
+      std::string_view("~$^@").find(sequence.back()) == std::string_view::npos) {
     return false;
   }
   const DecodeResult standard = DecodeStandardEscape(AsBytes(sequence), false);
@@ -568,6 +607,10 @@ bool IsKnownNumberedKey(std::string_view sequence) {
 
 std::vector<std::string> KeyMap::TerminfoNames() {
   std::vector<std::string> names;
+  names.reserve(kNamedCapabilities.size() +
+                kModifiedCapabilities.size() *
+                    (1 + kLastModifierSuffix - kFirstModifierSuffix + 1) +
+                kNumberedFunctionKeys);
   for (const NamedCapability& capability : kNamedCapabilities) {
     names.emplace_back(capability.name);
   }

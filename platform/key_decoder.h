@@ -57,7 +57,7 @@ struct DecodeResult {
 // never more than `input` holds; kNeedMore consumes none and comes only with `more_may_follow`
 // and an input shorter than kLongestKeySequence. With `more_may_follow` false (the Esc timer
 // ran out) an unfinished start is decided: a lone Esc is Esc, Esc O is Alt+O, anything else is
-// dropped. A decision made while more may follow is the same one made without, and more bytes
-// after the input never change it.
+// dropped. A decision made while more may follow is the same one made without, and one made on
+// an input shorter than kLongestKeySequence is not changed by the bytes that come after it.
 DecodeResult DecodeKey(std::span<const std::uint8_t> input, const KeyMap& map,
                        bool more_may_follow);

@@ -50,8 +50,8 @@ struct KeyVariants {
 
 // With several modifiers held the PC reports Alt before Ctrl before Shift.
 constexpr std::optional<PcKey> Choose(const KeyVariants& variants, KeyModifiers modifiers) {
-  const PcKey key = modifiers.alt    ? variants.alt
-                    : modifiers.ctrl ? variants.ctrl
+  const PcKey key = modifiers.alt     ? variants.alt
+                    : modifiers.ctrl  ? variants.ctrl
                     : modifiers.shift ? variants.shift
                                       : variants.plain;
   if (key.code == 0) return std::nullopt;
@@ -59,9 +59,33 @@ constexpr std::optional<PcKey> Choose(const KeyVariants& variants, KeyModifiers 
 }
 
 enum class NamedKey : std::uint8_t {
-  kUp, kDown, kLeft, kRight, kHome, kEnd, kPageUp, kPageDown, kInsert, kDelete,
-  kF1, kF2, kF3, kF4, kF5, kF6, kF7, kF8, kF9, kF10, kF11, kF12,
-  kEnter, kBackspace, kTab, kEsc, kSpace,
+  kUp,
+  kDown,
+  kLeft,
+  kRight,
+  kHome,
+  kEnd,
+  kPageUp,
+  kPageDown,
+  kInsert,
+  kDelete,
+  kF1,
+  kF2,
+  kF3,
+  kF4,
+  kF5,
+  kF6,
+  kF7,
+  kF8,
+  kF9,
+  kF10,
+  kF11,
+  kF12,
+  kEnter,
+  kBackspace,
+  kTab,
+  kEsc,
+  kSpace,
   kCount,
 };
 
@@ -84,28 +108,28 @@ inline constexpr std::array<KeyVariants, static_cast<std::size_t>(NamedKey::kCou
       using pc_keyboard_detail::Function;
       using pc_keyboard_detail::Grey;
       return std::array<KeyVariants, static_cast<std::size_t>(NamedKey::kCount)>{{
-          Grey(72, 141, 152),  // Up
-          Grey(80, 145, 160),  // Down
-          Grey(75, 115, 155),  // Left
-          Grey(77, 116, 157),  // Right
-          Grey(71, 119, 151),  // Home
-          Grey(79, 117, 159),  // End
-          Grey(73, 132, 153),  // PgUp
-          Grey(81, 118, 161),  // PgDn
-          Grey(82, 146, 162),  // Ins
-          Grey(83, 147, 163),  // Del
-          Function(59, 84, 94, 104),    // F1
-          Function(60, 85, 95, 105),    // F2
-          Function(61, 86, 96, 106),    // F3
-          Function(62, 87, 97, 107),    // F4
-          Function(63, 88, 98, 108),    // F5
-          Function(64, 89, 99, 109),    // F6
-          Function(65, 90, 100, 110),   // F7
-          Function(66, 91, 101, 111),   // F8
-          Function(67, 92, 102, 112),   // F9
-          Function(68, 93, 103, 113),   // F10
-          Function(133, 135, 137, 139),  // F11
-          Function(134, 136, 138, 140),  // F12
+          Grey(72, 141, 152),                                         // Up
+          Grey(80, 145, 160),                                         // Down
+          Grey(75, 115, 155),                                         // Left
+          Grey(77, 116, 157),                                         // Right
+          Grey(71, 119, 151),                                         // Home
+          Grey(79, 117, 159),                                         // End
+          Grey(73, 132, 153),                                         // PgUp
+          Grey(81, 118, 161),                                         // PgDn
+          Grey(82, 146, 162),                                         // Ins
+          Grey(83, 147, 163),                                         // Del
+          Function(59, 84, 94, 104),                                  // F1
+          Function(60, 85, 95, 105),                                  // F2
+          Function(61, 86, 96, 106),                                  // F3
+          Function(62, 87, 97, 107),                                  // F4
+          Function(63, 88, 98, 108),                                  // F5
+          Function(64, 89, 99, 109),                                  // F6
+          Function(65, 90, 100, 110),                                 // F7
+          Function(66, 91, 101, 111),                                 // F8
+          Function(67, 92, 102, 112),                                 // F9
+          Function(68, 93, 103, 113),                                 // F10
+          Function(133, 135, 137, 139),                               // F11
+          Function(134, 136, 138, 140),                               // F12
           {Ordinary(13), Ordinary(13), Ordinary(10), Extended(28)},   // Enter
           {Ordinary(8), Ordinary(8), Ordinary(127), Extended(14)},    // Backspace
           {Ordinary(9), Extended(15), Extended(148), Extended(165)},  // Tab
@@ -196,9 +220,7 @@ inline constexpr auto kTypingKeys = [] {
   });
 }();
 
-constexpr char32_t RussianUpperCase(char32_t lower) {
-  return lower == U'ё' ? U'Ё' : lower - 0x20;
-}
+constexpr char32_t RussianUpperCase(char32_t lower) { return lower == U'ё' ? U'Ё' : lower - 0x20; }
 
 // The typing key that types `code_point` on either layout, and whether Shift is part of it.
 struct TypingKeyMatch {
@@ -229,12 +251,20 @@ namespace pc_keyboard_detail {
 
 constexpr std::optional<NamedKey> NamedKeyOfCharacter(char32_t code_point) {
   switch (code_point) {
-    case U'\r': case U'\n': return NamedKey::kEnter;
-    case U'\b': case 0x7F: return NamedKey::kBackspace;
-    case U'\t': return NamedKey::kTab;
-    case 0x1B: return NamedKey::kEsc;
-    case U' ': return NamedKey::kSpace;
-    default: return std::nullopt;
+    case U'\r':
+    case U'\n':
+      return NamedKey::kEnter;
+    case U'\b':
+    case 0x7F:
+      return NamedKey::kBackspace;
+    case U'\t':
+      return NamedKey::kTab;
+    case 0x1B:
+      return NamedKey::kEsc;
+    case U' ':
+      return NamedKey::kSpace;
+    default:
+      return std::nullopt;
   }
 }
 
