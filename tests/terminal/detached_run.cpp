@@ -18,15 +18,14 @@ namespace {
   throw std::system_error(errno, std::generic_category(), what);
 }
 
-[[noreturn]] void BecomeDetachedProgram(int out, int err, const char* directory, char* const* argv,
-                                        char* const* envp) {
+[[noreturn]] void BecomeDetachedProgram(int out, int err, const ExecPlan& plan) {
   setsid();
   const int nothing = open("/dev/null", O_RDONLY);
   if (nothing < 0 || dup2(nothing, STDIN_FILENO) < 0 || dup2(out, STDOUT_FILENO) < 0 ||
-      dup2(err, STDERR_FILENO) < 0 || chdir(directory) < 0) {
+      dup2(err, STDERR_FILENO) < 0 || chdir(plan.directory.c_str()) < 0) {
     _exit(127);
   }
-  execve(argv[0], argv, envp);
+  execve(plan.argv[0], plan.argv.data(), plan.envp.data());
   _exit(127);
 }
 
@@ -68,23 +67,14 @@ void Collect(int out, int err, DetachedResult& result, pid_t child) {
 }  // namespace
 
 DetachedResult RunDetached(const ProgramRun& run) {
-  std::vector<std::string> strings = run.arguments;
-  for (const auto& [name, value] : run.environment) strings.push_back(name + "=" + value);
-  std::vector<char*> argv;
-  std::vector<char*> envp;
-  for (std::size_t i = 0; i < strings.size(); ++i) {
-    (i < run.arguments.size() ? argv : envp).push_back(strings[i].data());
-  }
-  argv.push_back(nullptr);
-  envp.push_back(nullptr);
-  const std::string directory = run.directory.string();
+  const ExecPlan plan = MakeExecPlan(run);
 
   std::array<int, 2> out{};
   std::array<int, 2> err{};
   if (pipe2(out.data(), O_CLOEXEC) < 0 || pipe2(err.data(), O_CLOEXEC) < 0) ThrowErrno("pipe2");
   const pid_t child = fork();
   if (child < 0) ThrowErrno("fork");
-  if (child == 0) BecomeDetachedProgram(out[1], err[1], directory.c_str(), argv.data(), envp.data());
+  if (child == 0) BecomeDetachedProgram(out[1], err[1], plan);
   close(out[1]);
   close(err[1]);
   DetachedResult result;

@@ -13,7 +13,8 @@ std::string Repeat(std::string_view piece, int count) {
 }
 
 std::string Padded(const std::string& text, int width) {
-  return text + std::string(static_cast<std::size_t>(std::max(0, width - CharacterCount(text))), ' ');
+  return text +
+         std::string(static_cast<std::size_t>(std::max(0, width - CharacterCount(text))), ' ');
 }
 
 // DDD-DD-DD from positions 1..7.
@@ -65,8 +66,8 @@ std::vector<std::string> ExpectedFormRows(const FormValues& values) {
       "╔" + Repeat("═", 67) + "╦" + Repeat("═", 10) + "╗",
       "║" + std::string(19, ' ') + "┌" + Repeat("─", 38) + "┐" + std::string(8, ' ') + "║ " +
           std::string(kMaskedClock) + " ║",
-      "║" + std::string(19, ' ') + "│ Заполнение анкеты на регистрацию BBS │" + std::string(8, ' ') +
-          "╚" + Repeat("═", 10) + "╣",
+      "║" + std::string(19, ' ') + "│ Заполнение анкеты на регистрацию BBS │" +
+          std::string(8, ' ') + "╚" + Repeat("═", 10) + "╣",
       "║" + std::string(19, ' ') + "└" + Repeat("─", 38) + "┘" + std::string(19, ' ') + "║",
       blank_row,
       FramedRow("                   Название станции: " + Padded(values.station_name, 21) + " "),
@@ -166,10 +167,10 @@ testing::AssertionResult ShowsLook(const PtyTerminal& terminal,
       }
       if (++wrong_count <= 10) {
         wrong << "column " << column << ", row " << row << " '" << Utf8(cell.character)
-              << "': " << cell.foreground << " on " << cell.background
-              << (cell.bold ? " bold" : "") << (cell.reverse ? " reversed" : "") << ", expected "
-              << want.foreground << " on " << want.background << (want.bold ? " bold" : "")
-              << (want.reverse ? " reversed" : "") << "\n";
+              << "': " << cell.foreground << " on " << cell.background << (cell.bold ? " bold" : "")
+              << (cell.reverse ? " reversed" : "") << ", expected " << want.foreground << " on "
+              << want.background << (want.bold ? " bold" : "") << (want.reverse ? " reversed" : "")
+              << "\n";
       }
     }
   }

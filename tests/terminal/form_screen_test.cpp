@@ -1,9 +1,10 @@
 // The form as the terminal shows it: every row, the colours, the cursor, and the record's bytes
 // shown as the PC's characters, whatever they are.
+#include "tests/terminal/form_screen.h"
+
 #include <string>
 #include <vector>
 
-#include "tests/terminal/form_screen.h"
 #include "tests/terminal/pty_terminal.h"
 #include "tests/terminal/record_bytes.h"
 #include "tests/terminal/vorn_session.h"
@@ -21,9 +22,8 @@ class FormScreenTest : public VornTest {
 
   static testing::AssertionResult ShowsRows(PtyTerminal& terminal,
                                             const std::vector<std::string>& rows) {
-    return terminal.WaitFor("the whole form as expected", [&](const PtyTerminal& shown) {
-      return ShownRows(shown) == rows;
-    });
+    return terminal.WaitFor("the whole form as expected",
+                            [&](const PtyTerminal& shown) { return ShownRows(shown) == rows; });
   }
 };
 
@@ -82,7 +82,9 @@ TEST_F(FormScreenTest, ControlBytesInTheRecordShowAsGlyphsAndLeaveTheScreenIntac
   // Written into the cells directly: every byte is a glyph.
   SetField(record, Field::kModemModel, std::string("\x1b]0;title\x07\x1b[31m", 15));
   SetField(record, Field::kAboutLine1, std::string("\x07\x08\x0a\x0d\x11\x7f\x00\xff|", 9));
-  SetField(record, Field::kEmailAddress, "\x1b[?1049l\x1b" "c");
+  SetField(record, Field::kEmailAddress,
+           "\x1b[?1049l\x1b"
+           "c");
   PutDataFile(record);
   PtyTerminal vorn(Vorn());
   ASSERT_TRUE(WaitForForm(vorn));

@@ -64,33 +64,6 @@ int PaletteIndex(const VTermColor& color, bool foreground) {
   return kDirectColor;
 }
 
-// Everything the child needs, made before fork: after it only async-signal-safe calls are made.
-struct ChildPlan {
-  std::vector<std::string> strings;
-  std::vector<char*> argv;
-  std::vector<char*> envp;
-  std::string directory;
-  std::optional<std::pair<uid_t, gid_t>> user;
-};
-
-ChildPlan MakeChildPlan(const ProgramRun& run) {
-  ChildPlan plan;
-  plan.strings = run.arguments;
-  for (const auto& [name, value] : run.environment) plan.strings.push_back(name + "=" + value);
-  for (std::size_t i = 0; i < plan.strings.size(); ++i) {
-    auto& target = i < run.arguments.size() ? plan.argv : plan.envp;
-    target.push_back(plan.strings[i].data());
-  }
-  plan.argv.push_back(nullptr);
-  plan.envp.push_back(nullptr);
-  plan.directory = run.directory.string();
-  if (run.user) {
-    const passwd* entry = getpwuid(*run.user);
-    plan.user = {*run.user, entry != nullptr ? entry->pw_gid : *run.user};
-  }
-  return plan;
-}
-
 [[noreturn]] void Die(const char* what) {
   const char* reason = strerror(errno);
   for (const char* text : {"pty_terminal child: ", what, ": ", reason, "\n"}) {
@@ -101,7 +74,7 @@ ChildPlan MakeChildPlan(const ProgramRun& run) {
 
 // In the child: the pty's slave becomes the controlling terminal and standard streams, the
 // signals are as a shell leaves them for a program it starts, then the program runs.
-[[noreturn]] void BecomeProgram(int slave, const ChildPlan& plan) {
+[[noreturn]] void BecomeProgram(int slave, const ExecPlan& plan) {
   if (setsid() < 0) Die("setsid");
   if (ioctl(slave, TIOCSCTTY, 0) < 0) Die("TIOCSCTTY");
   for (int stream : {STDIN_FILENO, STDOUT_FILENO, STDERR_FILENO}) {
@@ -111,8 +84,8 @@ ChildPlan MakeChildPlan(const ProgramRun& run) {
   sigset_t none;
   sigemptyset(&none);
   sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int signal_number : {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU,
-                            SIGCHLD, SIGWINCH}) {
+  for (int signal_number :
+       {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH}) {
     signal(signal_number, SIG_DFL);
   }
   if (chdir(plan.directory.c_str()) < 0) Die("chdir");
@@ -144,9 +117,10 @@ struct VtermCallbacks {
         terminal.alternate_screen_ = value->boolean != 0;
         break;
       case VTERM_PROP_CURSORSHAPE:
-        terminal.cursor_shape_ = value->number == VTERM_PROP_CURSORSHAPE_UNDERLINE ? CursorShape::kUnderline
-                                 : value->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? CursorShape::kBar
-                                                                                     : CursorShape::kBlock;
+        terminal.cursor_shape_ =
+            value->number == VTERM_PROP_CURSORSHAPE_UNDERLINE  ? CursorShape::kUnderline
+            : value->number == VTERM_PROP_CURSORSHAPE_BAR_LEFT ? CursorShape::kBar
+                                                               : CursorShape::kBlock;
         break;
       default:
         break;
@@ -177,6 +151,27 @@ struct VtermCallbacks {
   };
 };
 
+ExecPlan MakeExecPlan(const ProgramRun& run) {
+  ExecPlan plan;
+  plan.strings = run.arguments;
+  for (const auto& [name, value] : run.environment) {
+    std::string& entry = plan.strings.emplace_back(name);
+    entry += '=';
+    entry += value;
+  }
+  for (std::size_t i = 0; i < plan.strings.size(); ++i) {
+    (i < run.arguments.size() ? plan.argv : plan.envp).push_back(plan.strings[i].data());
+  }
+  plan.argv.push_back(nullptr);
+  plan.envp.push_back(nullptr);
+  plan.directory = run.directory.string();
+  if (run.user) {
+    const passwd* entry = getpwuid(*run.user);
+    plan.user = {*run.user, entry != nullptr ? entry->pw_gid : *run.user};
+  }
+  return plan;
+}
+
 std::ostream& operator<<(std::ostream& out, CursorShape shape) {
   static constexpr std::array<const char*, 3> kNames = {"a block", "an underline", "a bar"};
   return out << kNames[static_cast<std::size_t>(shape)];
@@ -200,9 +195,8 @@ std::map<std::string, std::string> TerminalEnvironment() {
 std::string DescribeModes(const termios& modes) {
   std::ostringstream text;
   text << "iflag " << Hex(modes.c_iflag) << ", oflag " << Hex(modes.c_oflag) << ", cflag "
-       << Hex(modes.c_cflag) << ", lflag " << Hex(modes.c_lflag) << ", line "
-       << int{modes.c_line} << ", speeds " << cfgetispeed(&modes) << "/" << cfgetospeed(&modes)
-       << ", cc";
+       << Hex(modes.c_cflag) << ", lflag " << Hex(modes.c_lflag) << ", line " << int{modes.c_line}
+       << ", speeds " << cfgetispeed(&modes) << "/" << cfgetospeed(&modes) << ", cc";
   for (const cc_t control : modes.c_cc) text << " " << int{control};
   return text.str();
 }
@@ -260,7 +254,7 @@ void PtyTerminal::Start(const ProgramRun& run) {
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);
   if (tcgetattr(slave_, &modes_before_start_) < 0) ThrowErrno("tcgetattr");
-  const ChildPlan plan = MakeChildPlan(run);
+  const ExecPlan plan = MakeExecPlan(run);
   child_ = fork();
   if (child_ < 0) ThrowErrno("fork");
   if (child_ == 0) BecomeProgram(slave_, plan);
@@ -334,7 +328,8 @@ void PtyTerminal::Reap(bool wait) {
   slave_ = -1;
   std::array<char, 4096> buffer;
   ssize_t count = 0;
-  while ((count = read(master_, buffer.data(), buffer.size())) > 0 || (count < 0 && errno == EINTR)) {
+  while ((count = read(master_, buffer.data(), buffer.size())) > 0 ||
+         (count < 0 && errno == EINTR)) {
     if (count > 0) vterm_input_write(vterm_, buffer.data(), static_cast<std::size_t>(count));
   }
 }
@@ -344,7 +339,9 @@ testing::AssertionResult PtyTerminal::WaitFor(
     std::chrono::milliseconds timeout) {
   const auto deadline = std::chrono::steady_clock::now() + timeout;
   while (true) {
-    if (condition(*this)) return testing::AssertionSuccess();
+    // A screen is often written in several pieces back to back: the condition must still hold
+    // once what has already arrived is read.
+    if (condition(*this) && (!Drain() || condition(*this))) return testing::AssertionSuccess();
     if (!running() && !Drain()) {
       return testing::AssertionFailure()
              << "the program ended (status " << exit_status() << ") without " << what << "\n"
@@ -437,8 +434,7 @@ std::string PtyTerminal::Dump() const {
   std::ostringstream text;
   text << "screen " << columns_ << "x" << rows_ << ", cursor at column " << cursor_column()
        << ", row " << cursor_row() << (cursor_visible_ ? ", visible, " : ", hidden, ")
-       << cursor_shape_
-       << (alternate_screen_ ? ", alternate screen" : ", main screen")
+       << cursor_shape_ << (alternate_screen_ ? ", alternate screen" : ", main screen")
        << (running() ? ", program running" : ", program ended with status ");
   if (!running()) text << exit_status();
   text << "\n";

@@ -14,6 +14,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 struct VTerm;
@@ -71,6 +72,16 @@ struct ProgramRun {
   std::optional<uid_t> user;  // run as this user, with its group and no others
 };
 
+// A run as exec wants it, made before fork, so that the child makes only async-signal-safe calls.
+struct ExecPlan {
+  std::vector<std::string> strings;  // what argv and envp point into
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+  std::string directory;
+  std::optional<std::pair<uid_t, gid_t>> user;
+};
+ExecPlan MakeExecPlan(const ProgramRun& run);
+
 // The terminal modes of the slave side, readable in a failure message; equal modes give equal text.
 std::string DescribeModes(const termios& modes);
 
@@ -127,9 +138,9 @@ class PtyTerminal {
 
  private:
   void Start(const ProgramRun& run);
-  // Reads what arrives within the timeout (none: only what is there now); false once nothing
-  // more can arrive.
+  // Waits up to the timeout for output or the end of the program; true when output was read.
   bool Pump(std::chrono::milliseconds timeout);
+  // Reads what has arrived, without waiting; true when there was any.
   bool Drain();
   void Reap(bool wait);
   friend struct VtermCallbacks;
@@ -150,4 +161,5 @@ class PtyTerminal {
   bool alternate_screen_ = false;
 };
 
+// One character as UTF-8 bytes.
 std::string Utf8(char32_t character);

@@ -22,9 +22,10 @@ class PtyTerminalTest : public testing::Test {
 };
 
 TEST_F(PtyTerminalTest, ReadsCharactersColoursAndAttributes) {
-  PtyTerminal terminal(Shell(directory_,
-                             "printf '\\e[2;3H\\e[1;33;44mA\\e[0;5;7mB\\e[0;38;5;200;48;5;17m\\u2554"
-                             "\\e[0;93;100mD\\e[0m '; read"));
+  PtyTerminal terminal(
+      Shell(directory_,
+            "printf '\\e[2;3H\\e[1;33;44mA\\e[0;5;7mB\\e[0;38;5;200;48;5;17m\\u2554"
+            "\\e[0;93;100mD\\e[0m '; read"));
   ASSERT_TRUE(terminal.WaitForText(2, "AB╔D"));
   const TerminalCell bold = terminal.Cell(3, 2);
   EXPECT_EQ(bold.character, U'A');
@@ -64,9 +65,10 @@ TEST_F(PtyTerminalTest, FollowsCursorAndAlternateScreen) {
 }
 
 TEST_F(PtyTerminalTest, AnswersTheProgramsQueries) {
-  PtyTerminal terminal(Shell(directory_,
-                             "stty -icanon -echo; printf '\\e[3;5H\\e[6n'; "
-                             "reply=$(dd bs=1 count=6 2>/dev/null); printf '\\rgot %s' \"${reply#?}\""));
+  PtyTerminal terminal(
+      Shell(directory_,
+            "stty -icanon -echo; printf '\\e[3;5H\\e[6n'; "
+            "reply=$(dd bs=1 count=6 2>/dev/null); printf '\\rgot %s' \"${reply#?}\""));
   ASSERT_TRUE(terminal.WaitForExit());
   EXPECT_EQ(terminal.TrimmedRow(3), "got [3;5R");
 }

@@ -70,12 +70,14 @@ std::string FieldText(const Bytes& record, Field field) {
 }
 
 std::string DescribeRecord(const Bytes& record) {
-  if (record.size() < kRecordSize) return "a short record of " + std::to_string(record.size()) + " bytes";
+  if (record.size() < kRecordSize)
+    return "a short record of " + std::to_string(record.size()) + " bytes";
   std::ostringstream text;
   for (const FieldLayout& layout : kRecordLayout) {
     text << layout.name << ": length " << FieldLength(record, layout.field);
     if (layout.positions > 0) {
-      text << ", positions \"" << Escaped(record.substr(layout.offset + 1, layout.positions)) << "\"";
+      text << ", positions \"" << Escaped(record.substr(layout.offset + 1, layout.positions))
+           << "\"";
     } else {
       text << ", \"" << Escaped(FieldText(record, layout.field)) << "\"";
     }
@@ -86,11 +88,13 @@ std::string DescribeRecord(const Bytes& record) {
 
 testing::AssertionResult SameBytes(const Bytes& expected, const Bytes& actual) {
   if (expected == actual) return testing::AssertionSuccess();
-  const auto difference = std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
-  return testing::AssertionFailure()
-         << "expected " << expected.size() << " bytes, got " << actual.size()
-         << "; they first differ at offset " << (difference.first - expected.begin())
-         << "\nexpected:\n" << DescribeRecord(expected) << "got:\n" << DescribeRecord(actual);
+  const auto difference =
+      std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+  return testing::AssertionFailure() << "expected " << expected.size() << " bytes, got "
+                                     << actual.size() << "; they first differ at offset "
+                                     << (difference.first - expected.begin()) << "\nexpected:\n"
+                                     << DescribeRecord(expected) << "got:\n"
+                                     << DescribeRecord(actual);
 }
 
 Bytes Cp866(std::string_view utf8) {
@@ -118,8 +122,8 @@ testing::AssertionResult SplitCrLfLines(const Bytes& file, std::vector<Bytes>& l
   while (start < file.size()) {
     const std::size_t end = file.find("\r\n", start);
     if (end == Bytes::npos) {
-      return testing::AssertionFailure() << "the last line \"" << Escaped(file.substr(start))
-                                         << "\" has no CR LF";
+      return testing::AssertionFailure()
+             << "the last line \"" << Escaped(file.substr(start)) << "\" has no CR LF";
     }
     lines.push_back(file.substr(start, end - start));
     start = end + 2;

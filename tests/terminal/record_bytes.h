@@ -32,9 +32,9 @@ enum class Field {
 struct FieldLayout {
   Field field;
   std::string_view name;
-  std::size_t offset;      // of the length byte
-  std::size_t capacity;    // characters after the length byte
-  std::size_t positions;   // digit positions the form uses, 0 for a text field
+  std::size_t offset;     // of the length byte
+  std::size_t capacity;   // characters after the length byte
+  std::size_t positions;  // digit positions the form uses, 0 for a text field
 };
 
 inline constexpr std::size_t kRecordSize = 616;

@@ -63,8 +63,8 @@ TEST_F(SpineTest, F10SavesShowsTheMessageAndEndsAfterAKey) {
 
 struct Interruption {
   const char* name;
-  Key key;             // sent as typed, unless a signal is given
-  int signal_number;   // 0: the key
+  Key key;            // sent as typed, unless a signal is given
+  int signal_number;  // 0: the key
   int exit_status;
   const char* last_words;  // a pattern for a row of the main screen, or null
   bool terminal_still_there;

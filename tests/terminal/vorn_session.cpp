@@ -53,7 +53,7 @@ testing::AssertionResult LeftTerminalAsFound(const PtyTerminal& terminal) {
 std::string RowMatching(const PtyTerminal& terminal, std::string_view pattern) {
   const std::regex wanted{std::string(pattern)};
   for (int row = 1; row <= terminal.rows(); ++row) {
-    const std::string text = terminal.TrimmedRow(row);
+    std::string text = terminal.TrimmedRow(row);
     if (std::regex_match(text, wanted)) return text;
   }
   return {};
@@ -64,9 +64,9 @@ testing::AssertionResult ShowsBanner(const PtyTerminal& terminal) {
     if (terminal.TrimmedRow(row) != kBanner) continue;
     const TerminalCell first = terminal.Cell(21, row);
     if (first.foreground != 10) {
-      return testing::AssertionFailure()
-             << "the banner stands in row " << row << " in colour " << first.foreground
-             << ", not light green (10)\n" << terminal.Dump();
+      return testing::AssertionFailure() << "the banner stands in row " << row << " in colour "
+                                         << first.foreground << ", not light green (10)\n"
+                                         << terminal.Dump();
     }
     return testing::AssertionSuccess();
   }
