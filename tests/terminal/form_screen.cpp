@@ -109,13 +109,15 @@ void PutMarkers(std::vector<std::string>& rows, int column, int row, int width,
   Overwrite(rows.at(static_cast<std::size_t>(row - 1)), column + width + 1, right);
 }
 
-std::vector<std::string> ShownRows(const PtyTerminal& terminal) {
+std::vector<std::string> ShownRows(const PtyTerminal& terminal, int column_offset, int row_offset) {
   static const std::regex kTime("[0-2][0-9]:[0-5][0-9]:[0-5][0-9]");
   std::vector<std::string> rows;
   for (int row = 1; row <= terminal.rows(); ++row) rows.push_back(terminal.Row(row));
-  if (terminal.rows() >= kClockRow &&
-      std::regex_match(terminal.Text(kClockColumn, kClockRow, 8), kTime)) {
-    Overwrite(rows[kClockRow - 1], kClockColumn, kMaskedClock, 8);
+  const int clock_column = kClockColumn + column_offset;
+  const int clock_row = kClockRow + row_offset;
+  if (terminal.rows() >= clock_row &&
+      std::regex_match(terminal.Text(clock_column, clock_row, 8), kTime)) {
+    Overwrite(rows[static_cast<std::size_t>(clock_row - 1)], clock_column, kMaskedClock, 8);
   }
   return rows;
 }

@@ -39,8 +39,10 @@ std::vector<std::string> ExpectedFormRows(const FormValues& values);
 // field's `width` cells.
 void PutMarkers(std::vector<std::string>& rows, int column, int row, int width,
                 std::string_view left, std::string_view right);
-// The terminal's rows, with the clock masked when it shows a time.
-std::vector<std::string> ShownRows(const PtyTerminal& terminal);
+// The terminal's rows, with the clock masked when it shows a time; a form drawn away from the
+// top-left corner has its clock that many columns and rows further.
+std::vector<std::string> ShownRows(const PtyTerminal& terminal, int column_offset = 0,
+                                   int row_offset = 0);
 
 // The UTF-8 text's length in characters.
 int CharacterCount(std::string_view utf8);

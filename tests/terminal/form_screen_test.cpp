@@ -99,6 +99,23 @@ TEST_F(FormScreenTest, ControlBytesInTheRecordShowAsGlyphsAndLeaveTheScreenIntac
   EXPECT_TRUE(vorn.alternate_screen());
 }
 
+TEST_F(FormScreenTest, LargerTerminalShowsTheFormCentred) {
+  ProgramRun run = Vorn();
+  run.columns = 100;
+  run.rows = 29;
+  PtyTerminal vorn(run);
+  ASSERT_TRUE(WaitForForm(vorn));
+  const std::vector<std::string> form = EditingStationName(FormValues{});
+  std::vector<std::string> rows(29, std::string(100, ' '));
+  for (std::size_t row = 0; row < form.size(); ++row) {
+    rows[row + 2] = std::string(10, ' ') + form[row] + std::string(10, ' ');
+  }
+  EXPECT_TRUE(vorn.WaitFor("the form in columns 11-90, rows 3-27", [&](const PtyTerminal& shown) {
+    return ShownRows(shown, 10, 2) == rows;
+  }));
+  EXPECT_TRUE(vorn.WaitForCursor(50, 8, CursorShape::kUnderline));
+}
+
 TEST_F(FormScreenTest, SmallTerminalShowsTheSizeNoticeAndTheFormComesBack) {
   PtyTerminal vorn(Vorn());
   ASSERT_TRUE(WaitForForm(vorn));

@@ -39,12 +39,15 @@ TEST_F(SpineTest, FirstRunCreatesTheDefaultRecordAndEscKeepsIt) {
   EXPECT_FALSE(Exists(kSubmissionFileName));
 }
 
-TEST_F(SpineTest, F10SavesShowsTheMessageAndEndsAfterAKey) {
+// F10, and Ctrl+S for the terminals that keep F10 for their own menu.
+class RecordKeyTest : public SpineTest, public testing::WithParamInterface<Key> {};
+
+TEST_P(RecordKeyTest, SavesShowsTheMessageAndEndsAfterAKey) {
   PutDataFile(EarlierRecord());
   PtyTerminal vorn(Vorn());
   ASSERT_TRUE(WaitForForm(vorn));
   vorn.Send("New ");  // typed in front of the old name
-  vorn.Press(Key::kF10);
+  vorn.Press(GetParam());
   ASSERT_TRUE(WaitForClosingMessage(vorn));
   // Both files are written before the message, which then waits for its key.
   Bytes saved = EarlierRecord();
@@ -60,6 +63,11 @@ TEST_F(SpineTest, F10SavesShowsTheMessageAndEndsAfterAKey) {
   EXPECT_TRUE(LeftTerminalAsFound(vorn));
   EXPECT_EQ(DescribeRecord(DataFile()), DescribeRecord(saved));
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, RecordKeyTest, testing::Values(Key::kF10, Key::kCtrlS),
+                         [](const testing::TestParamInfo<Key>& info) {
+                           return info.param == Key::kF10 ? "F10" : "CtrlS";
+                         });
 
 struct Interruption {
   const char* name;

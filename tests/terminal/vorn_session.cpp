@@ -18,7 +18,11 @@ bool VornTest::Exists(std::string_view name) const {
 
 testing::AssertionResult WaitForForm(PtyTerminal& terminal) {
   return terminal.WaitFor("the form waiting in a field", [](const PtyTerminal& shown) {
-    return shown.Row(24).find(kHelpText) != std::string::npos && shown.cursor_visible();
+    bool help_shown = false;
+    for (int row = 1; row <= shown.rows(); ++row) {
+      help_shown = help_shown || shown.Row(row).find(kHelpText) != std::string::npos;
+    }
+    return help_shown && shown.cursor_visible();
   });
 }
 
