@@ -233,8 +233,10 @@ TimeOfDay TerminalBackend::Now() {
 
 void TerminalBackend::Finish(const Ending& ending, const Screen& screen) {
   if (session_) {
-    if (ending.touch_terminal) Show(screen);
-    session_->Restore(ending.touch_terminal);
+    // A hangup signal need not mean the terminal is gone (kill -HUP): then it is restored too.
+    const bool touch_terminal = ending.touch_terminal || session_->StillThere();
+    if (touch_terminal) Show(screen);
+    session_->Restore(touch_terminal);
     session_.reset();
   }
   // The terminal's colours stand for standard output's only when that is a terminal too.

@@ -189,6 +189,11 @@ void TerminalSession::TakeBack() {
   clearok(curscr, TRUE);
 }
 
+bool TerminalSession::StillThere() const {
+  termios modes{};
+  return active_ && tcgetattr(output_fd_, &modes) == 0;
+}
+
 void TerminalSession::Restore(bool touch_terminal) {
   if (!active_) return;
   active_ = false;

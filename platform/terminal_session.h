@@ -42,6 +42,9 @@ class TerminalSession {
   // After a stop and continue that went past Suspend: our modes again.
   void TakeBack();
 
+  // False once the terminal has hung up: its modes can no longer be read.
+  bool StillThere() const;
+
   // Gives the terminal back as it was found; when `touch_terminal` is false (it hung up),
   // nothing is written to it. Only the first call acts.
   void Restore(bool touch_terminal);

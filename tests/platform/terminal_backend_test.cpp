@@ -23,7 +23,9 @@ namespace {
 
 constexpr std::string_view kEnterAlternate = "\x1b[?1049h";
 constexpr std::string_view kLeaveAlternate = "\x1b[?1049l";
-constexpr int kGuardMs = 10000;  // only so that a broken backend fails instead of hanging
+// Only so that a broken backend fails instead of hanging.
+constexpr int kGuardMs = 10000;
+constexpr unsigned kChildGuardSeconds = 30;
 
 bool SameModes(const termios& a, const termios& b) {
   return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
@@ -40,7 +42,10 @@ class PtyChild {
     if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
     tcgetattr(master_, &modes_before_);
     pid_ = fork();
-    if (pid_ == 0) RunChild(slave, body);
+    if (pid_ == 0) {
+      close(master_);  // else the terminal could never hang up
+      RunChild(slave, body);
+    }
     close(slave);
   }
   ~PtyChild() {
@@ -55,9 +60,15 @@ class PtyChild {
   void Type(std::string_view bytes) {
     ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
   }
+  void Signal(int signal_number) { kill(pid_, signal_number); }
   void Resize(unsigned short columns, unsigned short rows) {
     winsize size{.ws_row = rows, .ws_col = columns, .ws_xpixel = 0, .ws_ypixel = 0};
     ioctl(master_, TIOCSWINSZ, &size);
+  }
+  // Closes the pty's master side: the child's terminal hangs up.
+  void HangUp() {
+    close(master_);
+    master_ = -1;
   }
   // Reads until `text` has been sent at or after `from`; false if the child ended first.
   bool ReadUntil(std::string_view text, std::size_t from = 0) {
@@ -90,6 +101,7 @@ class PtyChild {
     if (slave > STDERR_FILENO) close(slave);
     rlimit no_core{0, 0};
     setrlimit(RLIMIT_CORE, &no_core);
+    alarm(kChildGuardSeconds);  // a child that hangs dies instead of outliving the test
     setenv("TERM", "xterm-256color", 1);
     unsetenv("NO_COLOR");
     int code = 100;
@@ -102,6 +114,7 @@ class PtyChild {
   }
 
   bool ReadSome() {
+    if (master_ < 0) return false;
     pollfd readable{master_, POLLIN, 0};
     if (poll(&readable, 1, kGuardMs) <= 0) return false;
     char bytes[4096];
@@ -251,6 +264,37 @@ TEST(TerminalBackend, CtrlZGivesTheTerminalBackAndRedrawsTheWholeScreenAfter) {
   const int status = child.Finish();
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(child.ModesAsBefore());
+}
+
+int EndAtHangup(Backend& backend) {
+  KeyQueue keys;
+  const Screen screen = ScreenWith("FORM", 0x07);
+  backend.Show(screen);
+  if (WaitForKeys(backend, keys, 1) != InputEvent::kHangup) return 1;
+  backend.Finish({.exit_code = 129, .words = {}, .touch_terminal = false}, screen);
+  return 129;
+}
+
+TEST(TerminalBackend, HangupEndsWithoutTouchingTheGoneTerminal) {
+  PtyChild child(EndAtHangup);
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.ReadUntil("FORM"));
+  child.HangUp();
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 129);
+}
+
+TEST(TerminalBackend, HangupSignalWithTheTerminalStillThereRestoresIt) {
+  PtyChild child(EndAtHangup);
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.ReadUntil("FORM"));
+  child.Signal(SIGHUP);
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 129);
+  EXPECT_NE(child.Output().find(kLeaveAlternate), std::string::npos);
   EXPECT_TRUE(child.ModesAsBefore());
 }
 
