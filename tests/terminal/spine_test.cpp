@@ -71,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, RecordKeyTest, testing::Values(Key::kF10, Key::kC
 
 struct Interruption {
   const char* name;
-  Key key;            // sent as typed, unless a signal is given
-  int signal_number;  // 0: the key
+  const char* typed;  // bytes as typed, or null to send the signal
+  int signal_number;
   int exit_status;
   const char* last_words;  // a pattern for a row of the main screen, or null
   bool terminal_still_there;
@@ -89,10 +89,10 @@ TEST_P(InterruptionTest, EndsWithoutSavingAndRestoresTheTerminal) {
   vorn.Press(Key::kEnter);
   ASSERT_TRUE(vorn.WaitForCursor(32, 7));  // the change is in the record, field 2 waits
 
-  if (interruption.signal_number != 0) {
-    vorn.Signal(interruption.signal_number);
+  if (interruption.typed != nullptr) {
+    vorn.Send(interruption.typed);  // the line discipline turns Ctrl-C into SIGINT
   } else {
-    vorn.Press(interruption.key);  // the line discipline turns it into SIGINT
+    vorn.Signal(interruption.signal_number);
   }
   ASSERT_TRUE(vorn.WaitForExit());
 
@@ -109,9 +109,9 @@ TEST_P(InterruptionTest, EndsWithoutSavingAndRestoresTheTerminal) {
 
 INSTANTIATE_TEST_SUITE_P(
     Endings, InterruptionTest,
-    testing::Values(Interruption{"CtrlC", Key::kCtrlC, 0, 255, "\\^C", true},
-                    Interruption{"Sigterm", Key::kEsc, SIGTERM, 143, nullptr, true},
-                    Interruption{"Sighup", Key::kEsc, SIGHUP, 129, nullptr, false}),
+    testing::Values(Interruption{"CtrlC", "\x03", 0, 255, "\\^C", true},
+                    Interruption{"Sigterm", nullptr, SIGTERM, 143, nullptr, true},
+                    Interruption{"Sighup", nullptr, SIGHUP, 129, nullptr, false}),
     [](const testing::TestParamInfo<Interruption>& info) { return info.param.name; });
 
 // The report's place is the program's own choice; its form is fixed.
