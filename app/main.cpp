@@ -1,4 +1,5 @@
 // vorn: the BBS registration questionnaire.
+#include <csignal>
 #include <cstdio>
 #include <string>
 #include <string_view>
@@ -34,6 +35,8 @@ int main(int argc, char** argv) {
       return 0;
     }
   }
+  // Last words to a closed pipe are lost, but the exit code must still be the program's own.
+  std::signal(SIGPIPE, SIG_IGN);
   std::string error;
   auto terminal = OpenTerminalBackend(error);
   if (!terminal) {
