@@ -2,6 +2,8 @@
 # Sets up what is missing, builds, and then starts the form ("run") or runs the tests ("test").
 #   ./build.sh run     the form, in the directory you call it from
 #   ./build.sh test    the whole test suite
+#   ./build.sh sanitize   the suite under AddressSanitizer and UndefinedBehaviorSanitizer
+#   ./build.sh lint    clang-format and clang-tidy over the sources
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -52,8 +54,18 @@ case "${1:-}" in
     build sanitize
     ctest --preset sanitize -j "$(nproc)"
     ;;
+  lint)
+    packages+=(clang-format clang-tidy)
+    set_up
+    cmake --preset default -S "$here" >/dev/null
+    cd "$here"
+    git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+    run-clang-tidy -p build -quiet -j "$(nproc)" 'app/|kit/|platform/' >/tmp/vorn-tidy.log 2>&1 ||
+      { cat /tmp/vorn-tidy.log; exit 1; }
+    if grep -E 'warning:|error:' /tmp/vorn-tidy.log; then exit 1; fi
+    ;;
   *)
-    echo "usage: $0 run|test|sanitize" >&2
+    echo "usage: $0 run|test|sanitize|lint" >&2
     exit 2
     ;;
 esac

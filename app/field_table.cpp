@@ -14,25 +14,33 @@ constexpr std::uint8_t kLeftTriangle = 0x11;
 constexpr std::uint8_t kRightTriangle = 0x10;
 
 constexpr FieldRow Text(RecordField field, std::uint8_t column, std::uint8_t row) {
-  return {field, 0, EditRoutine::kText, column, row, field.capacity,
-          kTextMode, kSquare, kSquare, kLeftTriangle, kRightTriangle};
+  return {field,   0,       EditRoutine::kText, column,        row, field.capacity, kTextMode,
+          kSquare, kSquare, kLeftTriangle,      kRightTriangle};
 }
 
 constexpr FieldRow Number(RecordField field, std::uint8_t column, std::uint8_t row) {
-  return {field, 0, EditRoutine::kNumber, column, row, field.capacity,
-          kNumericMode, kSquare, kSquare, kLeftTriangle, kRightTriangle};
+  return {field,   0,       EditRoutine::kNumber, column,        row, field.capacity, kNumericMode,
+          kSquare, kSquare, kLeftTriangle,        kRightTriangle};
 }
 
 constexpr FieldRow Digits(RecordField field, std::uint8_t first, std::uint8_t width,
                           std::uint8_t column, std::uint8_t row, char left, char right) {
-  return {field, first, EditRoutine::kField, column, row, width,
-          kNumericMode, static_cast<std::uint8_t>(left), static_cast<std::uint8_t>(right),
-          kBlank, kBlank};
+  return {field,
+          first,
+          EditRoutine::kField,
+          column,
+          row,
+          width,
+          kNumericMode,
+          static_cast<std::uint8_t>(left),
+          static_cast<std::uint8_t>(right),
+          kBlank,
+          kBlank};
 }
 
 constexpr FieldRow About(RecordField field, std::uint8_t row) {
-  return {field, 0, EditRoutine::kField, 18, row, field.capacity,
-          kTextMode, kBar, kBar, kBlank, kBlank};
+  return {field,  0,     EditRoutine::kField, 18, row, field.capacity, kTextMode, kBar, kBar,
+          kBlank, kBlank};
 }
 
 constexpr char kSq = static_cast<char>(kSquare);
@@ -41,6 +49,7 @@ constexpr char kSq = static_cast<char>(kSquare);
 
 // In the form's order, top to bottom: the BBS software comes before the FTN addresses, although
 // the record holds them the other way round.
+// clang-format off
 const std::array<FieldRow, 34> kFieldTable{{
     Text(kStationName, 39, 6),
     Text(kSysopName, 31, 7),
@@ -77,6 +86,7 @@ const std::array<FieldRow, 34> kFieldTable{{
     About(kAboutLine2, 20),
     About(kAboutLine3, 21),
 }};
+// clang-format on
 
 namespace {
 
@@ -103,8 +113,8 @@ void Edit(const FieldRow& row) {
       break;
     case EditRoutine::kField:
       EditField(row.column, row.row, Form.EditBuffer, row.width, row.width, row.mode,
-                row.left_marker, row.right_marker, row.left_scroll_marker,
-                row.right_scroll_marker, Form.EditBuffer, Form.LastKey, Form.Changed);
+                row.left_marker, row.right_marker, row.left_scroll_marker, row.right_scroll_marker,
+                Form.EditBuffer, Form.LastKey, Form.Changed);
       break;
   }
 }

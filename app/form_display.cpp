@@ -58,7 +58,9 @@ void DrawConsoleRow(int row, const String255& label, const RecordField& field) {
   CheckIoError();
 }
 
-void DrawCellRow(int row, const String255& text) { PutText(3, static_cast<std::uint8_t>(row), text); }
+void DrawCellRow(int row, const String255& text) {
+  PutText(3, static_cast<std::uint8_t>(row), text);
+}
 
 }  // namespace
 

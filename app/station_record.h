@@ -9,7 +9,7 @@
 struct StationRecord {
   CountedString<21> StationName;
   CountedString<27> SysopName;
-  CountedString<7> ModemPhone;  // digit positions 1-7
+  CountedString<7> ModemPhone;   // digit positions 1-7
   CountedString<18> ModemHours;  // digit positions 1-16: four times HHMM
   CountedString<7> VoicePhone;
   CountedString<18> VoiceHours;

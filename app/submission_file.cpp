@@ -20,11 +20,21 @@ struct TaggedLine {
 
 // In the form's order: the BBS software before the FTN addresses.
 const std::array<TaggedLine, 16> kTaggedLines{{
-    {">N "_cp866, kStationName},  {">S "_cp866, kSysopName},    {">M "_cp866, kModemPhone},
-    {">T "_cp866, kModemHours},   {">V "_cp866, kVoicePhone},   {">W "_cp866, kVoiceHours},
-    {">C "_cp866, kModemModel},   {">L "_cp866, kModemSpeed},   {">O "_cp866, kBbsSoftware},
-    {">F "_cp866, kFtnAddresses}, {">H "_cp866, kHttpAddress},  {">A "_cp866, kFtpAddress},
-    {">E "_cp866, kEmailAddress}, {">1 "_cp866, kAboutLine1},   {">2 "_cp866, kAboutLine2},
+    {">N "_cp866, kStationName},
+    {">S "_cp866, kSysopName},
+    {">M "_cp866, kModemPhone},
+    {">T "_cp866, kModemHours},
+    {">V "_cp866, kVoicePhone},
+    {">W "_cp866, kVoiceHours},
+    {">C "_cp866, kModemModel},
+    {">L "_cp866, kModemSpeed},
+    {">O "_cp866, kBbsSoftware},
+    {">F "_cp866, kFtnAddresses},
+    {">H "_cp866, kHttpAddress},
+    {">A "_cp866, kFtpAddress},
+    {">E "_cp866, kEmailAddress},
+    {">1 "_cp866, kAboutLine1},
+    {">2 "_cp866, kAboutLine2},
     {">3 "_cp866, kAboutLine3},
 }};
 

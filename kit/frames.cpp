@@ -164,8 +164,7 @@ constexpr String255 kTooLongTitle = "Слишком большая строка"
 // A box needs a column on each side of its text.
 constexpr std::size_t kMaxBoxedTitle = kScreenColumns - 2;
 
-void WriteChecked(const String255& text,
-                  SourcePlace where = SourcePlace::Current()) {
+void WriteChecked(const String255& text, SourcePlace where = SourcePlace::Current()) {
   WriteText(text);
   CheckIoError(where);
 }

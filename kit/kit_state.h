@@ -24,8 +24,8 @@ struct KitState {
   std::int16_t ClockY = 0;
   std::int16_t ClockFg = 0;
   std::int16_t ClockBg = 0;
-  std::uint8_t InsertMode = 0;    // nonzero: insert; zero: overwrite
-  std::int16_t OrdinaryKey = 0;   // 1: the last key was ordinary; 0: extended
+  std::uint8_t InsertMode = 0;   // nonzero: insert; zero: overwrite
+  std::int16_t OrdinaryKey = 0;  // 1: the last key was ordinary; 0: extended
 };
 
 extern KitState Kit;

@@ -93,8 +93,7 @@ void Write(const String255& text, SourcePlace where = SourcePlace::Current()) {
   CheckIoError(where);
 }
 
-void WriteCharacter(std::uint8_t character,
-                    SourcePlace where = SourcePlace::Current()) {
+void WriteCharacter(std::uint8_t character, SourcePlace where = SourcePlace::Current()) {
   String255 text;
   text.Append(character);
   Write(text, where);

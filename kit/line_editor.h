@@ -17,8 +17,7 @@ void EditField(std::uint8_t column, std::uint8_t row, String255 text, std::uint8
                std::uint8_t& changed);
 
 void EditText(std::uint8_t column, std::uint8_t row, String255 text, std::uint8_t width,
-              std::uint8_t max_length, String255& result, std::int16_t& key,
-              std::uint8_t& changed);
+              std::uint8_t max_length, String255& result, std::int16_t& key, std::uint8_t& changed);
 
 void EditNumber(std::uint8_t column, std::uint8_t row, String255 text, std::uint8_t width,
                 std::uint8_t max_length, String255& result, std::int16_t& key,

@@ -53,9 +53,7 @@ struct CountedString {
   constexpr const std::uint8_t* begin() const { return chars.data(); }
   constexpr const std::uint8_t* end() const { return chars.data() + size(); }
 
-  std::string_view View() const {
-    return {reinterpret_cast<const char*>(chars.data()), size()};
-  }
+  std::string_view View() const { return {reinterpret_cast<const char*>(chars.data()), size()}; }
 
   // Appending stops silently at the capacity.
   constexpr void Append(std::uint8_t character) {

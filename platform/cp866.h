@@ -11,6 +11,7 @@
 
 // What the PC's screen font draws for each byte. Bytes below 0x20 and 0x7F are glyphs here,
 // never control codes; 0x00 draws as a blank.
+// clang-format off
 inline constexpr std::array<char32_t, 256> kCp866Glyphs = {
     U' ',      U'\u263A', U'\u263B', U'\u2665', U'\u2666', U'\u2663', U'\u2660', U'\u2022',
     U'\u25D8', U'\u25CB', U'\u25D9', U'\u2642', U'\u2640', U'\u266A', U'\u266B', U'\u263C',
@@ -36,6 +37,7 @@ inline constexpr std::array<char32_t, 256> kCp866Glyphs = {
     U'Ё', U'ё', U'Є', U'є', U'Ї', U'ї', U'Ў', U'ў', U'°', U'∙', U'·', U'√', U'№', U'¤', U'■',
     U'\u00A0',
 };
+// clang-format on
 
 constexpr char32_t Cp866ToUnicode(std::uint8_t byte) { return kCp866Glyphs[byte]; }
 
@@ -68,7 +70,7 @@ struct DecodedCodePoint {
   std::size_t size;
 };
 
-consteval DecodedCodePoint DecodeUtf8At(const char* bytes, std::size_t at) {
+constexpr DecodedCodePoint DecodeUtf8At(const char* bytes, std::size_t at) {
   const auto lead = static_cast<unsigned char>(bytes[at]);
   auto tail = [&](std::size_t i) { return static_cast<char32_t>(bytes[at + i] & 0x3F); };
   if (lead < 0x80) return {lead, 1};
@@ -78,7 +80,7 @@ consteval DecodedCodePoint DecodeUtf8At(const char* bytes, std::size_t at) {
 }
 
 template <Utf8Literal Text>
-consteval std::size_t CountCodePoints() {
+constexpr std::size_t CountCodePoints() {
   std::size_t count = 0;
   for (std::size_t at = 0; at + 1 < sizeof(Text.bytes); at += DecodeUtf8At(Text.bytes, at).size) {
     ++count;

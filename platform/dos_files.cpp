@@ -20,12 +20,12 @@ struct ErrnoRow {
 
 // Errors that mean the same whatever the operation was.
 constexpr std::array kErrnoTable{
-    ErrnoRow{ENOENT, kFileNotFound},      ErrnoRow{ENOTDIR, kPathNotFound},
+    ErrnoRow{ENOENT, kFileNotFound},       ErrnoRow{ENOTDIR, kPathNotFound},
     ErrnoRow{ENAMETOOLONG, kPathNotFound}, ErrnoRow{ELOOP, kPathNotFound},
-    ErrnoRow{EMFILE, kTooManyOpenFiles},  ErrnoRow{ENFILE, kTooManyOpenFiles},
-    ErrnoRow{EACCES, kAccessDenied},      ErrnoRow{EPERM, kAccessDenied},
-    ErrnoRow{EROFS, kAccessDenied},       ErrnoRow{EISDIR, kAccessDenied},
-    ErrnoRow{ETXTBSY, kAccessDenied},     ErrnoRow{EBADF, kFileNotOpen},
+    ErrnoRow{EMFILE, kTooManyOpenFiles},   ErrnoRow{ENFILE, kTooManyOpenFiles},
+    ErrnoRow{EACCES, kAccessDenied},       ErrnoRow{EPERM, kAccessDenied},
+    ErrnoRow{EROFS, kAccessDenied},        ErrnoRow{EISDIR, kAccessDenied},
+    ErrnoRow{ETXTBSY, kAccessDenied},      ErrnoRow{EBADF, kFileNotOpen},
 };
 
 constexpr std::uint16_t kTextFileRecordSize = 1;
@@ -91,7 +91,7 @@ std::uint16_t DosErrorFor(int error_number, FileOperation operation) {
 }
 
 std::string ResolveDosName(std::string_view name) {
-  const std::string wanted(name);
+  std::string wanted(name);
   std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir("."), ::closedir);
   if (!directory) return wanted;
   std::string match;

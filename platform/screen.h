@@ -2,10 +2,12 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
+inline constexpr std::size_t kScreenCells = std::size_t{kScreenColumns} * kScreenRows;
 
 struct Cell {
   std::uint8_t character = 0;  // code page 866
@@ -17,7 +19,7 @@ struct Cell {
 inline constexpr std::uint8_t kHiddenCursorStart = 32;
 
 struct Screen {
-  std::array<Cell, kScreenColumns * kScreenRows> cells{};
+  std::array<Cell, kScreenCells> cells{};
   std::uint8_t cursor_x = 0;  // 0-based, so that an all-zero screen has its cursor at 1,1
   std::uint8_t cursor_y = 0;
   std::uint8_t cursor_start = 0;  // scan lines of the cursor shape

@@ -1,5 +1,4 @@
 #include "app/field_table.h"
-
 #include "kit/screen_writer.h"
 #include "platform/cp866.h"
 #include "tests/app/app_test_support.h"
@@ -29,8 +28,8 @@ TEST_F(FieldPassTest, TableFollowsTheFormFromTopToBottom) {
     const auto& after = kFieldTable[i];
     SCOPED_TRACE(i + 1);
     const bool next_half = after.row == 9 && before.row == 11;  // the voice line's column
-    EXPECT_TRUE(after.row > before.row || (after.row == before.row && after.column > before.column) ||
-                next_half);
+    EXPECT_TRUE(after.row > before.row ||
+                (after.row == before.row && after.column > before.column) || next_half);
   }
   EXPECT_EQ(kFieldTable[26].field.offset, station_fields::kBbsSoftware.offset);
   EXPECT_EQ(kFieldTable[27].field.offset, station_fields::kFtnAddresses.offset);

@@ -52,7 +52,8 @@ TEST_F(ProgramFlowTest, EscOnAFirstRunLeavesTheDefaultRecordAndTheBanner) {
   backend_.AddOrdinary(kEsc);
   const Ending ending = Run();
   EXPECT_EQ(ending.exit_code, 0);
-  EXPECT_EQ(ending.words, kBanner.substr(0, 20) + "-= \xFE V \xFE O \xFE R \xFE N \xFE DOS \xFE v.1.3 \xFE =-\n");
+  EXPECT_EQ(ending.words,
+            kBanner.substr(0, 20) + "-= \xFE V \xFE O \xFE R \xFE N \xFE DOS \xFE v.1.3 \xFE =-\n");
   EXPECT_EQ(ending.attribute, 0x0A);
   EXPECT_EQ(ReadBytes(Path("vorndat.dat")), RecordBytes(DefaultRecord()));
   EXPECT_FALSE(fs::exists(Path("ADM_VORN.ME")));
@@ -101,7 +102,9 @@ TEST_F(ProgramFlowTest, KeysMoveBetweenFieldsWithWrapAround) {
       {"down on the last field goes to the first", {kUp, kDown}, 0, station_fields::kStationName},
       {"enter moves on", {}, 1, station_fields::kSysopName},
       {"two ups go to the second last", {kUp, kUp}, 0, station_fields::kAboutLine2},
-      {"other extended keys keep the field", {kF1, kPgUp, kShiftTab}, 0,
+      {"other extended keys keep the field",
+       {kF1, kPgUp, kShiftTab},
+       0,
        station_fields::kStationName},
   };
   for (const auto& test : cases) {

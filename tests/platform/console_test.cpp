@@ -77,10 +77,14 @@ TEST_F(ConsoleTest, WritingPastTheLastRowScrollsInCurrentAttr) {
 
 TEST_F(ConsoleTest, ControlBytesActInsteadOfShowing) {
   MoveCursor(5, 5);
-  WriteText(String255::FromBytes("ab\x08\x08\x08\x08\x08\x08" "c"));
+  WriteText(
+      String255::FromBytes("ab\x08\x08\x08\x08\x08\x08"
+                           "c"));
   EXPECT_EQ(At(1, 5).character, 'c');  // back a column stops at column 1 and erases nothing
   EXPECT_EQ(At(6, 5).character, 'b');
-  WriteText(String255::FromBytes("\x0d\x0a" "d\x07"));
+  WriteText(
+      String255::FromBytes("\x0d\x0a"
+                           "d\x07"));
   EXPECT_EQ(At(1, 6).character, 'd');
   EXPECT_EQ(backend_.BellCount(), 1);
   EXPECT_EQ(Cursor(), std::make_pair(2, 6));
