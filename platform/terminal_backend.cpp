@@ -172,6 +172,8 @@ InputEvent TerminalBackend::HandleSignals() {
   if (TakeTerminalSignal(TerminalSignal::kTerminate)) return InputEvent::kTerminate;
   if (TakeTerminalSignal(TerminalSignal::kInterrupt)) return InputEvent::kBreak;
   if (TakeTerminalSignal(TerminalSignal::kSuspend)) {
+    // Keys typed before Ctrl-Z belong to the form, not to the shell that gets the terminal.
+    ReadTerminal();
     session_->Suspend();
     ForgetShown();
   }
