@@ -181,4 +181,23 @@ TEST_F(SpineTest, WithoutATerminalSaysSoAndTouchesNoFile) {
   EXPECT_TRUE(std::filesystem::is_empty(directory_.path()));
 }
 
+// The two answers need no terminal and leave every file alone; other arguments are ignored.
+TEST_F(SpineTest, HelpAndVersionAnswerWithoutATerminal) {
+  const struct {
+    const char* argument;
+    const char* first_line;
+  } cases[] = {{"--version", "vorn 1.3\n"}, {"--help", "Usage: vorn\n"}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.argument);
+    ProgramRun run = Vorn();
+    run.arguments.push_back("ignored");
+    run.arguments.push_back(test.argument);
+    const DetachedResult result = RunDetached(run);
+    EXPECT_EQ(result.exit_status, 0);
+    EXPECT_TRUE(result.out.starts_with(test.first_line)) << result.out;
+    EXPECT_EQ(result.err, "");
+    EXPECT_TRUE(std::filesystem::is_empty(directory_.path()));
+  }
+}
+
 }  // namespace
