@@ -7,6 +7,7 @@
 #include <iterator>
 
 #include "platform/cp866.h"
+#include "platform/utf8.h"
 
 Bytes ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -35,23 +36,6 @@ StationRecord DefaultRecord() {
   set(station_fields::kVoiceHours, "1900210019002100");
   return record;
 }
-
-namespace {
-
-void AppendUtf8(std::string& out, char32_t code_point) {
-  if (code_point < 0x80) {
-    out.push_back(static_cast<char>(code_point));
-  } else if (code_point < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (code_point >> 6)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xE0 | (code_point >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((code_point >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (code_point & 0x3F)));
-  }
-}
-
-}  // namespace
 
 std::string RowText(const Screen& screen, int row) {
   std::string text;

@@ -5,6 +5,7 @@
 #include "app/program_flow.h"
 #include "kit/screen_writer.h"
 #include "platform/cp866.h"
+#include "platform/utf8.h"
 #include "tests/app/app_test_support.h"
 
 namespace {
@@ -24,18 +25,7 @@ class ExpectedRow {
   }
   std::string Utf8() const {
     std::string out;
-    for (char32_t c : cells_) {
-      if (c < 0x80) {
-        out.push_back(static_cast<char>(c));
-      } else if (c < 0x800) {
-        out.push_back(static_cast<char>(0xC0 | (c >> 6)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      } else {
-        out.push_back(static_cast<char>(0xE0 | (c >> 12)));
-        out.push_back(static_cast<char>(0x80 | ((c >> 6) & 0x3F)));
-        out.push_back(static_cast<char>(0x80 | (c & 0x3F)));
-      }
-    }
+    for (char32_t c : cells_) AppendUtf8(out, c);
     return out;
   }
 
