@@ -243,8 +243,8 @@ void TerminalBackend::Finish(const Ending& ending, const Screen& screen) {
   }
   // The terminal's colours stand for standard output's only when that is a terminal too.
   const ColorDepth words_depth = isatty(STDOUT_FILENO) ? depth_ : ColorDepth::kMonochrome;
-  const std::string text =
-      FinalWordsText(ending.words, ForegroundSgr(ending.attribute, words_depth));
+  const std::string text = FinalWordsText(
+      ending.words, ForegroundSgr(ending.attribute, words_depth), WordsCharset::kLocale);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
 }

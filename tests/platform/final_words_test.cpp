@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+#include <string>
+
 namespace {
 
 TEST(FinalWords, CodePageBytesBecomeUtf8) {
@@ -17,6 +20,30 @@ TEST(FinalWords, ColourWrapsEachLineAndEndsBeforeTheLineEnd) {
   EXPECT_EQ(FinalWordsText("\n\nBye\n", "\x1b[92m"), "\n\n\x1b[92mBye\x1b[0m\n");
   EXPECT_EQ(FinalWordsText("^C\n", ""), "^C\n");
   EXPECT_EQ(FinalWordsText("no line end", "\x1b[31m"), "\x1b[31mno line end\x1b[0m");
+}
+
+// The words follow the character type the form was shown in; what it cannot show becomes "?".
+class LocaleWordsTest : public ::testing::Test {
+ protected:
+  void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
+  static std::string InLocale(const char* locale) {
+    if (std::setlocale(LC_CTYPE, locale) == nullptr) return "(no such locale)";
+    return FinalWordsText(" -= \xFE V \x8F\xE0\xA8 =-\n", "", WordsCharset::kLocale);
+  }
+};
+
+TEST_F(LocaleWordsTest, Utf8LocaleGivesUtf8) { EXPECT_EQ(InLocale("C.UTF-8"), " -= ■ V При =-\n"); }
+
+TEST_F(LocaleWordsTest, AsciiLocaleMarksWhatItLacks) {
+  EXPECT_EQ(InLocale("C"), " -= ? V ??? =-\n");
+}
+
+TEST_F(LocaleWordsTest, Koi8LocaleGivesKoi8Bytes) {
+  if (std::setlocale(LC_CTYPE, "ru_RU.KOI8-R") == nullptr) {
+    GTEST_SKIP() << "the ru_RU.KOI8-R locale is not installed here";
+  }
+  // KOI8-R: the square 0x94, П 0xF0, р 0xD2, и 0xC9.
+  EXPECT_EQ(InLocale("ru_RU.KOI8-R"), " -= \x94 V \xF0\xD2\xC9 =-\n");
 }
 
 }  // namespace
