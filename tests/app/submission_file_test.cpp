@@ -94,4 +94,12 @@ TEST_F(SubmissionFileTest, MessageRowsAndRuleThenWaitForAKey) {
   EXPECT_TRUE(backend_.ScriptDone());
 }
 
+// Only a damaged file can hold a length byte beyond the field: it is read as the field's capacity.
+TEST_F(SubmissionFileTest, LengthByteBeyondTheFieldIsReadAsFull) {
+  station_fields::kStationName.SetText(Station, "ABCDEFGHIJKLMNOPQRSTU"_cp866);
+  Station.StationName.length = 200;
+  WriteSubmissionFile();
+  EXPECT_EQ(Written().substr(0, 26), ">N ABCDEFGHIJKLMNOPQRSTU\r\n");
+}
+
 }  // namespace
