@@ -77,7 +77,7 @@ TEST_F(FormScreenTest, Cp866CyrillicInTheRecordShowsAsCyrillic) {
 
 TEST_F(FormScreenTest, ControlBytesInTheRecordShowAsGlyphsAndLeaveTheScreenIntact) {
   Bytes record = DefaultRecord();
-  // Written through the console: every byte but bell, backspace, line feed and return is a glyph.
+  // Written through the console, as characters: every byte is a glyph.
   SetField(record, Field::kStationName, "A\x1b[2J\x01\x10Z");
   // Written into the cells directly: every byte is a glyph.
   SetField(record, Field::kModemModel, std::string("\x1b]0;title\x07\x1b[31m", 15));
