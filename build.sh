@@ -60,6 +60,7 @@ case "${1:-}" in
     cmake --preset default -S "$here" >/dev/null
     cd "$here"
     git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
+    tools/check-rooms
     run-clang-tidy -p build -quiet -j "$(nproc)" 'app/|kit/|platform/' >/tmp/vorn-tidy.log 2>&1 ||
       { cat /tmp/vorn-tidy.log; exit 1; }
     if grep -E 'warning:|error:' /tmp/vorn-tidy.log; then exit 1; fi

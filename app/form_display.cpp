@@ -3,9 +3,9 @@
 #include "app/station_record.h"
 #include "kit/frames.h"
 #include "kit/screen_writer.h"
-#include "platform/console.h"
-#include "platform/cp866.h"
-#include "platform/io_error.h"
+#include "platform/console/console.h"
+#include "platform/console/cp866.h"
+#include "platform/console/io_error.h"
 
 namespace {
 

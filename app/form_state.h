@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/counted_string.h"
+#include "platform/console/counted_string.h"
 
 inline constexpr std::int16_t FieldCount = 34;
 

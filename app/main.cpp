@@ -5,8 +5,8 @@
 #include <string_view>
 
 #include "app/program_flow.h"
-#include "platform/console.h"
-#include "platform/terminal_backend.h"
+#include "platform/console/console.h"
+#include "platform/terminal/terminal_backend.h"
 
 namespace {
 

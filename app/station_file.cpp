@@ -3,8 +3,8 @@
 #include <span>
 
 #include "app/station_record.h"
-#include "platform/cp866.h"
-#include "platform/io_error.h"
+#include "platform/console/cp866.h"
+#include "platform/console/io_error.h"
 
 StationFileState StationFile;
 

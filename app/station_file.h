@@ -3,7 +3,7 @@
 
 #include <string_view>
 
-#include "platform/dos_files.h"
+#include "platform/console/dos_files.h"
 
 inline constexpr std::string_view kStationFileName = "vorndat.dat";
 

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/counted_string.h"
+#include "platform/console/counted_string.h"
 
 struct StationRecord {
   CountedString<21> StationName;

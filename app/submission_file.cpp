@@ -5,9 +5,9 @@
 #include "app/station_record.h"
 #include "kit/keyboard.h"
 #include "kit/kit_state.h"
-#include "platform/console.h"
-#include "platform/cp866.h"
-#include "platform/dos_files.h"
+#include "platform/console/console.h"
+#include "platform/console/cp866.h"
+#include "platform/console/dos_files.h"
 
 namespace {
 

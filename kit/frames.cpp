@@ -4,9 +4,9 @@
 #include <array>
 
 #include "kit/screen_writer.h"
-#include "platform/console.h"
-#include "platform/cp866.h"
-#include "platform/io_error.h"
+#include "platform/console/console.h"
+#include "platform/console/cp866.h"
+#include "platform/console/io_error.h"
 
 namespace {
 

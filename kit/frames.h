@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/counted_string.h"
+#include "platform/console/counted_string.h"
 
 // `frame` holds seven characters: top-left, bottom-left, top-right, bottom-right corners,
 // horizontal, vertical, shadow. Style 1 and 2 replace it with single and double lines.

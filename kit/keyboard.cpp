@@ -7,7 +7,7 @@
 
 #include "kit/kit_state.h"
 #include "kit/screen_writer.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/counted_string.h"
+#include "platform/console/counted_string.h"
 
 inline constexpr std::uint8_t kNumericMode = 0;
 inline constexpr std::uint8_t kTextMode = 1;

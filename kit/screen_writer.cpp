@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "kit/kit_state.h"
-#include "platform/console.h"
+#include "platform/console/console.h"
 
 namespace {
 

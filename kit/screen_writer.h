@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/counted_string.h"
+#include "platform/console/counted_string.h"
 
 // Writes `text` into the cells from (column, row) on, in CurrentAttr. Moves neither the cursor
 // nor the colours and never scrolls; what would pass column 80 is cut.

@@ -6,8 +6,8 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/cp866.h"
-#include "platform/utf8.h"
+#include "platform/console/cp866.h"
+#include "platform/console/utf8.h"
 
 Bytes ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

@@ -13,9 +13,9 @@
 #include "app/station_file.h"
 #include "app/station_record.h"
 #include "kit/kit_state.h"
-#include "platform/console.h"
-#include "platform/headless_backend.h"
-#include "platform/io_error.h"
+#include "platform/console/console.h"
+#include "platform/console/headless_backend.h"
+#include "platform/console/io_error.h"
 
 using Bytes = std::vector<std::uint8_t>;
 

@@ -1,6 +1,6 @@
 #include "app/field_table.h"
 #include "kit/screen_writer.h"
-#include "platform/cp866.h"
+#include "platform/console/cp866.h"
 #include "tests/app/app_test_support.h"
 
 namespace {

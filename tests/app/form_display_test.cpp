@@ -4,8 +4,8 @@
 
 #include "app/program_flow.h"
 #include "kit/screen_writer.h"
-#include "platform/cp866.h"
-#include "platform/utf8.h"
+#include "platform/console/cp866.h"
+#include "platform/console/utf8.h"
 #include "tests/app/app_test_support.h"
 
 namespace {

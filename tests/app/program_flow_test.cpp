@@ -3,7 +3,7 @@
 #include <filesystem>
 
 #include "app/submission_file.h"
-#include "platform/cp866.h"
+#include "platform/console/cp866.h"
 #include "tests/app/app_test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 
 #include <filesystem>
 
-#include "platform/cp866.h"
+#include "platform/console/cp866.h"
 #include "tests/app/app_test_support.h"
 
 namespace {

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "kit/screen_writer.h"
-#include "platform/cp866.h"
+#include "platform/console/cp866.h"
 #include "tests/app/app_test_support.h"
 
 namespace {

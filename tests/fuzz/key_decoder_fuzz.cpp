@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/key_decoder.h"
+#include "platform/input/key_decoder.h"
 
 namespace {
 

@@ -9,9 +9,9 @@
 #include "kit/keyboard.h"
 #include "kit/kit_state.h"
 #include "kit/screen_writer.h"
-#include "platform/console.h"
-#include "platform/headless_backend.h"
-#include "platform/io_error.h"
+#include "platform/console/console.h"
+#include "platform/console/headless_backend.h"
+#include "platform/console/io_error.h"
 
 namespace {
 

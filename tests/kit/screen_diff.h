@@ -4,7 +4,7 @@
 #include <cstdio>
 #include <string>
 
-#include "platform/screen.h"
+#include "platform/console/screen.h"
 
 // Each differing cell as "(column,row) got XX/AA want XX/AA", one a line; empty when equal.
 inline std::string ScreenDiff(const Screen& actual, const Screen& expected) {

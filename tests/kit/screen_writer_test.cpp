@@ -5,10 +5,10 @@
 #include <string>
 
 #include "kit/kit_state.h"
-#include "platform/console.h"
-#include "platform/cp866.h"
-#include "platform/headless_backend.h"
-#include "platform/io_error.h"
+#include "platform/console/console.h"
+#include "platform/console/cp866.h"
+#include "platform/console/headless_backend.h"
+#include "platform/console/io_error.h"
 #include "tests/kit/screen_diff.h"
 
 namespace {

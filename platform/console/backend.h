@@ -1,0 +1,51 @@
+// What the console needs from the device that shows the screen and delivers the keys.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "platform/console/key_queue.h"
+#include "platform/console/screen.h"
+
+struct TimeOfDay {
+  std::uint16_t hour = 0;
+  std::uint16_t minute = 0;
+  std::uint16_t second = 0;
+  std::uint16_t hundredths = 0;
+};
+
+// Something other than a key that the device reports while the program waits for keys.
+enum class InputEvent : std::uint8_t {
+  kNone,
+  kBreak,      // Ctrl-Break: Ctrl-C or SIGINT
+  kTerminate,  // SIGTERM
+  kHangup,     // SIGHUP: the terminal is gone
+};
+
+// How the program leaves: the exit code and the words written to standard output after the
+// device is restored. `words` is code page 866; `attribute` colours them where that is possible.
+struct Ending {
+  int exit_code = 0;
+  std::string words;
+  std::uint8_t attribute = 0x07;
+  bool touch_terminal = true;  // false once the terminal has hung up
+};
+
+class Backend {
+ public:
+  virtual ~Backend() = default;
+
+  // Brings the device up to date with the screen.
+  virtual void Show(const Screen& screen) = 0;
+  // Moves every key that has arrived into `keys`, without waiting.
+  virtual InputEvent PollKeys(KeyQueue& keys) = 0;
+  // Sleeps until input arrives or the timeout passes; no timeout means until input.
+  virtual void WaitForInput(std::optional<std::chrono::milliseconds> timeout) = 0;
+  virtual TimeOfDay Now() = 0;
+  virtual bool IsMonochrome() = 0;
+  virtual void Bell() = 0;
+  // Restores the device and writes the ending's words. The console exits afterwards.
+  virtual void Finish(const Ending& ending, const Screen& screen) = 0;
+};

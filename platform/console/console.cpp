@@ -1,0 +1,160 @@
+#include "platform/console/console.h"
+
+#include "platform/console/io_error.h"
+#include "platform/console/program_end.h"
+
+ConsoleState Console;
+
+namespace {
+
+constexpr std::uint8_t kBell = 7;
+constexpr std::uint8_t kBackspace = 8;
+constexpr std::uint8_t kLineFeed = 10;
+constexpr std::uint8_t kCarriageReturn = 13;
+constexpr std::uint8_t kBlank = 0x20;
+
+Screen& TheScreen() { return Console.screen; }
+
+void ScrollUp() {
+  auto& cells = TheScreen().cells;
+  for (int i = 0; i < kScreenColumns * (kScreenRows - 1); ++i) cells[i] = cells[i + kScreenColumns];
+  for (int i = kScreenColumns * (kScreenRows - 1); i < kScreenColumns * kScreenRows; ++i) {
+    cells[i] = {kBlank, Console.CurrentAttr};
+  }
+}
+
+void LineFeed() {
+  auto& screen = TheScreen();
+  if (screen.cursor_y + 1 < kScreenRows) {
+    ++screen.cursor_y;
+  } else {
+    ScrollUp();
+  }
+}
+
+void PutAtCursor(std::uint8_t character) {
+  auto& screen = TheScreen();
+  screen.At(screen.CursorColumn(), screen.CursorRow()) = {character, Console.CurrentAttr};
+  if (screen.cursor_x + 1 < kScreenColumns) {
+    ++screen.cursor_x;
+  } else {
+    screen.cursor_x = 0;
+    LineFeed();
+  }
+}
+
+void WriteByte(std::uint8_t byte) {
+  auto& screen = TheScreen();
+  switch (byte) {
+    case kBell:
+      if (Console.backend != nullptr) Console.backend->Bell();
+      break;
+    case kBackspace:
+      if (screen.cursor_x > 0) --screen.cursor_x;
+      break;
+    case kLineFeed:
+      LineFeed();
+      break;
+    case kCarriageReturn:
+      screen.cursor_x = 0;
+      break;
+    default:
+      PutAtCursor(byte);
+  }
+}
+
+// Acts on what the device reported besides keys. Only the key wait gets here, so a break
+// never cuts a file write short.
+void Poll() {
+  if (Console.backend == nullptr) return;
+  switch (Console.backend->PollKeys(Console.keys)) {
+    case InputEvent::kNone:
+      break;
+    case InputEvent::kBreak:
+      BreakProgram();
+    case InputEvent::kTerminate:
+      EndProgram({.exit_code = 143, .words = {}});
+    case InputEvent::kHangup:
+      EndProgram({.exit_code = 129, .words = {}, .touch_terminal = false});
+  }
+}
+
+}  // namespace
+
+void StartConsole(Backend& backend) {
+  Console.backend = &backend;
+  Console.mono_at_start = backend.IsMonochrome();
+  const auto& screen = TheScreen();
+  Console.CurrentAttr = screen.At(screen.CursorColumn(), screen.CursorRow()).attribute & 0x7F;
+}
+
+void MoveCursor(int column, int row) {
+  if (column < 1 || column > kScreenColumns || row < 1 || row > kScreenRows) return;
+  TheScreen().cursor_x = static_cast<std::uint8_t>(column - 1);
+  TheScreen().cursor_y = static_cast<std::uint8_t>(row - 1);
+}
+
+void WriteText(const String255& text) {
+  if (IoErrorPending()) return;
+  for (std::uint8_t byte : text) WriteByte(byte);
+}
+
+void WriteGlyphs(const String255& text) {
+  if (IoErrorPending()) return;
+  for (std::uint8_t byte : text) PutAtCursor(byte);
+}
+
+void WriteLine(const String255& text) {
+  if (IoErrorPending()) return;
+  WriteText(text);
+  WriteByte(kCarriageReturn);
+  WriteByte(kLineFeed);
+}
+
+void ClearScreen() {
+  TheScreen().cells.fill({kBlank, Console.CurrentAttr});
+  TheScreen().cursor_x = 0;
+  TheScreen().cursor_y = 0;
+}
+
+void SetForeground(int color) {
+  const int blink = color >= 16 ? 0x80 : 0;
+  Console.CurrentAttr =
+      static_cast<std::uint8_t>((Console.CurrentAttr & 0x70) | blink | (color & 0x0F));
+}
+
+void SetBackground(int color) {
+  Console.CurrentAttr =
+      static_cast<std::uint8_t>((Console.CurrentAttr & 0x8F) | ((color & 0x07) << 4));
+}
+
+bool KeyAvailable() {
+  Poll();
+  return !Console.keys.Empty();
+}
+
+std::uint8_t NextKeyByte() {
+  while (!KeyAvailable()) {
+    if (Console.backend == nullptr) BreakProgram();
+    Console.backend->Show(TheScreen());
+    Console.backend->WaitForInput(std::nullopt);
+  }
+  return Console.keys.Pop();
+}
+
+void WaitForInput(std::chrono::milliseconds timeout) {
+  if (Console.backend == nullptr) return;
+  Console.backend->Show(TheScreen());
+  Console.backend->WaitForInput(timeout);
+}
+
+TimeOfDay GetTimeOfDay() {
+  return Console.backend != nullptr ? Console.backend->Now() : TimeOfDay{};
+}
+
+void SetCursorType(int start_line, int end_line) {
+  TheScreen().cursor_start = static_cast<std::uint8_t>(start_line);
+  TheScreen().cursor_end = static_cast<std::uint8_t>(end_line);
+}
+
+bool IsMonoScreen() { return Console.mono_at_start; }

@@ -1,0 +1,43 @@
+// Console services: console writes at the cursor, colours, cursor shape, keys and the time of day.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+
+#include "platform/console/backend.h"
+#include "platform/console/counted_string.h"
+#include "platform/console/key_queue.h"
+#include "platform/console/screen.h"
+
+struct ConsoleState {
+  Screen screen;
+  std::uint8_t CurrentAttr = 0;
+  bool mono_at_start = false;
+  KeyQueue keys;
+  Backend* backend = nullptr;
+};
+
+extern ConsoleState Console;
+
+// Makes `backend` the device of the console. The screen keeps its contents and cursor, and
+// CurrentAttr becomes the attribute under the cursor with blink cleared.
+void StartConsole(Backend& backend);
+
+void MoveCursor(int column, int row);
+void WriteText(const String255& text);
+void WriteLine(const String255& text);
+// Like WriteText, but every byte is a character: bytes 7, 8, 10 and 13 show as their glyphs
+// instead of acting. For texts that come from files, so that they cannot move the cursor.
+void WriteGlyphs(const String255& text);
+void ClearScreen();
+void SetForeground(int color);
+void SetBackground(int color);
+
+bool KeyAvailable();
+std::uint8_t NextKeyByte();
+// Shows the screen, then sleeps until a key arrives or the timeout passes.
+void WaitForInput(std::chrono::milliseconds timeout);
+
+TimeOfDay GetTimeOfDay();
+void SetCursorType(int start_line, int end_line);
+bool IsMonoScreen();

@@ -1,0 +1,657 @@
+// Terminal bytes to PC keys: the terminal's own strings first, then the standard forms of
+// xterm, the Linux console, screen/tmux and rxvt, then typed characters and control bytes.
+#include "platform/input/key_decoder.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstring>
+#include <optional>
+#include <string_view>
+
+namespace {
+
+using Bytes = std::span<const std::uint8_t>;
+
+constexpr std::uint8_t kEsc = 0x1B;
+
+// ---- Results
+
+constexpr DecodeResult KeyResult(PcKey key, std::size_t consumed) {
+  return {DecodeOutcome::kKey, consumed, key};
+}
+constexpr DecodeResult Dropped(std::size_t consumed) {
+  return {DecodeOutcome::kDropped, consumed, {}};
+}
+constexpr DecodeResult NeedMore() { return {}; }
+constexpr DecodeResult KeyOrDropped(std::optional<PcKey> key, std::size_t consumed) {
+  return key ? KeyResult(*key, consumed) : Dropped(consumed);
+}
+// A start cut short: wait for the rest while it may still come, else take `decided`.
+constexpr DecodeResult Unfinished(bool more_may_follow, DecodeResult decided) {
+  return more_may_follow ? NeedMore() : decided;
+}
+
+// ---- Characters
+
+enum class Utf8Status : std::uint8_t { kComplete, kUnfinished, kInvalid };
+
+struct Utf8Character {
+  Utf8Status status = Utf8Status::kInvalid;
+  char32_t code_point = 0;
+  std::size_t size = 0;  // bytes read; when invalid, the bytes to drop
+};
+
+// Only the shortest form of a scalar value is a character. An invalid sequence is dropped up to
+// the byte that broke it, so that byte is read again on its own.
+Utf8Character ReadUtf8(Bytes bytes) {
+  const std::uint8_t lead = bytes[0];
+  if (lead < 0x80) return {Utf8Status::kComplete, lead, 1};
+  std::size_t length = 0;
+  char32_t code_point = 0;
+  std::uint8_t second_low = 0x80;
+  std::uint8_t second_high = 0xBF;
+  if (lead >= 0xC2 && lead <= 0xDF) {
+    length = 2;
+    code_point = lead & 0x1Fu;
+  } else if (lead >= 0xE0 && lead <= 0xEF) {
+    length = 3;
+    code_point = lead & 0x0Fu;
+    if (lead == 0xE0) second_low = 0xA0;   // overlong
+    if (lead == 0xED) second_high = 0x9F;  // surrogates
+  } else if (lead >= 0xF0 && lead <= 0xF4) {
+    length = 4;
+    code_point = lead & 0x07u;
+    if (lead == 0xF0) second_low = 0x90;   // overlong
+    if (lead == 0xF4) second_high = 0x8F;  // past U+10FFFF
+  } else {
+    return {Utf8Status::kInvalid, 0, 1};
+  }
+  for (std::size_t at = 1; at < length; ++at) {
+    if (at == bytes.size()) return {Utf8Status::kUnfinished, 0, at};
+    const std::uint8_t byte = bytes[at];
+    const std::uint8_t low = at == 1 ? second_low : std::uint8_t{0x80};
+    const std::uint8_t high = at == 1 ? second_high : std::uint8_t{0xBF};
+    if (byte < low || byte > high) return {Utf8Status::kInvalid, 0, at};
+    code_point = (code_point << 6) | (byte & 0x3Fu);
+  }
+  return {Utf8Status::kComplete, code_point, length};
+}
+
+std::optional<PcKey> WithModifiers(char32_t code_point, KeyModifiers modifiers) {
+  const auto variants = VariantsOfCharacter(code_point);
+  if (!variants) return std::nullopt;
+  return Choose(*variants, modifiers);
+}
+
+// xterm's eight-bit meta input reaches a UTF-8 program as the character with the top bit set:
+// Alt+a arrives as U+00E1. Only characters that the code page lacks are read so.
+std::optional<PcKey> MetaKey(char32_t code_point) {
+  if (code_point < 0xA0 || code_point > 0xFF) return std::nullopt;
+  return WithModifiers(code_point - 0x80, kAlt);
+}
+
+std::optional<PcKey> KeyOfTypedCharacter(char32_t code_point) {
+  if (const auto byte = TypedByte(code_point)) return Ordinary(*byte);
+  return MetaKey(code_point);
+}
+
+std::optional<PcKey> KeyOfControlByte(std::uint8_t byte) {
+  switch (byte) {
+    case 0x00:  // Ctrl+Space and Ctrl+@ send NUL, the PC's Ctrl+2
+      return WithModifiers(U'2', kCtrl);
+    case '\b':
+    case 0x7F:
+      return VariantsOf(NamedKey::kBackspace).plain;
+    case '\t':
+      return VariantsOf(NamedKey::kTab).plain;
+    case '\n':  // some terminals and links send LF for Enter
+    case '\r':
+      return VariantsOf(NamedKey::kEnter).plain;
+    default:
+      break;
+  }
+  if (byte <= 26) return WithModifiers(U'a' + byte - 1, kCtrl);
+  return Ordinary(byte);  // Ctrl+\ ] ^ _ give 28..31 on the PC too
+}
+
+DecodeResult DecodeCharacter(Bytes input, bool more_may_follow) {
+  const Utf8Character character = ReadUtf8(input);
+  switch (character.status) {
+    case Utf8Status::kUnfinished:
+      return Unfinished(more_may_follow, Dropped(input.size()));
+    case Utf8Status::kInvalid:
+      return Dropped(character.size);
+    case Utf8Status::kComplete:
+      break;
+  }
+  return KeyOrDropped(KeyOfTypedCharacter(character.code_point), character.size);
+}
+
+// Esc before a character is how terminals send Alt with it. Before a control byte other than
+// Enter, Backspace and Tab it is Ctrl+Alt, which the PC has no code for.
+DecodeResult DecodeAltCharacter(Bytes input, bool more_may_follow) {
+  const Utf8Character character = ReadUtf8(input.subspan(1));
+  switch (character.status) {
+    case Utf8Status::kUnfinished:
+      return Unfinished(more_may_follow, Dropped(input.size()));
+    case Utf8Status::kInvalid:
+      return Dropped(1 + character.size);
+    case Utf8Status::kComplete:
+      break;
+  }
+  return KeyOrDropped(WithModifiers(character.code_point, kAlt), 1 + character.size);
+}
+
+// ---- Control sequences: framing and parameters
+
+constexpr bool IsParameterByte(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
+constexpr bool IsIntermediateByte(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
+constexpr bool IsFinalByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+
+enum class Framing : std::uint8_t { kComplete, kUnfinished, kBroken };
+
+struct Frame {
+  Framing framing;
+  std::size_t size;  // the whole sequence, or the bytes before the break
+};
+
+// Where a sequence whose parameters start at `body_start` ends: parameter bytes, intermediate
+// bytes where CSI allows them, then a final byte. rxvt ends its modified keys with '$', which
+// is otherwise an intermediate byte; no key of any terminal uses it as one. A byte that belongs
+// to no sequence breaks it. An unfinished sequence too long to be a key is not waited for.
+Frame FrameSequence(Bytes input, std::size_t body_start, bool is_csi) {
+  for (std::size_t at = body_start; at < input.size(); ++at) {
+    const std::uint8_t byte = input[at];
+    if (IsFinalByte(byte) || (is_csi && byte == '$')) return {Framing::kComplete, at + 1};
+    if (!IsParameterByte(byte) && !(is_csi && IsIntermediateByte(byte))) {
+      return {Framing::kBroken, at};
+    }
+  }
+  if (input.size() >= kLongestKeySequence) return {Framing::kBroken, input.size()};
+  return {Framing::kUnfinished, input.size()};
+}
+
+struct ControlSequence {
+  static constexpr std::size_t kMaxParameters = 4;
+  static constexpr unsigned kLargestParameter = 9'999'999;
+
+  std::array<unsigned, kMaxParameters> parameters{};
+  std::size_t count = 0;
+  bool plain = true;  // digits and separators only: no private marker, no intermediate byte
+  std::uint8_t final = 0;
+
+  unsigned operator[](std::size_t index) const { return index < count ? parameters[index] : 0; }
+};
+
+// Parameters are decimal numbers split by ';', an empty one being 0. Sub-parameters after ':'
+// are skipped.
+ControlSequence ParseSequence(Bytes sequence, std::size_t body_start) {
+  ControlSequence parsed;
+  parsed.final = sequence.back();
+  const Bytes body = sequence.subspan(body_start, sequence.size() - body_start - 1);
+  parsed.count = body.empty() ? 0 : 1;
+  bool in_subparameter = false;
+  for (const std::uint8_t byte : body) {
+    if (byte == ';') {
+      ++parsed.count;
+      in_subparameter = false;
+    } else if (byte == ':') {
+      in_subparameter = true;
+    } else if (byte >= '0' && byte <= '9') {
+      if (in_subparameter || parsed.count > ControlSequence::kMaxParameters) continue;
+      unsigned& value = parsed.parameters[parsed.count - 1];
+      value = std::min(value * 10 + (byte - '0'), ControlSequence::kLargestParameter);
+    } else {
+      parsed.plain = false;
+    }
+  }
+  if (parsed.count > ControlSequence::kMaxParameters) parsed.plain = false;
+  return parsed;
+}
+
+// ---- Control sequences: the keys they name
+
+struct FinalKey {
+  std::uint8_t final;
+  NamedKey key;
+  KeyModifiers modifiers;
+};
+
+// Cursor keys and xterm's F1..F4, named by the final byte of CSI and SS3 alike.
+constexpr auto kCursorFinals = std::to_array<FinalKey>({
+    {'A', NamedKey::kUp, {}},
+    {'B', NamedKey::kDown, {}},
+    {'C', NamedKey::kRight, {}},
+    {'D', NamedKey::kLeft, {}},
+    {'H', NamedKey::kHome, {}},
+    {'F', NamedKey::kEnd, {}},
+    {'P', NamedKey::kF1, {}},
+    {'Q', NamedKey::kF2, {}},
+    {'R', NamedKey::kF3, {}},
+    {'S', NamedKey::kF4, {}},
+});
+
+// Shift+Tab everywhere, and rxvt's Shift+arrows.
+constexpr auto kCsiOnlyFinals = std::to_array<FinalKey>({
+    {'Z', NamedKey::kTab, kShift},
+    {'a', NamedKey::kUp, kShift},
+    {'b', NamedKey::kDown, kShift},
+    {'c', NamedKey::kRight, kShift},
+    {'d', NamedKey::kLeft, kShift},
+});
+
+// rxvt's Ctrl+arrows.
+constexpr auto kSs3OnlyFinals = std::to_array<FinalKey>({
+    {'a', NamedKey::kUp, kCtrl},
+    {'b', NamedKey::kDown, kCtrl},
+    {'c', NamedKey::kRight, kCtrl},
+    {'d', NamedKey::kLeft, kCtrl},
+});
+
+struct KeypadFinal {
+  std::uint8_t final;
+  char32_t character;
+};
+
+// The numeric keypad in application mode types what it shows.
+constexpr auto kKeypadFinals = std::to_array<KeypadFinal>({
+    {'M', U'\r'},
+    {'X', U'='},
+    {'j', U'*'},
+    {'k', U'+'},
+    {'l', U','},
+    {'m', U'-'},
+    {'n', U'.'},
+    {'o', U'/'},
+    {'p', U'0'},
+    {'q', U'1'},
+    {'r', U'2'},
+    {'s', U'3'},
+    {'t', U'4'},
+    {'u', U'5'},
+    {'v', U'6'},
+    {'w', U'7'},
+    {'x', U'8'},
+    {'y', U'9'},
+});
+
+struct NumberedKey {
+  unsigned number;
+  NamedKey key;
+  KeyModifiers modifiers;
+};
+
+// The VT220 numbering of the editing and function keys, CSI n ~, as xterm, the Linux console,
+// screen and rxvt use it: Home and End are 1 and 4 on the Linux console and screen, 7 and 8 on
+// rxvt. The Linux console and rxvt send F13..F20 for Shift+F3..F10 (their Shift+F1 and
+// Shift+F2 are F11 and F12).
+constexpr auto kNumberedKeys = std::to_array<NumberedKey>({
+    {1, NamedKey::kHome, {}},     {2, NamedKey::kInsert, {}},  {3, NamedKey::kDelete, {}},
+    {4, NamedKey::kEnd, {}},      {5, NamedKey::kPageUp, {}},  {6, NamedKey::kPageDown, {}},
+    {7, NamedKey::kHome, {}},     {8, NamedKey::kEnd, {}},     {11, NamedKey::kF1, {}},
+    {12, NamedKey::kF2, {}},      {13, NamedKey::kF3, {}},     {14, NamedKey::kF4, {}},
+    {15, NamedKey::kF5, {}},      {17, NamedKey::kF6, {}},     {18, NamedKey::kF7, {}},
+    {19, NamedKey::kF8, {}},      {20, NamedKey::kF9, {}},     {21, NamedKey::kF10, {}},
+    {23, NamedKey::kF11, {}},     {24, NamedKey::kF12, {}},    {25, NamedKey::kF3, kShift},
+    {26, NamedKey::kF4, kShift},  {28, NamedKey::kF5, kShift}, {29, NamedKey::kF6, kShift},
+    {31, NamedKey::kF7, kShift},  {32, NamedKey::kF8, kShift}, {33, NamedKey::kF9, kShift},
+    {34, NamedKey::kF10, kShift},
+});
+
+constexpr unsigned kModifyOtherKeys = 27;  // xterm's CSI 27 ; modifier ; character ~
+
+template <typename Table>
+auto FindFinal(const Table& table, std::uint8_t final) -> const typename Table::value_type* {
+  const auto found = std::find_if(table.begin(), table.end(),
+                                  [final](const auto& row) { return row.final == final; });
+  return found == table.end() ? nullptr : &*found;
+}
+
+// A key named by the final byte takes no parameters, "1;m" or a bare "m".
+std::optional<KeyModifiers> FinalKeyModifiers(const ControlSequence& sequence) {
+  switch (sequence.count) {
+    case 0:
+      return KeyModifiers{};
+    case 1:
+      return ModifiersOfParameter(sequence[0]);
+    case 2:
+      if (sequence[0] > 1) return std::nullopt;
+      return ModifiersOfParameter(sequence[1]);
+    default:
+      return std::nullopt;
+  }
+}
+
+std::optional<PcKey> KeyOfFinal(const FinalKey* row, const ControlSequence& sequence) {
+  if (row == nullptr) return std::nullopt;
+  const auto modifiers = FinalKeyModifiers(sequence);
+  if (!modifiers) return std::nullopt;
+  return Choose(VariantsOf(row->key), row->modifiers | *modifiers);
+}
+
+// A character with modifiers, by its code point: xterm's modifyOtherKeys and CSI u.
+std::optional<PcKey> KeyOfCharacterCode(unsigned code, unsigned modifier) {
+  if (code > 0x10FFFF) return std::nullopt;
+  return WithModifiers(static_cast<char32_t>(code), ModifiersOfParameter(modifier));
+}
+
+std::optional<PcKey> KeyOfNumber(unsigned number, KeyModifiers modifiers) {
+  const auto found =
+      std::find_if(kNumberedKeys.begin(), kNumberedKeys.end(),
+                   [number](const NumberedKey& row) { return row.number == number; });
+  if (found == kNumberedKeys.end()) return std::nullopt;
+  return Choose(VariantsOf(found->key), found->modifiers | modifiers);
+}
+
+std::optional<PcKey> KeyOfTildeSequence(const ControlSequence& sequence) {
+  if (sequence[0] == kModifyOtherKeys && sequence.count == 3) {
+    return KeyOfCharacterCode(sequence[2], sequence[1]);
+  }
+  if (sequence.count < 1 || sequence.count > 2) return std::nullopt;
+  return KeyOfNumber(sequence[0], ModifiersOfParameter(sequence[1]));
+}
+
+// rxvt marks the modifiers of a numbered key by its last byte: '$' Shift, '^' Ctrl, '@' both.
+std::optional<PcKey> KeyOfRxvtSequence(const ControlSequence& sequence) {
+  if (sequence.count != 1) return std::nullopt;
+  const KeyModifiers modifiers = sequence.final == '$'   ? kShift
+                                 : sequence.final == '^' ? kCtrl
+                                                         : kShift | kCtrl;
+  return KeyOfNumber(sequence[0], modifiers);
+}
+
+std::optional<PcKey> KeyOfCsi(const ControlSequence& sequence) {
+  if (!sequence.plain) return std::nullopt;
+  switch (sequence.final) {
+    case '~':
+      return KeyOfTildeSequence(sequence);
+    case '$':
+    case '^':
+    case '@':
+      return KeyOfRxvtSequence(sequence);
+    case 'u':  // CSI code ; modifier u, with the text field some terminals add ignored
+      if (sequence.count < 1 || sequence.count > 3) return std::nullopt;
+      return KeyOfCharacterCode(sequence[0], sequence[1]);
+    default:
+      break;
+  }
+  if (const auto* row = FindFinal(kCursorFinals, sequence.final)) return KeyOfFinal(row, sequence);
+  return KeyOfFinal(FindFinal(kCsiOnlyFinals, sequence.final), sequence);
+}
+
+std::optional<PcKey> KeyOfSs3(const ControlSequence& sequence) {
+  if (!sequence.plain) return std::nullopt;
+  if (const auto* row = FindFinal(kKeypadFinals, sequence.final)) {
+    return WithModifiers(row->character, {});
+  }
+  if (const auto* row = FindFinal(kCursorFinals, sequence.final)) return KeyOfFinal(row, sequence);
+  return KeyOfFinal(FindFinal(kSs3OnlyFinals, sequence.final), sequence);
+}
+
+// ---- Escape forms
+
+constexpr std::size_t kIntroducerSize = 2;  // Esc [ or Esc O
+
+DecodeResult DecodeFramed(Bytes input, bool more_may_follow, bool is_csi) {
+  const Frame frame = FrameSequence(input, kIntroducerSize, is_csi);
+  switch (frame.framing) {
+    case Framing::kUnfinished:
+      return Unfinished(more_may_follow, Dropped(frame.size));
+    case Framing::kBroken:
+      return Dropped(frame.size);
+    case Framing::kComplete:
+      break;
+  }
+  const ControlSequence sequence = ParseSequence(input.first(frame.size), kIntroducerSize);
+  return KeyOrDropped(is_csi ? KeyOfCsi(sequence) : KeyOfSs3(sequence), frame.size);
+}
+
+// The Linux console's F1..F5: Esc [ [ A..E.
+DecodeResult DecodeLinuxFunctionKey(Bytes input, bool more_may_follow) {
+  constexpr std::size_t kSize = 4;
+  if (input.size() < kSize) return Unfinished(more_may_follow, Dropped(input.size()));
+  const std::uint8_t letter = input[kSize - 1];
+  if (letter >= 'A' && letter <= 'E') {
+    return KeyOrDropped(VariantsOf(FunctionKey(letter - 'A' + 1u)).plain, kSize);
+  }
+  if (letter < 0x20 || letter > 0x7E) return Dropped(kSize - 1);
+  return Dropped(kSize);
+}
+
+DecodeResult DecodeCsi(Bytes input, bool more_may_follow) {
+  if (input.size() == kIntroducerSize) return Unfinished(more_may_follow, Dropped(input.size()));
+  if (input[kIntroducerSize] == '[') return DecodeLinuxFunctionKey(input, more_may_follow);
+  return DecodeFramed(input, more_may_follow, true);
+}
+
+// Esc O is also Alt+Shift+O, which is what it was when no SS3 key follows.
+DecodeResult DecodeSs3(Bytes input, bool more_may_follow) {
+  const DecodeResult alt_o = KeyOrDropped(WithModifiers(U'O', kAlt), kIntroducerSize);
+  if (input.size() == kIntroducerSize) return Unfinished(more_may_follow, alt_o);
+  const std::uint8_t next = input[kIntroducerSize];
+  if (!IsParameterByte(next) && !IsFinalByte(next)) return alt_o;
+  return DecodeFramed(input, more_may_follow, false);
+}
+
+// The built-in reading of input that starts with Esc and a second byte.
+DecodeResult DecodeStandardEscape(Bytes input, bool more_may_follow) {
+  switch (input[1]) {
+    case '[':
+      return DecodeCsi(input, more_may_follow);
+    case 'O':
+      return DecodeSs3(input, more_may_follow);
+    case kEsc:  // the first Esc was pressed alone
+      return KeyResult(VariantsOf(NamedKey::kEsc).plain, 1);
+    default:
+      return DecodeAltCharacter(input, more_may_follow);
+  }
+}
+
+Bytes AsBytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+struct TableMatch {
+  const KeyMap::Entry* longest = nullptr;  // the longest entry that the input starts with
+  bool longer_possible = false;            // the input is the start of a longer entry
+};
+
+TableMatch MatchEntries(Bytes input, const KeyMap& map) {
+  TableMatch match;
+  for (const KeyMap::Entry& entry : map.Entries()) {
+    const std::size_t common = std::min(entry.bytes.size(), input.size());
+    if (std::memcmp(entry.bytes.data(), input.data(), common) != 0) continue;
+    if (entry.bytes.size() > input.size()) {
+      match.longer_possible = true;
+    } else if (match.longest == nullptr || entry.bytes.size() > match.longest->bytes.size()) {
+      match.longest = &entry;
+    }
+  }
+  return match;
+}
+
+DecodeResult DecodeEscape(Bytes input, const KeyMap& map, bool more_may_follow) {
+  if (input.size() == 1) {
+    return Unfinished(more_may_follow, KeyResult(VariantsOf(NamedKey::kEsc).plain, 1));
+  }
+  const TableMatch match = MatchEntries(input, map);
+  // Both readings are weighed as if more may follow, so that the Esc timer only decides how long
+  // to wait, never which reading wins, and no key is taken while a longer one may still come.
+  const DecodeResult standard = DecodeStandardEscape(input, true);
+  if (more_may_follow && (match.longer_possible || standard.outcome == DecodeOutcome::kNeedMore)) {
+    return NeedMore();
+  }
+  if (match.longest != nullptr && (standard.outcome == DecodeOutcome::kNeedMore ||
+                                   standard.consumed <= match.longest->bytes.size())) {
+    return KeyResult(match.longest->key, match.longest->bytes.size());
+  }
+  if (standard.outcome == DecodeOutcome::kNeedMore) return DecodeStandardEscape(input, false);
+  return standard;
+}
+
+// ---- Terminfo capabilities
+
+struct NamedCapability {
+  std::string_view name;
+  NamedKey key;
+  KeyModifiers modifiers;
+};
+
+constexpr auto kNamedCapabilities = std::to_array<NamedCapability>({
+    {"kcuu1", NamedKey::kUp, {}},
+    {"kcud1", NamedKey::kDown, {}},
+    {"kcub1", NamedKey::kLeft, {}},
+    {"kcuf1", NamedKey::kRight, {}},
+    {"khome", NamedKey::kHome, {}},
+    {"kend", NamedKey::kEnd, {}},
+    {"kpp", NamedKey::kPageUp, {}},
+    {"knp", NamedKey::kPageDown, {}},
+    {"kich1", NamedKey::kInsert, {}},
+    {"kdch1", NamedKey::kDelete, {}},
+    {"kcbt", NamedKey::kTab, kShift},
+    {"kbs", NamedKey::kBackspace, {}},
+    {"kent", NamedKey::kEnter, {}},
+    {"kri", NamedKey::kUp, kShift},
+    {"kind", NamedKey::kDown, kShift},
+});
+
+// The modified cursor and editing keys: the bare name is Shift, a digit suffix the xterm
+// modifier parameter (ncurses uses 3..7).
+constexpr auto kModifiedCapabilities = std::to_array<NamedCapability>({
+    {"kUP", NamedKey::kUp, {}},
+    {"kDN", NamedKey::kDown, {}},
+    {"kLFT", NamedKey::kLeft, {}},
+    {"kRIT", NamedKey::kRight, {}},
+    {"kHOM", NamedKey::kHome, {}},
+    {"kEND", NamedKey::kEnd, {}},
+    {"kPRV", NamedKey::kPageUp, {}},
+    {"kNXT", NamedKey::kPageDown, {}},
+    {"kIC", NamedKey::kInsert, {}},
+    {"kDC", NamedKey::kDelete, {}},
+});
+constexpr char kFirstModifierSuffix = '2';
+constexpr char kLastModifierSuffix = '8';
+
+// kf1..kf63 in xterm's reading: twelve keys each plain, with Shift, Ctrl, Ctrl+Shift, Alt and
+// Alt+Shift.
+constexpr unsigned kNumberedFunctionKeys = 63;
+constexpr unsigned kFunctionKeysPerGroup = 12;
+constexpr auto kFunctionKeyGroups = std::to_array<KeyModifiers>({
+    {},
+    kShift,
+    kCtrl,
+    kCtrl | kShift,
+    kAlt,
+    kAlt | kShift,
+});
+
+struct CapabilityMeaning {
+  std::optional<PcKey> key;
+  bool numbered_past_f12 = false;
+};
+
+std::optional<KeyModifiers> ModifiersOfSuffix(std::string_view suffix) {
+  if (suffix.empty()) return kShift;
+  if (suffix.size() != 1 || suffix[0] < kFirstModifierSuffix || suffix[0] > kLastModifierSuffix) {
+    return std::nullopt;
+  }
+  return ModifiersOfParameter(static_cast<unsigned>(suffix[0] - '0'));
+}
+
+std::optional<unsigned> FunctionKeyNumber(std::string_view name) {
+  constexpr std::string_view kPrefix = "kf";
+  if (!name.starts_with(kPrefix)) return std::nullopt;
+  const std::string_view digits = name.substr(kPrefix.size());
+  unsigned number = 0;
+  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
+  if (error != std::errc{} || end != digits.data() + digits.size() || digits.starts_with('0') ||
+      number < 1 || number > kNumberedFunctionKeys) {
+    return std::nullopt;
+  }
+  return number;
+}
+
+std::optional<CapabilityMeaning> MeaningOf(std::string_view name) {
+  for (const NamedCapability& capability : kNamedCapabilities) {
+    if (name == capability.name) {
+      return CapabilityMeaning{Choose(VariantsOf(capability.key), capability.modifiers)};
+    }
+  }
+  for (const NamedCapability& capability : kModifiedCapabilities) {
+    if (!name.starts_with(capability.name)) continue;
+    if (const auto modifiers = ModifiersOfSuffix(name.substr(capability.name.size()))) {
+      return CapabilityMeaning{Choose(VariantsOf(capability.key), *modifiers)};
+    }
+  }
+  if (const auto number = FunctionKeyNumber(name)) {
+    const unsigned index = *number - 1;
+    const NamedKey key = FunctionKey(index % kFunctionKeysPerGroup + 1);
+    const KeyModifiers modifiers = kFunctionKeyGroups[index / kFunctionKeysPerGroup];
+    return CapabilityMeaning{Choose(VariantsOf(key), modifiers), *number > kFunctionKeysPerGroup};
+  }
+  return std::nullopt;
+}
+
+// A VT220-numbered key (Esc [ n ~, or rxvt's $ ^ @ endings) that the standard forms read.
+bool IsKnownNumberedKey(std::string_view sequence) {
+  if (!sequence.starts_with("\x1b[") ||
+      std::string_view("~$^@").find(sequence.back()) == std::string_view::npos) {
+    return false;
+  }
+  const DecodeResult standard = DecodeStandardEscape(AsBytes(sequence), false);
+  return standard.outcome == DecodeOutcome::kKey && standard.consumed == sequence.size();
+}
+
+}  // namespace
+
+std::vector<std::string> KeyMap::TerminfoNames() {
+  std::vector<std::string> names;
+  names.reserve(kNamedCapabilities.size() +
+                kModifiedCapabilities.size() *
+                    (1 + kLastModifierSuffix - kFirstModifierSuffix + 1) +
+                kNumberedFunctionKeys);
+  for (const NamedCapability& capability : kNamedCapabilities) {
+    names.emplace_back(capability.name);
+  }
+  for (const NamedCapability& capability : kModifiedCapabilities) {
+    names.emplace_back(capability.name);
+    for (char suffix = kFirstModifierSuffix; suffix <= kLastModifierSuffix; ++suffix) {
+      names.push_back(std::string(capability.name) + suffix);
+    }
+  }
+  for (unsigned number = 1; number <= kNumberedFunctionKeys; ++number) {
+    names.push_back("kf" + std::to_string(number));
+  }
+  return names;
+}
+
+KeyMap KeyMap::Build(std::span<const TerminfoKey> terminfo) {
+  KeyMap map;
+  for (const TerminfoKey& capability : terminfo) {
+    const std::string& sequence = capability.sequence;
+    if (sequence.size() < 2 || sequence.size() > kLongestKeySequence ||
+        static_cast<std::uint8_t>(sequence[0]) != kEsc) {
+      continue;
+    }
+    const auto meaning = MeaningOf(capability.name);
+    if (!meaning || !meaning->key) continue;
+    // Past F12 the function key numbers mean different keys on different terminals: xterm's
+    // F13 is Shift+F1, but the Linux console and rxvt number Shift+F1 and Shift+F2 as F11 and
+    // F12, so their F13 is Shift+F3. Their numbered sequences keep the standard reading.
+    if (meaning->numbered_past_f12 && IsKnownNumberedKey(sequence)) continue;
+    const bool known = std::any_of(map.entries_.begin(), map.entries_.end(),
+                                   [&](const Entry& entry) { return entry.bytes == sequence; });
+    if (!known) map.entries_.push_back({sequence, *meaning->key});
+  }
+  return map;
+}
+
+DecodeResult DecodeKey(std::span<const std::uint8_t> input, const KeyMap& map,
+                       bool more_may_follow) {
+  if (input.empty()) return NeedMore();
+  const std::uint8_t first = input[0];
+  if (first == kEsc) return DecodeEscape(input, map, more_may_follow);
+  if (first < 0x20 || first == 0x7F) return KeyOrDropped(KeyOfControlByte(first), 1);
+  return DecodeCharacter(input, more_may_follow);
+}

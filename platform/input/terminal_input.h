@@ -1,0 +1,56 @@
+// The tty's bytes on their way to PC keys: held until they make a whole key, with the Esc timer
+// that decides a lone Esc or a sequence cut short.
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <utility>
+
+#include "platform/console/key_queue.h"
+#include "platform/input/key_decoder.h"
+
+class TerminalInput {
+ public:
+  using Clock = std::chrono::steady_clock;
+  static constexpr std::size_t kCapacity = 512;
+  static constexpr std::chrono::milliseconds kDefaultEscDelay{50};
+
+  TerminalInput(KeyMap map, std::chrono::milliseconds esc_delay)
+      : map_(std::move(map)), esc_delay_(esc_delay) {}
+
+  std::size_t Room() const { return kCapacity - size_; }
+  // Takes as many of `bytes` as there is room for and returns how many.
+  std::size_t Feed(std::span<const std::uint8_t> bytes, Clock::time_point now);
+
+  // Moves every whole key into `keys`. Returns true at Ctrl-C (an ordinary 3), which is a
+  // break, not a key; the bytes after it are left alone.
+  bool Decode(KeyQueue& keys, Clock::time_point now);
+
+  // How long until the held bytes must be decided without more to come; none when no bytes wait
+  // for the timer.
+  std::optional<std::chrono::milliseconds> TimeToDecide(Clock::time_point now) const;
+
+  void Clear() {
+    size_ = 0;
+    waiting_for_more_ = false;
+  }
+  std::size_t Held() const { return size_; }
+
+ private:
+  bool TimerRanOut(Clock::time_point now) const { return now - last_byte_ >= esc_delay_; }
+
+  KeyMap map_;
+  std::chrono::milliseconds esc_delay_;
+  std::array<std::uint8_t, kCapacity> bytes_{};
+  std::size_t size_ = 0;
+  bool waiting_for_more_ = false;  // the held bytes begin a longer sequence
+  Clock::time_point last_byte_{};
+};
+
+// The Esc delay from the ESCDELAY environment value (milliseconds), or the default when it is
+// unset or not a number.
+std::chrono::milliseconds EscDelayFrom(const char* environment_value);

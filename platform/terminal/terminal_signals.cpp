@@ -1,0 +1,152 @@
+#include "platform/terminal/terminal_signals.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+
+namespace {
+
+constexpr std::array kNotedSignals = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH, SIGCONT};
+constexpr std::array kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+constexpr std::size_t kRestoreCapacity = 256;
+
+// Everything a signal handler touches: plain data, written before the handlers are armed.
+struct TerminalSignalState {
+  volatile std::sig_atomic_t noted[kNotedSignals.size()] = {};
+  int wake_read = -1;
+  int wake_write = -1;
+  struct sigaction previous_noted[kNotedSignals.size()] = {};
+  struct sigaction previous_crash[kCrashSignals.size()] = {};
+  bool installed = false;
+
+  volatile std::sig_atomic_t crash_armed = 0;
+  int crash_fd = -1;
+  char restore_bytes[kRestoreCapacity] = {};
+  std::size_t restore_size = 0;
+  termios saved_modes{};
+  bool exit_hook_registered = false;
+};
+
+TerminalSignalState Signals;
+
+int IndexOf(int signal_number) {
+  for (std::size_t i = 0; i < kNotedSignals.size(); ++i) {
+    if (kNotedSignals[i] == signal_number) return static_cast<int>(i);
+  }
+  return -1;
+}
+
+void NoteSignal(int signal_number) {
+  const int saved_errno = errno;
+  const int index = IndexOf(signal_number);
+  if (index >= 0) Signals.noted[index] = 1;
+  const char byte = 0;
+  [[maybe_unused]] const auto written = write(Signals.wake_write, &byte, 1);
+  errno = saved_errno;
+}
+
+// Only async-signal-safe calls: write and tcsetattr.
+void RestoreTerminalNow() {
+  if (!Signals.crash_armed) return;
+  Signals.crash_armed = 0;
+  [[maybe_unused]] const auto written =
+      write(Signals.crash_fd, Signals.restore_bytes, Signals.restore_size);
+  tcsetattr(Signals.crash_fd, TCSANOW, &Signals.saved_modes);
+}
+
+void OnCrash(int signal_number) {
+  RestoreTerminalNow();
+  // The handler was reset to the default on entry; the signal is delivered again on return.
+  raise(signal_number);
+}
+
+void OnExit() { RestoreTerminalNow(); }
+
+bool MakeWakePipe() {
+  int ends[2];
+  if (pipe2(ends, O_NONBLOCK | O_CLOEXEC) != 0) return false;
+  Signals.wake_read = ends[0];
+  Signals.wake_write = ends[1];
+  return true;
+}
+
+void Install(int signal_number, void (*handler)(int), int flags, struct sigaction& previous) {
+  struct sigaction action {};
+  action.sa_handler = handler;
+  action.sa_flags = flags;
+  sigemptyset(&action.sa_mask);
+  sigaction(signal_number, &action, &previous);
+}
+
+}  // namespace
+
+bool InstallTerminalSignals() {
+  if (Signals.installed) return true;
+  if (!MakeWakePipe()) return false;
+  for (auto& flag : Signals.noted) flag = 0;
+  for (std::size_t i = 0; i < kNotedSignals.size(); ++i) {
+    // No SA_RESTART: a signal should cut the wait short.
+    Install(kNotedSignals[i], NoteSignal, 0, Signals.previous_noted[i]);
+  }
+  for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
+    Install(kCrashSignals[i], OnCrash, SA_RESETHAND, Signals.previous_crash[i]);
+  }
+  Signals.installed = true;
+  return true;
+}
+
+void RemoveTerminalSignals() {
+  if (!Signals.installed) return;
+  for (std::size_t i = 0; i < kNotedSignals.size(); ++i) {
+    sigaction(kNotedSignals[i], &Signals.previous_noted[i], nullptr);
+  }
+  for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
+    sigaction(kCrashSignals[i], &Signals.previous_crash[i], nullptr);
+  }
+  close(Signals.wake_read);
+  close(Signals.wake_write);
+  Signals.wake_read = Signals.wake_write = -1;
+  Signals.installed = false;
+}
+
+bool TakeTerminalSignal(TerminalSignal signal) {
+  auto& flag = Signals.noted[static_cast<int>(signal)];
+  if (!flag) return false;
+  flag = 0;
+  return true;
+}
+
+int WakeUpFd() { return Signals.wake_read; }
+
+void DrainWakeUps() {
+  char bytes[64];
+  while (read(Signals.wake_read, bytes, sizeof bytes) > 0) {
+  }
+}
+
+void StopUntilContinued() {
+  struct sigaction ours {};
+  struct sigaction default_action {};
+  default_action.sa_handler = SIG_DFL;
+  sigemptyset(&default_action.sa_mask);
+  sigaction(SIGTSTP, &default_action, &ours);
+  kill(getpid(), SIGTSTP);
+  sigaction(SIGTSTP, &ours, nullptr);
+}
+
+void ArmCrashRestore(int tty_fd, std::string_view restore_bytes, const termios& saved) {
+  Signals.crash_armed = 0;
+  Signals.crash_fd = tty_fd;
+  Signals.restore_size = std::min(restore_bytes.size(), kRestoreCapacity);
+  std::copy_n(restore_bytes.begin(), Signals.restore_size, Signals.restore_bytes);
+  Signals.saved_modes = saved;
+  if (!Signals.exit_hook_registered) Signals.exit_hook_registered = std::atexit(OnExit) == 0;
+  Signals.crash_armed = 1;
+}
+
+void DisarmCrashRestore() { Signals.crash_armed = 0; }

@@ -1,0 +1,192 @@
+#include "platform/console/dos_files.h"
+
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "platform/console/io_error.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+class DosFilesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    IoError = {};
+    previous_ = fs::current_path();
+    std::string pattern = (fs::temp_directory_path() / "vorn-files-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+    directory_ = pattern;
+    fs::current_path(directory_);
+  }
+  void TearDown() override {
+    fs::current_path(previous_);
+    fs::remove_all(directory_);
+  }
+  static std::string Contents(const char* name) {
+    std::ifstream in(name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  static void Put(const char* name, const std::string& contents) {
+    std::ofstream(name, std::ios::binary) << contents;
+  }
+  fs::path directory_;
+  fs::path previous_;
+};
+
+TEST_F(DosFilesTest, ErrnoMapsToTheDosNumbers) {
+  struct Case {
+    int error_number;
+    FileOperation operation;
+    std::uint16_t dos_error;
+  };
+  const Case cases[] = {
+      {ENOENT, FileOperation::kOpen, 2},    {ENOTDIR, FileOperation::kOpen, 3},
+      {EMFILE, FileOperation::kOpen, 4},    {ENFILE, FileOperation::kOpen, 4},
+      {EACCES, FileOperation::kOpen, 5},    {EROFS, FileOperation::kOpen, 5},
+      {EISDIR, FileOperation::kOpen, 5},    {EPERM, FileOperation::kOpen, 5},
+      {EIO, FileOperation::kRead, 100},     {EISDIR, FileOperation::kRead, 5},
+      {ENOSPC, FileOperation::kWrite, 101}, {EIO, FileOperation::kWrite, 101},
+      {EDQUOT, FileOperation::kClose, 101}, {EBADF, FileOperation::kWrite, 103},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.error_number);
+    EXPECT_EQ(DosErrorFor(test.error_number, test.operation), test.dos_error);
+  }
+}
+
+TEST_F(DosFilesTest, OpeningAMissingFileLeavesError2) {
+  DosFile file;
+  OpenExisting(file, "absent.dat", 616);
+  EXPECT_FALSE(file.open);
+  EXPECT_EQ(TakeIoError(), kFileNotFound);
+  EXPECT_FALSE(fs::exists("absent.dat"));
+}
+
+TEST_F(DosFilesTest, ShortReadStoresWhatItGot) {
+  Put("short.dat", "abc");
+  DosFile file;
+  OpenExisting(file, "short.dat", 8);
+  std::array<std::uint8_t, 8> record{};
+  record.fill('z');
+  ReadRecord(file, record);
+  EXPECT_EQ(TakeIoError(), kDiskReadError);
+  EXPECT_EQ(std::string(record.begin(), record.end()), "abczzzzz");
+  CloseFile(file);
+  EXPECT_EQ(TakeIoError(), kNoIoError);
+}
+
+TEST_F(DosFilesTest, RecordsAreReadAndWrittenAtTheirOffsets) {
+  Put("records.dat", "0123456789");
+  DosFile file;
+  OpenExisting(file, "records.dat", 4);
+  SeekRecord(file, 1);
+  const std::array<std::uint8_t, 4> record{'w', 'x', 'y', 'z'};
+  WriteRecord(file, record);
+  CloseFile(file);
+  EXPECT_EQ(TakeIoError(), kNoIoError);
+  EXPECT_EQ(Contents("records.dat"), "0123wxyz89");
+}
+
+TEST_F(DosFilesTest, OperationsOnAClosedFileLeaveError103) {
+  DosFile file;
+  std::array<std::uint8_t, 4> record{};
+  SeekRecord(file, 0);
+  EXPECT_EQ(TakeIoError(), kFileNotOpen);
+  ReadRecord(file, record);
+  EXPECT_EQ(TakeIoError(), kFileNotOpen);
+  WriteRecord(file, record);
+  EXPECT_EQ(TakeIoError(), kFileNotOpen);
+  CloseFile(file);
+  EXPECT_EQ(TakeIoError(), kFileNotOpen);
+}
+
+TEST_F(DosFilesTest, TheFirstFailureIsTheOneKept) {
+  DosFile file;
+  OpenExisting(file, "absent.dat", 4);
+  WriteRecord(file, std::array<std::uint8_t, 4>{});
+  EXPECT_EQ(TakeIoError(), kFileNotFound);
+}
+
+TEST_F(DosFilesTest, TextLinesEndWithCrLfAndCreateEmptiesTheFile) {
+  Put("out.txt", std::string(300, 'x'));
+  DosFile file;
+  CreateTextFile(file, "out.txt");
+  WriteTextLine(file, String255::FromBytes(">N name"));
+  WriteTextLine(file, String255{});
+  CloseFile(file);
+  EXPECT_EQ(TakeIoError(), kNoIoError);
+  EXPECT_EQ(Contents("out.txt"), ">N name\r\n\r\n");
+}
+
+TEST_F(DosFilesTest, TextLinesAreDroppedWhileAnErrorIsPending) {
+  DosFile file;
+  CreateTextFile(file, "out.txt");
+  WriteTextLine(file, String255::FromBytes("kept"));
+  SetIoError(kDiskReadError);
+  WriteTextLine(file, String255::FromBytes("lost"));
+  CloseFile(file);
+  EXPECT_EQ(TakeIoError(), kDiskReadError);
+  EXPECT_EQ(Contents("out.txt"), "kept\r\n");
+}
+
+TEST_F(DosFilesTest, FullDiskGivesError101) {
+  fs::create_symlink("/dev/full", "full.txt");
+  DosFile file;
+  CreateTextFile(file, "full.txt");
+  ASSERT_EQ(TakeIoError(), kNoIoError);
+  WriteTextLine(file, String255::FromBytes("line"));
+  EXPECT_EQ(TakeIoError(), kDiskWriteError);
+  CloseFile(file);
+  EXPECT_EQ(TakeIoError(), kNoIoError);
+}
+
+TEST_F(DosFilesTest, PathsThatAreNotDirectoriesGiveError3) {
+  Put("plain", "x");
+  DosFile file;
+  CreateFile(file, "plain/inner.dat", 4);
+  EXPECT_EQ(TakeIoError(), kPathNotFound);
+}
+
+TEST_F(DosFilesTest, TooManyOpenFilesGivesError4) {
+  rlimit saved{};
+  ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+  rlimit tight = saved;
+  tight.rlim_cur = 0;
+  ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &tight), 0);
+  DosFile file;
+  CreateFile(file, "one.dat", 4);
+  const auto error = TakeIoError();
+  ::setrlimit(RLIMIT_NOFILE, &saved);
+  EXPECT_EQ(error, kTooManyOpenFiles);
+}
+
+TEST_F(DosFilesTest, NamesMatchRegardlessOfCaseExactFirst) {
+  Put("VORNDAT.DAT", "upper");
+  EXPECT_EQ(ResolveDosName("vorndat.dat"), "VORNDAT.DAT");
+  Put("VornDat.dat", "mixed");
+  EXPECT_EQ(ResolveDosName("vorndat.dat"), "VORNDAT.DAT");  // the first in byte order
+  Put("vorndat.dat", "exact");
+  EXPECT_EQ(ResolveDosName("vorndat.dat"), "vorndat.dat");
+  EXPECT_EQ(ResolveDosName("new.me"), "new.me");
+}
+
+TEST_F(DosFilesTest, ReportNamesTheCheckThatFound) {
+  const auto here = SourcePlace::Current();
+  const std::string report = RuntimeErrorReport(5, here);
+  EXPECT_EQ(report.size(), std::string("Runtime error 005 at 0000:0000.\n").size());
+  EXPECT_TRUE(report.starts_with("Runtime error 005 at "));
+  char line[8];
+  std::snprintf(line, sizeof line, "%04X.", here.line());
+  EXPECT_EQ(report.substr(report.size() - 6, 5), line);
+  EXPECT_EQ(RuntimeErrorReport(101, here).substr(0, 21), "Runtime error 101 at ");
+  EXPECT_EQ(RuntimeErrorReport(5, here), report);
+}
+
+}  // namespace

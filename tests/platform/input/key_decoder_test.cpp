@@ -1,0 +1,559 @@
+#include "platform/input/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace {
+
+// ---- Recorded terminfo (infocmp -x on Debian 12), the key capabilities only.
+
+const std::vector<TerminfoKey> kXterm256Color = {
+    {"kbs", "\x7f"},        {"kcbt", "\x1b[Z"},     {"kcub1", "\x1bOD"},    {"kcud1", "\x1bOB"},
+    {"kcuf1", "\x1bOC"},    {"kcuu1", "\x1bOA"},    {"kdch1", "\x1b[3~"},   {"kend", "\x1bOF"},
+    {"kent", "\x1bOM"},     {"khome", "\x1bOH"},    {"kich1", "\x1b[2~"},   {"knp", "\x1b[6~"},
+    {"kpp", "\x1b[5~"},     {"kmous", "\x1b[<"},    {"ka1", "\x1bOw"},      {"kb2", "\x1bOu"},
+    {"kri", "\x1b[1;2A"},   {"kind", "\x1b[1;2B"},  {"kf1", "\x1bOP"},      {"kf2", "\x1bOQ"},
+    {"kf3", "\x1bOR"},      {"kf4", "\x1bOS"},      {"kf5", "\x1b[15~"},    {"kf6", "\x1b[17~"},
+    {"kf7", "\x1b[18~"},    {"kf8", "\x1b[19~"},    {"kf9", "\x1b[20~"},    {"kf10", "\x1b[21~"},
+    {"kf11", "\x1b[23~"},   {"kf12", "\x1b[24~"},   {"kf13", "\x1b[1;2P"},  {"kf17", "\x1b[15;2~"},
+    {"kf22", "\x1b[21;2~"}, {"kf23", "\x1b[23;2~"}, {"kf25", "\x1b[1;5P"},  {"kf34", "\x1b[21;5~"},
+    {"kf36", "\x1b[24;5~"}, {"kf37", "\x1b[1;6P"},  {"kf49", "\x1b[1;3P"},  {"kf58", "\x1b[21;3~"},
+    {"kf60", "\x1b[24;3~"}, {"kf61", "\x1b[1;4P"},  {"kDC", "\x1b[3;2~"},   {"kEND", "\x1b[1;2F"},
+    {"kHOM", "\x1b[1;2H"},  {"kLFT", "\x1b[1;2D"},  {"kRIT", "\x1b[1;2C"},  {"kUP", "\x1b[1;2A"},
+    {"kDN", "\x1b[1;2B"},   {"kLFT3", "\x1b[1;3D"}, {"kLFT5", "\x1b[1;5D"}, {"kRIT5", "\x1b[1;5C"},
+    {"kHOM5", "\x1b[1;5H"}, {"kEND5", "\x1b[1;5F"}, {"kPRV5", "\x1b[5;5~"}, {"kNXT5", "\x1b[6;5~"},
+    {"kUP5", "\x1b[1;5A"},  {"kDN5", "\x1b[1;5B"},  {"kDC5", "\x1b[3;5~"},  {"kIC5", "\x1b[2;5~"},
+    {"kUP3", "\x1b[1;3A"},  {"kDC7", "\x1b[3;7~"},  {"kpADD", "\x1bOk"},
+};
+
+// TERM=screen, as tmux sets it by default: no modified keys at all.
+const std::vector<TerminfoKey> kScreen = {
+    {"kbs", "\x7f"},      {"kcbt", "\x1b[Z"},   {"kcub1", "\x1bOD"},  {"kcud1", "\x1bOB"},
+    {"kcuf1", "\x1bOC"},  {"kcuu1", "\x1bOA"},  {"kdch1", "\x1b[3~"}, {"kend", "\x1b[4~"},
+    {"kf1", "\x1bOP"},    {"kf2", "\x1bOQ"},    {"kf3", "\x1bOR"},    {"kf4", "\x1bOS"},
+    {"kf5", "\x1b[15~"},  {"kf6", "\x1b[17~"},  {"kf7", "\x1b[18~"},  {"kf8", "\x1b[19~"},
+    {"kf9", "\x1b[20~"},  {"kf10", "\x1b[21~"}, {"kf11", "\x1b[23~"}, {"kf12", "\x1b[24~"},
+    {"khome", "\x1b[1~"}, {"kich1", "\x1b[2~"}, {"kmous", "\x1b[M"},  {"knp", "\x1b[6~"},
+    {"kpp", "\x1b[5~"},
+};
+
+const std::vector<TerminfoKey> kLinux = {
+    {"kb2", "\x1b[G"},    {"kbs", "\x7f"},      {"kcbt", "\x1b\t"},   {"kcub1", "\x1b[D"},
+    {"kcud1", "\x1b[B"},  {"kcuf1", "\x1b[C"},  {"kcuu1", "\x1b[A"},  {"kdch1", "\x1b[3~"},
+    {"kend", "\x1b[4~"},  {"kf1", "\x1b[[A"},   {"kf2", "\x1b[[B"},   {"kf3", "\x1b[[C"},
+    {"kf4", "\x1b[[D"},   {"kf5", "\x1b[[E"},   {"kf6", "\x1b[17~"},  {"kf7", "\x1b[18~"},
+    {"kf8", "\x1b[19~"},  {"kf9", "\x1b[20~"},  {"kf10", "\x1b[21~"}, {"kf11", "\x1b[23~"},
+    {"kf12", "\x1b[24~"}, {"kf13", "\x1b[25~"}, {"kf14", "\x1b[26~"}, {"kf15", "\x1b[28~"},
+    {"kf20", "\x1b[34~"}, {"khome", "\x1b[1~"}, {"kich1", "\x1b[2~"}, {"kmous", "\x1b[M"},
+    {"knp", "\x1b[6~"},   {"kpp", "\x1b[5~"},   {"kspd", "\x1a"},     {"kcbt2", "\x1b[Z"},
+};
+
+const std::vector<TerminfoKey> kRxvt = {
+    {"kDC", "\x1b[3$"},   {"kEND", "\x1b[8$"},  {"kHOM", "\x1b[7$"},  {"kLFT", "\x1b[d"},
+    {"kNXT", "\x1b[6$"},  {"kPRV", "\x1b[5$"},  {"kRIT", "\x1b[c"},   {"kbs", "\x7f"},
+    {"kcbt", "\x1b[Z"},   {"kcub1", "\x1b[D"},  {"kcud1", "\x1b[B"},  {"kcuf1", "\x1b[C"},
+    {"kcuu1", "\x1b[A"},  {"kdch1", "\x1b[3~"}, {"kend", "\x1b[8~"},  {"kent", "\x1bOM"},
+    {"kf1", "\x1b[11~"},  {"kf2", "\x1b[12~"},  {"kf3", "\x1b[13~"},  {"kf4", "\x1b[14~"},
+    {"kf5", "\x1b[15~"},  {"kf6", "\x1b[17~"},  {"kf7", "\x1b[18~"},  {"kf8", "\x1b[19~"},
+    {"kf9", "\x1b[20~"},  {"kf10", "\x1b[21~"}, {"kf11", "\x1b[23~"}, {"kf12", "\x1b[24~"},
+    {"kf13", "\x1b[25~"}, {"kf20", "\x1b[34~"}, {"kf21", "\x1b[23$"}, {"kf23", "\x1b[11^"},
+    {"kf32", "\x1b[21^"}, {"kf43", "\x1b[23@"}, {"kfnd", "\x1b[1~"},  {"khome", "\x1b[7~"},
+    {"kich1", "\x1b[2~"}, {"knp", "\x1b[6~"},   {"kpp", "\x1b[5~"},   {"kslt", "\x1b[4~"},
+    {"kDN", "\x1b[b"},    {"kDN5", "\x1bOb"},   {"kLFT5", "\x1bOd"},  {"kRIT5", "\x1bOc"},
+    {"kUP", "\x1b[a"},    {"kUP5", "\x1bOa"},   {"kDN6", "\x1bOB"},   {"kUP6", "\x1bOA"},
+};
+
+// FreeBSD's syscons: function keys that the standard forms read as other keys or not at all.
+const std::vector<TerminfoKey> kCons25 = {
+    {"kbs", "\b"},       {"kdch1", "\x7f"},   {"kcbt", "\x1b[Z"}, {"kcub1", "\x1b[D"},
+    {"kcuu1", "\x1b[A"}, {"khome", "\x1b[H"}, {"kend", "\x1b[F"}, {"kich1", "\x1b[L"},
+    {"kpp", "\x1b[I"},   {"knp", "\x1b[G"},   {"kf1", "\x1b[M"},  {"kf3", "\x1b[O"},
+    {"kf4", "\x1b[P"},   {"kf10", "\x1b[V"},  {"kf12", "\x1b[X"}, {"kf13", "\x1b[Y"},
+    {"kf14", "\x1b[Z"},  {"kf15", "\x1b[a"},  {"kf42", "\x1b[["}, {"kf45", "\x1b[^"},
+};
+
+// ---- Decoding a stream the way the terminal backend does: while bytes may still come, and
+// with the Esc timer run out at the end of the stream.
+
+PcKey O(std::uint8_t code) { return Ordinary(code); }
+PcKey X(std::uint8_t scan_code) { return Extended(scan_code); }
+
+std::span<const std::uint8_t> AsBytes(std::string_view text) {
+  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
+std::vector<PcKey> DecodeStream(std::string_view bytes, const KeyMap& map) {
+  std::vector<PcKey> keys;
+  auto rest = AsBytes(bytes);
+  while (!rest.empty()) {
+    DecodeResult result = DecodeKey(rest, map, true);
+    if (result.outcome == DecodeOutcome::kNeedMore) result = DecodeKey(rest, map, false);
+    if (result.outcome == DecodeOutcome::kKey) keys.push_back(result.key);
+    EXPECT_GE(result.consumed, 1u);
+    EXPECT_LE(result.consumed, rest.size());
+    rest = rest.subspan(std::clamp<std::size_t>(result.consumed, 1, rest.size()));
+  }
+  return keys;
+}
+
+std::string Describe(const std::vector<PcKey>& keys) {
+  std::string text;
+  for (const PcKey& key : keys) {
+    text += (key.extended ? "x" : "o") + std::to_string(key.code) + " ";
+  }
+  return text;
+}
+
+struct StreamCase {
+  std::string_view bytes;
+  std::vector<PcKey> keys;
+};
+
+void ExpectStreams(const std::vector<StreamCase>& cases, const KeyMap& map) {
+  for (const StreamCase& test : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(test.bytes)));
+    EXPECT_EQ(Describe(DecodeStream(test.bytes, map)), Describe(test.keys));
+  }
+}
+
+// Every proper prefix of a whole key waits for more, and the whole of it is one key.
+void ExpectWholeKeysAfterWaiting(const std::vector<StreamCase>& cases, const KeyMap& map) {
+  for (const StreamCase& test : cases) {
+    if (test.keys.size() != 1 || test.bytes.size() < 2 || test.bytes[0] != '\x1b') continue;
+    SCOPED_TRACE(testing::PrintToString(std::string(test.bytes)));
+    for (std::size_t length = 1; length < test.bytes.size(); ++length) {
+      EXPECT_EQ(DecodeKey(AsBytes(test.bytes.substr(0, length)), map, true).outcome,
+                DecodeOutcome::kNeedMore)
+          << "prefix of " << length;
+    }
+    const DecodeResult whole = DecodeKey(AsBytes(test.bytes), map, true);
+    EXPECT_EQ(whole.outcome, DecodeOutcome::kKey);
+    EXPECT_EQ(whole.consumed, test.bytes.size());
+    EXPECT_EQ(whole.key, test.keys[0]);
+  }
+}
+
+// ---- Terminals
+
+TEST(KeyDecoderTest, Xterm) {
+  const std::vector<StreamCase> cases = {
+      {"\x1bOA", {X(72)}},
+      {"\x1bOB", {X(80)}},
+      {"\x1bOD", {X(75)}},
+      {"\x1bOC", {X(77)}},
+      {"\x1b[A", {X(72)}},
+      {"\x1b[D", {X(75)}},
+      {"\x1bOH", {X(71)}},
+      {"\x1bOF", {X(79)}},
+      {"\x1b[H", {X(71)}},
+      {"\x1b[F", {X(79)}},
+      {"\x1b[5~", {X(73)}},
+      {"\x1b[6~", {X(81)}},
+      {"\x1b[2~", {X(82)}},
+      {"\x1b[3~", {X(83)}},
+      {"\x1bOP", {X(59)}},
+      {"\x1bOS", {X(62)}},
+      {"\x1b[15~", {X(63)}},
+      {"\x1b[21~", {X(68)}},
+      {"\x1b[23~", {X(133)}},
+      {"\x1b[24~", {X(134)}},
+      {"\x1b[1;2P", {X(84)}},
+      {"\x1b[21;2~", {X(93)}},
+      {"\x1b[1;5Q", {X(95)}},
+      {"\x1b[20;5~", {X(102)}},
+      {"\x1b[1;3R", {X(106)}},
+      {"\x1b[21;3~", {X(113)}},
+      {"\x1b[23;2~", {X(135)}},
+      {"\x1b[24;5~", {X(138)}},
+      {"\x1b[24;3~", {X(140)}},
+      {"\x1b[1;6P", {X(94)}},
+      {"\x1b[Z", {X(15)}},
+      {"\x1b[1;5D", {X(115)}},
+      {"\x1b[1;5C", {X(116)}},
+      {"\x1b[1;5H", {X(119)}},
+      {"\x1b[1;5F", {X(117)}},
+      {"\x1b[5;5~", {X(132)}},
+      {"\x1b[6;5~", {X(118)}},
+      {"\x1b[1;2A", {X(72)}},
+      {"\x1b[1;2D", {X(75)}},
+      {"\x1b[3;2~", {X(83)}},
+      {"\x1b[1;5A", {X(141)}},
+      {"\x1b[1;3A", {X(152)}},
+      {"\x1b[1;6D", {X(115)}},
+      {"\x1b[3;7~", {X(163)}},
+      {"\x1b[1;9C", {X(157)}},
+      {"\x1bOM", {O(13)}},
+      {"\x1bOk", {O('+')}},
+      {"\x1bOp", {O('0')}},
+      {"\x1b[1;5E", {}},
+      {"\x1bOE", {}},
+      // Alt as Esc before the key, and xterm's modifyOtherKeys and CSI u forms of it
+      {"\x1bq", {X(16)}},
+      {"\x1bP", {X(25)}},
+      {"\x1b"
+       "d",
+       {X(32)}},
+      {"\x1b[27;3;100~", {X(32)}},
+      {"\x1b[100;3u", {X(32)}},
+      {"\x1b[27;5;115~", {X(68)}},
+      {"\x1b[99;5u", {O(3)}},
+      {"\x1b[97;2u", {O('A')}},
+      {"\x1b[27;7;97~", {X(30)}},
+      {"\x1b[13;3u", {X(28)}},
+      {"\x1b[27;5;13~", {O(10)}},
+      {"\x1b[9;5u", {X(148)}},
+      {"\x1b[1074;3u", {X(32)}},
+      {"\x1b[1074u", {O(0xA2)}},
+      {"\x1b[57399u", {}},
+      // eight-bit meta input in a UTF-8 locale: Alt+a comes as U+00E1
+      {"\xc3\xa1", {X(30)}},
+      {"\xc2\xb1", {X(120)}},
+  };
+  const KeyMap map = KeyMap::Build(kXterm256Color);
+  ExpectStreams(cases, map);
+  ExpectWholeKeysAfterWaiting(cases, map);
+}
+
+TEST(KeyDecoderTest, LinuxConsole) {
+  const std::vector<StreamCase> cases = {
+      {"\x1b[A", {X(72)}},
+      {"\x1b[B", {X(80)}},
+      {"\x1b[D", {X(75)}},
+      {"\x1b[C", {X(77)}},
+      {"\x1b[1~", {X(71)}},
+      {"\x1b[4~", {X(79)}},
+      {"\x1b[5~", {X(73)}},
+      {"\x1b[6~", {X(81)}},
+      {"\x1b[2~", {X(82)}},
+      {"\x1b[3~", {X(83)}},
+      {"\x1b[[A", {X(59)}},
+      {"\x1b[[B", {X(60)}},
+      {"\x1b[[E", {X(63)}},
+      {"\x1b[17~", {X(64)}},
+      {"\x1b[21~", {X(68)}},
+      {"\x1b[24~", {X(134)}},
+      // Shift+F1 and Shift+F2 are F11 and F12 there; Shift+F3..F10 are F13..F20
+      {"\x1b[25~", {X(86)}},
+      {"\x1b[34~", {X(93)}},
+      {"\x1b\t", {X(15)}},
+      {"\x1b[G", {}},
+      {"\x1b[[F", {}},
+  };
+  const KeyMap map = KeyMap::Build(kLinux);
+  ExpectStreams(cases, map);
+  ExpectWholeKeysAfterWaiting(cases, map);
+}
+
+// Inside tmux with TERM=screen the terminfo has no modified keys, but tmux still passes xterm's
+// forms of them on.
+TEST(KeyDecoderTest, ScreenAndTmux) {
+  const std::vector<StreamCase> cases = {
+      {"\x1bOA", {X(72)}},
+      {"\x1b[A", {X(72)}},
+      {"\x1b[1~", {X(71)}},
+      {"\x1b[4~", {X(79)}},
+      {"\x1bOP", {X(59)}},
+      {"\x1b[15~", {X(63)}},
+      {"\x1b[21~", {X(68)}},
+      {"\x1b[Z", {X(15)}},
+      {"\x1b[1;5D", {X(115)}},
+      {"\x1b[1;5C", {X(116)}},
+      {"\x1b[1;5H", {X(119)}},
+      {"\x1b[1;5F", {X(117)}},
+      {"\x1b[5;5~", {X(132)}},
+      {"\x1b[6;5~", {X(118)}},
+      {"\x1b[1;2P", {X(84)}},
+      {"\x1b[15;5~", {X(98)}},
+      {"\x1b[21;3~", {X(113)}},
+      {"\x1b"
+       "D",
+       {X(32)}},
+  };
+  const KeyMap map = KeyMap::Build(kScreen);
+  ExpectStreams(cases, map);
+  ExpectWholeKeysAfterWaiting(cases, map);
+}
+
+TEST(KeyDecoderTest, Rxvt) {
+  const std::vector<StreamCase> cases = {
+      {"\x1b[A", {X(72)}},
+      {"\x1b[7~", {X(71)}},
+      {"\x1b[8~", {X(79)}},
+      {"\x1b[11~", {X(59)}},
+      {"\x1b[14~", {X(62)}},
+      {"\x1b[23~", {X(133)}},
+      {"\x1b[a", {X(72)}},
+      {"\x1b[d", {X(75)}},
+      {"\x1bOd", {X(115)}},
+      {"\x1bOc", {X(116)}},
+      {"\x1bOa", {X(141)}},
+      {"\x1b[7^", {X(119)}},
+      {"\x1b[8^", {X(117)}},
+      {"\x1b[5^", {X(132)}},
+      {"\x1b[6^", {X(118)}},
+      {"\x1b[7$", {X(71)}},
+      {"\x1b[3$", {X(83)}},
+      {"\x1b[11^", {X(94)}},
+      {"\x1b[21^", {X(103)}},
+      {"\x1b[23$", {X(135)}},
+      {"\x1b[24^", {X(138)}},
+      {"\x1b[23@", {X(137)}},
+      {"\x1b[25~", {X(86)}},
+      {"\x1b[34~", {X(93)}},
+      {"\x1b[25^", {X(96)}},
+      {"\x1b[2@", {X(146)}},
+      // kDN6: Ctrl+Shift+Down, the way rxvt's terminfo has it
+      {"\x1bOB", {X(145)}},
+  };
+  const KeyMap map = KeyMap::Build(kRxvt);
+  ExpectStreams(cases, map);
+  ExpectWholeKeysAfterWaiting(cases, map);
+}
+
+// ---- The terminfo source
+
+TEST(KeyDecoderTest, TerminalStringsComeBeforeTheStandardForms) {
+  const KeyMap cons25 = KeyMap::Build(kCons25);
+  ExpectStreams({{"\x1b[M", {X(59)}},
+                 {"\x1b[O", {X(61)}},
+                 {"\x1b[P", {X(62)}},
+                 {"\x1b[V", {X(68)}},
+                 {"\x1b[L", {X(82)}},
+                 {"\x1b[I", {X(73)}},
+                 {"\x1b[G", {X(81)}},
+                 {"\x1b[Y", {X(84)}},    // kf13, xterm's Shift+F1
+                 {"\x1b[a", {X(86)}},    // kf15, Shift+F3, though rxvt sends it for Shift+Up
+                 {"\x1b[Z", {X(15)}},    // kcbt and kf14 alike: the first capability wins
+                 {"\x1b[[", {X(99)}},    // kf42, Ctrl+Shift+F6
+                 {"\x1b[[A", {X(59)}},   // still the Linux F1: the longer reading wins
+                 {"\x1b[^", {X(102)}}},  // kf45, a sequence the standard forms drop
+                cons25);
+  const KeyMap standard_only;
+  ExpectStreams({{"\x1b[M", {}}, {"\x1b[P", {X(59)}}, {"\x1b[a", {X(72)}}, {"\x1b\t", {X(165)}}},
+                standard_only);
+}
+
+TEST(KeyDecoderTest, SingleBytesKeepTheirMeaningWhateverTheTerminfoSays) {
+  const KeyMap cons25 = KeyMap::Build(kCons25);
+  EXPECT_TRUE(std::none_of(cons25.Entries().begin(), cons25.Entries().end(),
+                           [](const KeyMap::Entry& entry) { return entry.bytes.size() < 2; }));
+  const std::vector<TerminfoKey> arrows_as_controls = {{"kcub1", "\b"}, {"kcuu1", "\v"}};
+  const KeyMap old_terminal = KeyMap::Build(arrows_as_controls);
+  EXPECT_TRUE(old_terminal.Entries().empty());
+  ExpectStreams({{"\x7f", {O(8)}}, {"\b", {O(8)}}, {"\v", {O(11)}}}, cons25);
+}
+
+TEST(KeyDecoderTest, BuildUnderstandsEveryNameItAsksFor) {
+  const auto names = KeyMap::TerminfoNames();
+  for (const char* name : {"kcuu1", "kdch1", "kcbt", "kf1", "kf12", "kf13", "kf63", "kLFT5",
+                           "kRIT3", "kHOM", "kNXT7", "kDC6", "kUP", "kDN5"}) {
+    EXPECT_NE(std::find(names.begin(), names.end(), name), names.end()) << name;
+  }
+  for (std::size_t index = 0; index < names.size(); ++index) {
+    SCOPED_TRACE(names[index]);
+    const std::vector<TerminfoKey> one = {{names[index], "\x1b[9" + std::to_string(index) + "y"}};
+    ASSERT_EQ(KeyMap::Build(one).Entries().size(), 1u);
+  }
+  const std::vector<TerminfoKey> unknown = {
+      {"kmous", "\x1b[M"},    {"ka1", "\x1bOw"},      {"kf0", "\x1bOy"}, {"kf64", "\x1b[1;7S"},
+      {"kf013", "\x1b[1;2P"}, {"kLFT9", "\x1b[1;9D"}, {"kcuu1", ""},     {"kcud1", "\x1b"}};
+  EXPECT_TRUE(KeyMap::Build(unknown).Entries().empty());
+}
+
+TEST(KeyDecoderTest, FunctionKeysPastTwelveFollowXtermUnlessNumberedTheVt220Way) {
+  const std::vector<TerminfoKey> numbered = {
+      {"kf13", "\x1b[1;2P"}, {"kf24", "\x1b[9;9y"}, {"kf25", "\x1b[1;5P"}, {"kf40", "\x1b[9;8y"},
+      {"kf49", "\x1b[9;7y"}, {"kf63", "\x1b[9;6y"}, {"kf14", "\x1b[26~"},  {"kf23", "\x1b[11^"}};
+  const KeyMap map = KeyMap::Build(numbered);
+  ExpectStreams({{"\x1b[1;2P", {X(84)}},   // Shift+F1
+                 {"\x1b[9;9y", {X(136)}},  // Shift+F12
+                 {"\x1b[1;5P", {X(94)}},   // Ctrl+F1
+                 {"\x1b[9;8y", {X(97)}},   // Ctrl+Shift+F4 is Ctrl+F4 on the PC
+                 {"\x1b[9;7y", {X(104)}},  // Alt+F1
+                 {"\x1b[9;6y", {X(106)}},  // Alt+Shift+F3
+                 {"\x1b[26~", {X(87)}},    // Shift+F4 as rxvt and the Linux console number it
+                 {"\x1b[11^", {X(94)}}},   // rxvt's Ctrl+F1
+                map);
+}
+
+TEST(KeyDecoderTest, TerminalStringThatExtendsAnAltKeyWaitsForItsEnd) {
+  const std::vector<TerminfoKey> terminfo = {{"kf5", "\x1bk5"}};
+  const KeyMap map = KeyMap::Build(terminfo);
+  EXPECT_EQ(DecodeKey(AsBytes("\x1bk"), map, true).outcome, DecodeOutcome::kNeedMore);
+  EXPECT_EQ(DecodeKey(AsBytes("\x1bk"), map, false), (DecodeResult{DecodeOutcome::kKey, 2, X(37)}));
+  EXPECT_EQ(DecodeKey(AsBytes("\x1bk5"), map, true), (DecodeResult{DecodeOutcome::kKey, 3, X(63)}));
+  ExpectStreams({{"\x1bkx", {X(37), O('x')}}}, map);
+}
+
+// ---- Characters and control bytes
+
+TEST(KeyDecoderTest, TypedCharacters) {
+  const KeyMap map;
+  ExpectStreams({{"aZ~ 0", {O('a'), O('Z'), O('~'), O(' '), O('0')}},
+                 {"Привет", {O(0x8F), O(0xE0), O(0xA8), O(0xA2), O(0xA5), O(0xE2)}},
+                 {"ЯяЁё№", {O(0x9F), O(0xEF), O(0xF0), O(0xF1), O(0xFC)}},
+                 {"░╬■\u00a0", {O(0xB0), O(0xCE), O(0xFE), O(0xFF)}},
+                 // not in the code page
+                 {"€日😀x", {O('x')}},
+                 // screen-font glyphs of control bytes are not typed as those bytes
+                 {"►←♪⌂", {}}},
+                map);
+}
+
+TEST(KeyDecoderTest, InvalidUtf8IsDroppedAndTheNextCharacterSurvives) {
+  const KeyMap map;
+  ExpectStreams({{"\x80q", {O('q')}},
+                 {"\xbf\xbfq", {O('q')}},
+                 {"\xc0\x80q", {O('q')}},          // overlong NUL
+                 {"\xe0\x80\x80q", {O('q')}},      // overlong
+                 {"\xed\xa0\x80q", {O('q')}},      // surrogate
+                 {"\xf4\x90\x80\x80q", {O('q')}},  // past U+10FFFF
+                 {"\xf5\xfe\xffq", {O('q')}},
+                 {"\xd0q", {O('q')}},           // cut short by an ASCII byte
+                 {"\xe2\x82\x1b[A", {X(72)}},   // cut short by a key sequence
+                 {"\xd0\xd0\x9f", {O(0x8F)}}},  // cut short by another character
+                map);
+}
+
+TEST(KeyDecoderTest, UnfinishedCharacterWaitsThenCompletes) {
+  const KeyMap map;
+  EXPECT_EQ(DecodeKey(AsBytes("\xd0"), map, true).outcome, DecodeOutcome::kNeedMore);
+  EXPECT_EQ(DecodeKey(AsBytes("\xe2\x96"), map, true).outcome, DecodeOutcome::kNeedMore);
+  EXPECT_EQ(DecodeKey(AsBytes("\xd0\x9f"), map, true),
+            (DecodeResult{DecodeOutcome::kKey, 2, O(0x8F)}));
+  EXPECT_EQ(DecodeKey(AsBytes("\xe2\x96\x91"), map, true),
+            (DecodeResult{DecodeOutcome::kKey, 3, O(0xB0)}));
+  EXPECT_EQ(DecodeKey(AsBytes("\xd0"), map, false), (DecodeResult{DecodeOutcome::kDropped, 1, {}}));
+}
+
+TEST(KeyDecoderTest, ControlBytes) {
+  const KeyMap map;
+  ExpectStreams({{"\r", {O(13)}},
+                 {"\n", {O(13)}},
+                 {"\x7f", {O(8)}},
+                 {"\b", {O(8)}},
+                 {"\t", {O(9)}},
+                 {"\x01", {O(1)}},
+                 {"\x03", {O(3)}},
+                 {"\x1a", {O(26)}},
+                 {"\x0b", {O(11)}},
+                 {"\x1c", {O(28)}},
+                 {"\x1f", {O(31)}},
+                 {std::string_view("\0", 1), {X(3)}},
+                 // Ctrl+S records the form like F10
+                 {"\x13", {X(68)}}},
+                map);
+}
+
+// ---- Esc and Alt
+
+TEST(KeyDecoderTest, LoneEscWaitsForTheTimer) {
+  const KeyMap map = KeyMap::Build(kXterm256Color);
+  EXPECT_EQ(DecodeKey(AsBytes("\x1b"), map, true).outcome, DecodeOutcome::kNeedMore);
+  EXPECT_EQ(DecodeKey(AsBytes("\x1b"), map, false), (DecodeResult{DecodeOutcome::kKey, 1, O(27)}));
+  EXPECT_EQ(DecodeKey(AsBytes("\x1b\x1b"), map, true),
+            (DecodeResult{DecodeOutcome::kKey, 1, O(27)}));
+  ExpectStreams({{"\x1b\x1b", {O(27), O(27)}},
+                 {"\x1b\x1b[A", {O(27), X(72)}},
+                 // the timer ran out inside a sequence start
+                 {"\x1b[", {}},
+                 {"\x1bO", {X(24)}},
+                 {"\x1b[1;5", {}},
+                 {"\x1b[[", {}},
+                 {"\x1b\xd0", {}}},
+                map);
+}
+
+TEST(KeyDecoderTest, AltKeys) {
+  const KeyMap map = KeyMap::Build(kXterm256Color);
+  ExpectStreams(
+      {{"\x1bq\x1bp\x1b"
+        "a\x1bl\x1bz\x1bm",
+        {X(16), X(25), X(30), X(38), X(44), X(50)}},
+       {"\x1bQ\x1bM", {X(16), X(50)}},
+       {"\x1b\x31\x1b\x39\x1b\x30\x1b-\x1b=", {X(120), X(128), X(129), X(130), X(131)}},
+       {"\x1b!\x1b_\x1b+", {X(120), X(130), X(131)}},
+       // Esc [ begins a sequence, so Alt+[ cannot be told from one cut short
+       {"\x1b[\x1b", {O(27)}},
+       {"\x1b;\x1b'\x1b`\x1b,\x1b.\x1b/\x1b\\", {X(39), X(40), X(41), X(51), X(52), X(53), X(43)}},
+       // the Russian layout: the scan code of the same physical key
+       {"\x1bв\x1bВ\x1bй\x1bя\x1bь\x1bх\x1bё\x1bЖ",
+        {X(32), X(32), X(16), X(44), X(50), X(26), X(41), X(39)}},
+       {"\x1b\r\x1b\x7f\x1b\t\x1b ", {X(28), X(14), X(165), O(' ')}},
+       // no PC code
+       {"\x1b\x01\x1b№\x1b€\x1b\x80q", {O('q')}}},
+      map);
+}
+
+// ---- Sequences with no PC key
+
+TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
+  const KeyMap map = KeyMap::Build(kXterm256Color);
+  ExpectStreams({{"\x1b[?1;2cx", {O('x')}},  // a device attributes reply
+                 {"\x1b[200~ab\x1b[201~", {O('a'), O('b')}},
+                 {"\x1b[<0;10;20Mx", {O('x')}},  // an SGR mouse report
+                 {"\x1b[1;5Xx", {O('x')}},
+                 {"\x1b[99~x", {O('x')}},
+                 {"\x1b[1;2;3;4;5Ax", {O('x')}},
+                 {"\x1b[2 qx", {O('x')}},  // an intermediate byte
+                 {"\x1b[>0;1;2ux", {O('x')}},
+                 {"\x1bOzx", {O('x')}},
+                 {"\x1bO5;3;1;1Ax", {O('x')}},
+                 {"\x1b[1;\x1b[A", {X(72)}},  // cut short by the next key
+                 {"\x1b[1\x7f", {O(8)}},
+                 {"\x1bO\x1b[B", {X(24), X(80)}},  // Esc O before a key was Alt+O
+                 {"\x1b[99999999999999999999;5Ax", {O('x')}}},
+                map);
+  std::string long_sequence = "\x1b[" + std::string(200, '1');
+  EXPECT_EQ(DecodeKey(AsBytes(long_sequence), map, true),
+            (DecodeResult{DecodeOutcome::kDropped, long_sequence.size(), {}}));
+  long_sequence += "~x";
+  ExpectStreams({{long_sequence, {O('x')}}}, map);
+  const std::string waiting = "\x1b[" + std::string(kLongestKeySequence - 3, '1');
+  EXPECT_EQ(DecodeKey(AsBytes(waiting), map, true).outcome, DecodeOutcome::kNeedMore);
+  EXPECT_EQ(DecodeKey(AsBytes(waiting + "1"), map, true).outcome, DecodeOutcome::kDropped);
+}
+
+// ---- Totality
+
+DecodeResult NeedMoreResult() { return {}; }
+
+// Every input of up to two bytes, and every two bytes after the starts of the escape forms: each
+// is decided within its bytes, the Esc timer changes only whether it waits, and a decision is
+// not changed by the byte after it.
+TEST(KeyDecoderTest, EveryShortInputIsDecidedWithinItsBytes) {
+  const KeyMap map = KeyMap::Build(kXterm256Color);
+  std::vector<std::string> inputs;
+  for (int first = 0; first < 256; ++first) {
+    inputs.emplace_back(1, static_cast<char>(first));
+    for (int second = 0; second < 256; ++second) {
+      const std::string pair = {static_cast<char>(first), static_cast<char>(second)};
+      inputs.push_back(pair);
+      for (const char* start : {"\x1b", "\x1b[", "\x1bO"}) {
+        inputs.push_back(start + pair);
+      }
+    }
+  }
+  int failures = 0;
+  for (const std::string& input : inputs) {
+    const DecodeResult waiting = DecodeKey(AsBytes(input), map, true);
+    const DecodeResult decided = DecodeKey(AsBytes(input), map, false);
+    const std::string_view shorter(input.data(), input.size() - 1);
+    const DecodeResult before_last =
+        shorter.empty() ? NeedMoreResult() : DecodeKey(AsBytes(shorter), map, true);
+    const bool good = decided.outcome != DecodeOutcome::kNeedMore && decided.consumed >= 1 &&
+                      decided.consumed <= input.size() &&
+                      (decided.outcome != DecodeOutcome::kKey || decided.key.code != 0) &&
+                      (waiting.outcome == DecodeOutcome::kNeedMore ? waiting.consumed == 0
+                                                                   : waiting == decided) &&
+                      (before_last.outcome == DecodeOutcome::kNeedMore || before_last == waiting);
+    if (!good && ++failures <= 10) ADD_FAILURE() << testing::PrintToString(input);
+  }
+  EXPECT_EQ(failures, 0);
+}
+
+}  // namespace

@@ -1,0 +1,117 @@
+#include "platform/input/terminal_input.h"
+
+#include <gtest/gtest.h>
+
+#include <string_view>
+#include <vector>
+
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = TerminalInput::Clock;
+
+class TerminalInputTest : public testing::Test {
+ protected:
+  TerminalInputTest() : input_(KeyMap::Build({}), milliseconds{50}) {}
+
+  void FeedAt(std::string_view bytes, int at_ms) {
+    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
+    ASSERT_EQ(input_.Feed(std::span(data, bytes.size()), At(at_ms)), bytes.size());
+  }
+  bool DecodeAt(int at_ms) { return input_.Decode(keys_, At(at_ms)); }
+  static Clock::time_point At(int ms) { return Clock::time_point{} + milliseconds{ms}; }
+
+  std::vector<int> TakeKeys() {
+    std::vector<int> bytes;
+    while (!keys_.Empty()) bytes.push_back(keys_.Pop());
+    return bytes;
+  }
+
+  TerminalInput input_;
+  KeyQueue keys_;
+};
+
+TEST_F(TerminalInputTest, KeysOfOneReadAllArrive) {
+  FeedAt("x\x1b[Ay\r", 1000);
+  EXPECT_FALSE(DecodeAt(1000));
+  EXPECT_EQ(TakeKeys(), (std::vector<int>{'x', 0, 72, 'y', 13}));
+  EXPECT_EQ(input_.Held(), 0u);
+  EXPECT_EQ(input_.TimeToDecide(At(1000)), std::nullopt);
+}
+
+TEST_F(TerminalInputTest, LoneEscWaitsForTheTimerThenActs) {
+  FeedAt("\x1b", 1000);
+  DecodeAt(1000);
+  EXPECT_TRUE(keys_.Empty());
+  EXPECT_EQ(input_.TimeToDecide(At(1000)), milliseconds{50});
+  DecodeAt(1049);
+  EXPECT_TRUE(keys_.Empty());
+  EXPECT_EQ(input_.TimeToDecide(At(1049)), milliseconds{1});
+  DecodeAt(1050);
+  EXPECT_EQ(TakeKeys(), (std::vector<int>{27}));
+  EXPECT_EQ(input_.TimeToDecide(At(1050)), std::nullopt);
+}
+
+TEST_F(TerminalInputTest, TimerCountsFromTheLastByteSoASlowSequenceStaysOneKey) {
+  FeedAt("\x1b", 1000);
+  DecodeAt(1040);
+  FeedAt("[", 1040);
+  DecodeAt(1080);
+  EXPECT_TRUE(keys_.Empty());
+  FeedAt("B", 1080);
+  DecodeAt(1080);
+  EXPECT_EQ(TakeKeys(), (std::vector<int>{0, 80}));
+}
+
+TEST_F(TerminalInputTest, SequenceCutShortIsDroppedWholeWhenTheTimerRunsOut) {
+  FeedAt("\x1b[1;5", 1000);
+  DecodeAt(1060);
+  EXPECT_TRUE(keys_.Empty());
+  EXPECT_EQ(input_.Held(), 0u);
+  FeedAt("a", 1100);
+  DecodeAt(1100);
+  EXPECT_EQ(TakeKeys(), (std::vector<int>{'a'}));
+}
+
+TEST_F(TerminalInputTest, CtrlCIsABreakNotAKey) {
+  FeedAt(
+      "ab\x03"
+      "cd",
+      1000);
+  EXPECT_TRUE(DecodeAt(1000));
+  EXPECT_EQ(TakeKeys(), (std::vector<int>{'a', 'b'}));
+  EXPECT_EQ(input_.Held(), 2u);
+}
+
+TEST_F(TerminalInputTest, FullQueueKeepsTheKeyUntilThereIsRoom) {
+  while (keys_.Room() > 1) keys_.PushOrdinary('z');
+  FeedAt("\x1b[A", 1000);
+  DecodeAt(1000);
+  EXPECT_EQ(input_.Held(), 3u);
+  EXPECT_EQ(input_.TimeToDecide(At(1000)), std::nullopt);  // nothing to time: no busy wake-ups
+  keys_.Clear();
+  DecodeAt(2000);
+  EXPECT_EQ(TakeKeys(), (std::vector<int>{0, 72}));
+}
+
+TEST_F(TerminalInputTest, FeedTakesOnlyWhatFits) {
+  const std::vector<std::uint8_t> many(TerminalInput::kCapacity + 10, 'k');
+  EXPECT_EQ(input_.Feed(many, At(0)), TerminalInput::kCapacity);
+  EXPECT_EQ(input_.Room(), 0u);
+  EXPECT_EQ(input_.Feed(many, At(0)), 0u);
+}
+
+TEST(EscDelay, FromTheEnvironmentValue) {
+  struct Case {
+    const char* value;
+    int milliseconds;
+  };
+  constexpr Case kCases[] = {{nullptr, 50}, {"10", 10}, {"0", 0},   {"250", 250},
+                             {"", 50},      {"x", 50},  {"-5", 50}, {"12ms", 50}};
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(c.value != nullptr ? c.value : "(unset)");
+    EXPECT_EQ(EscDelayFrom(c.value), milliseconds{c.milliseconds});
+  }
+}
+
+}  // namespace

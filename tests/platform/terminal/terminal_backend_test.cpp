@@ -1,0 +1,334 @@
+// The terminal backend on a real pseudo-terminal: a child process takes it as its controlling
+// terminal, and the parent types keys, resizes it and reads every byte the child sends.
+#include "platform/terminal/terminal_backend.h"
+
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <pty.h>
+#include <sys/ioctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view kEnterAlternate = "\x1b[?1049h";
+constexpr std::string_view kLeaveAlternate = "\x1b[?1049l";
+// Only so that a broken backend fails instead of hanging.
+constexpr int kGuardMs = 10000;
+constexpr unsigned kChildGuardSeconds = 30;
+
+bool SameModes(const termios& a, const termios& b) {
+  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
+         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
+}
+
+// A child whose controlling terminal is a fresh pty of 80 x 25 (or the size given).
+class PtyChild {
+ public:
+  PtyChild(const std::function<int(Backend&)>& body, unsigned short columns = 80,
+           unsigned short rows = 25) {
+    winsize size{.ws_row = rows, .ws_col = columns, .ws_xpixel = 0, .ws_ypixel = 0};
+    int slave = -1;
+    if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
+    tcgetattr(master_, &modes_before_);
+    pid_ = fork();
+    if (pid_ == 0) {
+      close(master_);  // else the terminal could never hang up
+      RunChild(slave, body);
+    }
+    close(slave);
+  }
+  ~PtyChild() {
+    if (pid_ > 0 && status_ < 0) {
+      kill(pid_, SIGKILL);
+      waitpid(pid_, nullptr, 0);
+    }
+    if (master_ >= 0) close(master_);
+  }
+
+  bool Started() const { return pid_ > 0; }
+  void Type(std::string_view bytes) {
+    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void Signal(int signal_number) { kill(pid_, signal_number); }
+  void Resize(unsigned short columns, unsigned short rows) {
+    winsize size{.ws_row = rows, .ws_col = columns, .ws_xpixel = 0, .ws_ypixel = 0};
+    ioctl(master_, TIOCSWINSZ, &size);
+  }
+  // Closes the pty's master side: the child's terminal hangs up.
+  void HangUp() {
+    close(master_);
+    master_ = -1;
+  }
+  // Reads until `text` has been sent at or after `from`; false if the child ended first.
+  bool ReadUntil(std::string_view text, std::size_t from = 0) {
+    while (output_.find(text, from) == std::string::npos) {
+      if (!ReadSome()) return false;
+    }
+    return true;
+  }
+  // Reads to the end and reaps the child; returns its wait status.
+  int Finish() {
+    while (ReadSome()) {
+    }
+    waitpid(pid_, &status_, 0);
+    return status_;
+  }
+  const std::string& Output() const { return output_; }
+  bool ModesAsBefore() const {
+    termios now{};
+    tcgetattr(master_, &now);
+    return SameModes(modes_before_, now);
+  }
+
+ private:
+  [[noreturn]] static void RunChild(int slave, const std::function<int(Backend&)>& body) {
+    setsid();
+    ioctl(slave, TIOCSCTTY, 0);
+    dup2(slave, STDIN_FILENO);
+    dup2(slave, STDOUT_FILENO);
+    dup2(slave, STDERR_FILENO);
+    if (slave > STDERR_FILENO) close(slave);
+    rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+    alarm(kChildGuardSeconds);  // a child that hangs dies instead of outliving the test
+    setenv("TERM", "xterm-256color", 1);
+    unsetenv("NO_COLOR");
+    int code = 100;
+    {
+      std::string error;
+      auto backend = OpenTerminalBackend(error);
+      if (backend) code = body(*backend);
+    }
+    _exit(code);
+  }
+
+  bool ReadSome() {
+    if (master_ < 0) return false;
+    pollfd readable{master_, POLLIN, 0};
+    if (poll(&readable, 1, kGuardMs) <= 0) return false;
+    char bytes[4096];
+    const auto got = read(master_, bytes, sizeof bytes);
+    if (got <= 0) return false;
+    output_.append(bytes, static_cast<std::size_t>(got));
+    return true;
+  }
+
+  int master_ = -1;
+  pid_t pid_ = -1;
+  int status_ = -1;
+  termios modes_before_{};
+  std::string output_;
+};
+
+Screen ScreenWith(std::string_view text, std::uint8_t attribute) {
+  Screen screen;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    screen.At(static_cast<int>(i) + 1, 1) = {static_cast<std::uint8_t>(text[i]), attribute};
+  }
+  screen.cursor_start = kHiddenCursorStart;
+  return screen;
+}
+
+// Waits until the backend delivers `count` key bytes, or an event.
+InputEvent WaitForKeys(Backend& backend, KeyQueue& keys, std::size_t count) {
+  for (;;) {
+    if (const auto event = backend.PollKeys(keys); event != InputEvent::kNone) return event;
+    if (keys.Size() >= count) return InputEvent::kNone;
+    backend.WaitForInput(std::nullopt);
+  }
+}
+
+std::string Drain(KeyQueue& keys) {
+  std::string bytes;
+  while (!keys.Empty()) bytes.push_back(static_cast<char>(keys.Pop()));
+  return bytes;
+}
+
+TEST(TerminalBackend, FinishRestoresTheModesAndWritesColouredWords) {
+  PtyChild child([](Backend& backend) {
+    const Screen screen = ScreenWith("\x8F\xE0\xA8\xA2\xA5\xE2", 0x1E);  // "Привет"
+    backend.Show(screen);
+    backend.Finish({.exit_code = 0, .words = "Bye \x80\n", .attribute = 0x0A}, screen);
+    return 7;
+  });
+  ASSERT_TRUE(child.Started());
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 7);
+  const std::string& output = child.Output();
+  const auto entered = output.find(kEnterAlternate);
+  const auto left = output.find(kLeaveAlternate);
+  ASSERT_NE(entered, std::string::npos);
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_LT(entered, left);
+  EXPECT_NE(output.find("Привет"), std::string::npos);
+  EXPECT_NE(output.find("\x1b[0 q", left), std::string::npos);  // cursor shape back to default
+  // The words come after the terminal is given back, bright green, the colour ended.
+  const auto words = output.find("\x1b[92mBye А\x1b[0m");
+  ASSERT_NE(words, std::string::npos);
+  EXPECT_GT(words, left);
+  EXPECT_TRUE(child.ModesAsBefore());
+}
+
+TEST(TerminalBackend, KeysArriveWithCtrlSAndCtrlQAsKeysAndCtrlCAsABreak) {
+  PtyChild child([](Backend& backend) {
+    KeyQueue keys;
+    backend.Show(ScreenWith("ready", 0x07));
+    if (WaitForKeys(backend, keys, 7) != InputEvent::kNone) return 1;
+    // Ctrl+S is also F10; Ctrl+Q and Ctrl+V are themselves.
+    if (Drain(keys) != std::string("\0D\x11"
+                                   "a\0H\x16",
+                                   7))
+      return 2;
+    backend.Show(ScreenWith("second", 0x07));
+    if (WaitForKeys(backend, keys, 100) != InputEvent::kBreak) return 3;
+    return 0;
+  });
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.ReadUntil("ready"));
+  child.Type(
+      "\x13\x11"
+      "a\x1b[A\x16");  // Ctrl+S, Ctrl+Q, a, Up, Ctrl+V
+  ASSERT_TRUE(child.ReadUntil("second"));
+  child.Type("\x03");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  // No Finish ran: the session's destructor gave the terminal back.
+  EXPECT_NE(child.Output().find(kLeaveAlternate), std::string::npos);
+  EXPECT_TRUE(child.ModesAsBefore());
+}
+
+TEST(TerminalBackend, TooSmallShowsTheNoticeAndTheScreenComesBackWhenLargeEnough) {
+  PtyChild child([](Backend& backend) {
+    KeyQueue keys;
+    const Screen screen = ScreenWith("THE FORM", 0x07);
+    backend.Show(screen);
+    for (int resizes = 0; resizes < 2;) {
+      backend.WaitForInput(std::nullopt);
+      backend.PollKeys(keys);
+      backend.Show(screen);
+      if (!keys.Empty()) {
+        keys.Clear();
+        ++resizes;
+      }
+    }
+    return 0;
+  });
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.ReadUntil("THE FORM"));
+  child.Resize(60, 20);
+  ASSERT_TRUE(child.ReadUntil("The form needs a terminal of 80 x 25; this one is 60 x 20."));
+  child.Type("1");
+  const auto mark = child.Output().size();
+  child.Resize(100, 30);
+  ASSERT_TRUE(child.ReadUntil("THE FORM", mark));
+  // Centred in 100 x 30: the screen's first cell is the terminal's row 3, column 11.
+  const auto moved = child.Output().find("\x1b[3;11H", mark);
+  ASSERT_NE(moved, std::string::npos);
+  EXPECT_LT(moved, child.Output().find("THE FORM", mark));
+  child.Type("2");
+  child.Finish();
+  EXPECT_TRUE(child.ModesAsBefore());
+}
+
+TEST(TerminalBackend, CtrlZGivesTheTerminalBackAndRedrawsTheWholeScreenAfter) {
+  PtyChild child([](Backend& backend) {
+    KeyQueue keys;
+    backend.Show(ScreenWith("FORM", 0x07));
+    if (WaitForKeys(backend, keys, 1) != InputEvent::kNone) return 1;
+    return keys.Pop() == 'q' ? 0 : 2;
+  });
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.ReadUntil("FORM"));
+  const auto mark = child.Output().size();
+  // The child leads its own session, so the kernel does not really stop it; it still gives
+  // the terminal back and takes it again.
+  child.Type("\x1a");
+  ASSERT_TRUE(child.ReadUntil(kLeaveAlternate, mark));
+  const auto left = child.Output().find(kLeaveAlternate, mark);
+  ASSERT_TRUE(child.ReadUntil("FORM", left));
+  EXPECT_LT(child.Output().find(kEnterAlternate, left), child.Output().find("FORM", left));
+  child.Type("q");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(child.ModesAsBefore());
+}
+
+int EndAtHangup(Backend& backend) {
+  KeyQueue keys;
+  const Screen screen = ScreenWith("FORM", 0x07);
+  backend.Show(screen);
+  if (WaitForKeys(backend, keys, 1) != InputEvent::kHangup) return 1;
+  backend.Finish({.exit_code = 129, .words = {}, .touch_terminal = false}, screen);
+  return 129;
+}
+
+TEST(TerminalBackend, HangupEndsWithoutTouchingTheGoneTerminal) {
+  PtyChild child(EndAtHangup);
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.ReadUntil("FORM"));
+  child.HangUp();
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 129);
+}
+
+TEST(TerminalBackend, HangupSignalWithTheTerminalStillThereRestoresIt) {
+  PtyChild child(EndAtHangup);
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.ReadUntil("FORM"));
+  child.Signal(SIGHUP);
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 129);
+  EXPECT_NE(child.Output().find(kLeaveAlternate), std::string::npos);
+  EXPECT_TRUE(child.ModesAsBefore());
+}
+
+TEST(TerminalBackend, CrashGivesTheTerminalBackAndDiesOfItsSignal) {
+  PtyChild child([](Backend& backend) {
+    backend.Show(ScreenWith("about to crash", 0x4F));
+    std::abort();
+    return 0;
+  });
+  ASSERT_TRUE(child.Started());
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+  const std::string& output = child.Output();
+  const auto drawn = output.find("about to crash");
+  ASSERT_NE(drawn, std::string::npos);
+  EXPECT_NE(output.find(kLeaveAlternate, drawn), std::string::npos);
+  EXPECT_NE(output.find("\x1b[0 q", drawn), std::string::npos);
+  EXPECT_TRUE(child.ModesAsBefore());
+}
+
+TEST(TerminalBackend, WithoutATerminalSaysWhy) {
+  const pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    setsid();  // a new session has no controlling terminal
+    std::string error;
+    const auto backend = OpenTerminalBackend(error);
+    _exit(backend == nullptr && error.find("/dev/tty") != std::string::npos ? 0 : 1);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace

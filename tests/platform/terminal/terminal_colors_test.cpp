@@ -1,0 +1,102 @@
+#include "platform/terminal/terminal_colors.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+
+namespace {
+
+TEST(TerminalColors, PcPaletteMapsToAnsiOrder) {
+  // black, blue, green, cyan, red, magenta, brown, light gray, then the bright eight
+  constexpr std::array<int, 16> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+  for (int pc = 0; pc < 16; ++pc) {
+    SCOPED_TRACE(pc);
+    EXPECT_EQ(PcToAnsi(pc), kAnsi[pc]);
+  }
+}
+
+TEST(TerminalColors, DepthFollowsColourCountAndNoColor) {
+  struct Case {
+    int colors;
+    bool no_color;
+    ColorDepth depth;
+  };
+  constexpr Case kCases[] = {
+      {256, false, ColorDepth::kSixteen},   {16, false, ColorDepth::kSixteen},
+      {8, false, ColorDepth::kEight},       {0, false, ColorDepth::kMonochrome},
+      {-1, false, ColorDepth::kMonochrome}, {256, true, ColorDepth::kMonochrome},
+      {8, true, ColorDepth::kMonochrome},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << c.colors << " colours, NO_COLOR " << c.no_color);
+    EXPECT_EQ(DepthFor(c.colors, c.no_color), c.depth);
+  }
+}
+
+TEST(TerminalColors, StyleOfEachAttributeAtEachDepth) {
+  struct Case {
+    std::uint8_t attribute;
+    ColorDepth depth;
+    TerminalStyle style;
+  };
+  constexpr auto k16 = ColorDepth::kSixteen;
+  constexpr auto k8 = ColorDepth::kEight;
+  constexpr auto kMono = ColorDepth::kMonochrome;
+  const Case kCases[] = {
+      // Yellow on blue: bright foreground direct with 16, bold base colour with 8.
+      {0x1E, k16, {.foreground = 11, .background = 4}},
+      {0x1E, k8, {.foreground = 3, .background = 4, .bold = true}},
+      {0x1E, kMono, {.bold = true, .reverse = true}},
+      // Red on cyan, nothing bright.
+      {0x34, k16, {.foreground = 1, .background = 6}},
+      {0x34, k8, {.foreground = 1, .background = 6}},
+      {0x34, kMono, {.reverse = true}},
+      // Light gray on black: the plain screen.
+      {0x07, k16, {.foreground = 7, .background = 0}},
+      {0x07, kMono, {}},
+      // Dark gray: bright black.
+      {0x08, k16, {.foreground = 8, .background = 0}},
+      {0x08, k8, {.foreground = 0, .background = 0, .bold = true}},
+      // Blink bit with light red on brown.
+      {0xEC, k16, {.foreground = 9, .background = 3, .blink = true}},
+      {0xEC, k8, {.foreground = 1, .background = 3, .bold = true, .blink = true}},
+      {0xEC, kMono, {.bold = true, .reverse = true, .blink = true}},
+      // Bright white on light gray background.
+      {0x7F, k16, {.foreground = 15, .background = 7}},
+      {0x7F, kMono, {.bold = true, .reverse = true}},
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message()
+                 << "attribute " << int{c.attribute} << " depth " << static_cast<int>(c.depth));
+    const TerminalStyle style = StyleFor(c.attribute, c.depth);
+    EXPECT_EQ(style.foreground, c.style.foreground);
+    EXPECT_EQ(style.background, c.style.background);
+    EXPECT_EQ(style.bold, c.style.bold);
+    EXPECT_EQ(style.reverse, c.style.reverse);
+    EXPECT_EQ(style.blink, c.style.blink);
+  }
+}
+
+TEST(TerminalColors, ForegroundSgrForTheFinalWords) {
+  struct Case {
+    std::uint8_t attribute;
+    ColorDepth depth;
+    const char* sgr;
+  };
+  const Case kCases[] = {
+      {0x0A, ColorDepth::kSixteen, "\x1b[92m"},  // light green
+      {0x0A, ColorDepth::kEight, "\x1b[1;32m"},  // as bold green
+      {0x0A, ColorDepth::kMonochrome, ""},       // no colour at all
+      {0x04, ColorDepth::kSixteen, "\x1b[31m"},  // red
+      {0x4E, ColorDepth::kEight, "\x1b[1;33m"},  // yellow; the background is not taken
+      {0x07, ColorDepth::kSixteen, ""},          // plain text stays the terminal's own
+      {0x00, ColorDepth::kSixteen, ""},          // black would vanish on a dark terminal
+      {0x0F, ColorDepth::kSixteen, "\x1b[97m"},  // white
+  };
+  for (const auto& c : kCases) {
+    SCOPED_TRACE(testing::Message() << "attribute " << int{c.attribute});
+    EXPECT_EQ(ForegroundSgr(c.attribute, c.depth), c.sgr);
+  }
+}
+
+}  // namespace
