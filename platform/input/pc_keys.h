@@ -1,0 +1,37 @@
+// The PC key codes the program names: ordinary codes are code page 866 bytes, extended codes are
+// scan codes. The two ranges overlap (72 is "H" and Up), so each name says its kind.
+#pragma once
+
+#include <cstdint>
+
+namespace pc_key {
+
+// Ordinary keys.
+inline constexpr std::uint8_t kBackspace = 8;
+inline constexpr std::uint8_t kTab = 9;
+inline constexpr std::uint8_t kEnter = 13;
+inline constexpr std::uint8_t kCtrlS = 19;
+inline constexpr std::uint8_t kEsc = 27;
+inline constexpr std::uint8_t kCtrlBackslash = 28;
+inline constexpr std::uint8_t kBlank = 32;
+inline constexpr std::uint8_t kCtrlBackspace = 127;
+inline constexpr std::uint8_t kChar255 = 255;
+
+// Extended keys (scan codes).
+inline constexpr std::uint8_t kAltD = 32;
+inline constexpr std::uint8_t kF10 = 68;
+inline constexpr std::uint8_t kHome = 71;
+inline constexpr std::uint8_t kUp = 72;
+inline constexpr std::uint8_t kPageUp = 73;
+inline constexpr std::uint8_t kLeft = 75;
+inline constexpr std::uint8_t kRight = 77;
+inline constexpr std::uint8_t kEnd = 79;
+inline constexpr std::uint8_t kDown = 80;
+inline constexpr std::uint8_t kPageDown = 81;
+inline constexpr std::uint8_t kIns = 82;
+inline constexpr std::uint8_t kDel = 83;
+inline constexpr std::uint8_t kCtrlLeft = 115;
+inline constexpr std::uint8_t kCtrlRight = 116;
+inline constexpr std::uint8_t kAlt8 = 127;
+
+}  // namespace pc_key
