@@ -20,6 +20,29 @@ constexpr std::string_view kUsage =
 
 constexpr std::string_view kVersion = "vorn 1.3\n";
 
+std::string NoTerminal(std::string_view reason) {
+  return "no terminal to show the form on (" + std::string(reason) + ")";
+}
+std::string CannotDraw(std::string_view terminal_type) {
+  return "the terminal type " + std::string(terminal_type) + " cannot show a full-screen form";
+}
+std::string CannotAddress(std::string_view terminal_type) {
+  return "the terminal type " + std::string(terminal_type) +
+         " cannot move the cursor to show the form";
+}
+std::string TooSmall(int columns, int rows, int needed_columns, int needed_rows) {
+  return "The form needs a terminal of " + std::to_string(needed_columns) + " x " +
+         std::to_string(needed_rows) + "; this one is " + std::to_string(columns) + " x " +
+         std::to_string(rows) + ".";
+}
+
+constexpr TerminalTexts kFormTexts = {
+    .no_terminal = NoTerminal,
+    .cannot_draw = CannotDraw,
+    .cannot_address = CannotAddress,
+    .too_small = TooSmall,
+};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -38,7 +61,7 @@ int main(int argc, char** argv) {
   // Last words to a closed pipe are lost, but the exit code must still be the program's own.
   std::signal(SIGPIPE, SIG_IGN);
   std::string error;
-  auto terminal = OpenTerminalBackend(error);
+  auto terminal = OpenTerminalBackend(kFormTexts, error);
   if (!terminal) {
     std::fprintf(stderr, "vorn: %s\n", error.c_str());
     return 1;

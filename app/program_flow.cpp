@@ -15,8 +15,14 @@
 
 namespace {
 
+// Ctrl+S records the form like F10: many terminal emulators keep F10 for their menu. The editor
+// must already see F10, as it ends on it.
+constexpr KeyTranslation kFormKeyTranslations[] = {
+    {.from = Ordinary(pc_key::kCtrlS), .to = Extended(pc_key::kF10)}};
+
 void StartUp() {
   InitScreenKit();
+  Kit.KeyTranslations = kFormKeyTranslations;
   HideCursor();
   OpenStationFile();
   Kit.ClockX = 71;

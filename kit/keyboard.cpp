@@ -51,6 +51,19 @@ std::chrono::milliseconds UntilNextSecond(const TimeOfDay& now) {
   return std::chrono::milliseconds((kHundredthsPerSecond - hundredths) * kMillisecondsPerHundredth);
 }
 
+PcKey NextKey() {
+  const std::uint8_t first = NextKeyByte();
+  if (first == kExtendedKeyPrefix) return Extended(NextKeyByte());
+  return Ordinary(first);
+}
+
+PcKey Translated(PcKey key) {
+  for (const KeyTranslation& translation : Kit.KeyTranslations) {
+    if (translation.from == key) return translation.to;
+  }
+  return key;
+}
+
 }  // namespace
 
 void WaitKey(std::uint8_t& key, std::int16_t& kind) {
@@ -59,12 +72,9 @@ void WaitKey(std::uint8_t& key, std::int16_t& kind) {
     if (KeyAvailable()) break;
     WaitForInput(UntilNextSecond(GetTimeOfDay()));
   }
-  key = NextKeyByte();
-  kind = kOrdinaryKind;
-  if (key == kExtendedKeyPrefix) {
-    key = NextKeyByte();
-    kind = kExtendedKind;
-  }
+  const PcKey pressed = Translated(NextKey());
+  key = pressed.code;
+  kind = pressed.extended ? kExtendedKind : kOrdinaryKind;
 }
 
 void ShowClock(std::uint8_t enabled) {

@@ -1,9 +1,12 @@
-// The kit's settings: colour table, active scheme, clock place and colours, insert mode, and
-// the kind of the last key.
+// The kit's settings: colour table, active scheme, clock place and colours, insert mode, the
+// kind of the last key, and the keys the key wait hands on as others.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <span>
+
+#include "platform/input/pc_keys.h"
 
 struct ColorRole {
   std::uint8_t Foreground = 0;  // 0..15
@@ -16,6 +19,12 @@ enum ColorRoleIndex : std::uint8_t { kIdleRole = 0, kEditRole = 1, kPanelRole = 
 inline constexpr int kSchemeCount = 3;
 inline constexpr int kRoleCount = 3;
 
+// A key the key wait reports as another, before anyone sees it.
+struct KeyTranslation {
+  PcKey from;
+  PcKey to;
+};
+
 struct KitState {
   std::array<std::array<ColorRole, kRoleCount>, kSchemeCount> ColorScheme{};
   std::uint8_t ActiveScheme = 0;
@@ -26,6 +35,7 @@ struct KitState {
   std::int16_t ClockBg = 0;
   std::uint8_t InsertMode = 0;   // nonzero: insert; zero: overwrite
   std::int16_t OrdinaryKey = 0;  // 1: the last key was ordinary; 0: extended
+  std::span<const KeyTranslation> KeyTranslations;
 };
 
 extern KitState Kit;

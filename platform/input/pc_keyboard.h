@@ -8,16 +8,7 @@
 #include <optional>
 
 #include "platform/console/cp866.h"
-
-// A key as the PC's keyboard services deliver it.
-struct PcKey {
-  std::uint8_t code = 0;  // code page 866 byte, or scan code when extended; 0 is no key
-  bool extended = false;
-  friend constexpr bool operator==(const PcKey&, const PcKey&) = default;
-};
-
-constexpr PcKey Ordinary(std::uint8_t code) { return {code, false}; }
-constexpr PcKey Extended(std::uint8_t scan_code) { return {scan_code, true}; }
+#include "platform/input/pc_keys.h"
 
 struct KeyModifiers {
   bool shift = false;
@@ -196,8 +187,7 @@ inline constexpr auto kTypingKeys = [] {
       {']', '}', U'ъ', 27, Ordinary(29)},
       {'\\', '|', 0, 43, Ordinary(28)},
       Letter('a', U'ф', 30),
-      // Ctrl+S records the form like F10: many terminal emulators keep F10 for their menu.
-      {'s', 'S', U'ы', 31, Extended(68)},
+      Letter('s', U'ы', 31),
       Letter('d', U'в', 32),
       Letter('f', U'а', 33),
       Letter('g', U'п', 34),

@@ -4,6 +4,16 @@
 
 #include <cstdint>
 
+// A key as the PC's keyboard services deliver it.
+struct PcKey {
+  std::uint8_t code = 0;  // code page 866 byte, or scan code when extended; 0 is no key
+  bool extended = false;
+  friend constexpr bool operator==(const PcKey&, const PcKey&) = default;
+};
+
+constexpr PcKey Ordinary(std::uint8_t code) { return {code, false}; }
+constexpr PcKey Extended(std::uint8_t scan_code) { return {scan_code, true}; }
+
 namespace pc_key {
 
 // Ordinary keys.

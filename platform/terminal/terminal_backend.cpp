@@ -58,8 +58,9 @@ attr_t AttributesOf(const TerminalStyle& style) {
 
 class TerminalBackend final : public Backend {
  public:
-  explicit TerminalBackend(std::unique_ptr<TerminalSession> session)
+  TerminalBackend(std::unique_ptr<TerminalSession> session, const TerminalTexts& texts)
       : session_(std::move(session)),
+        texts_(texts),
         depth_(session_->Depth()),
         input_(KeyMap::Build(TerminfoKeyStrings()), EscDelayFrom(std::getenv("ESCDELAY"))) {}
 
@@ -83,6 +84,7 @@ class TerminalBackend final : public Backend {
   bool ReadTerminal();
 
   std::unique_ptr<TerminalSession> session_;  // null once finished
+  TerminalTexts texts_;
   ColorDepth depth_;
   TerminalInput input_;
   ColorPairs pairs_;
@@ -103,7 +105,7 @@ void TerminalBackend::ForgetShown() {
 
 void TerminalBackend::Relayout() {
   const TerminalSize size = session_->Resize();
-  layout_ = LayoutFor(size.columns, size.rows);
+  layout_ = LayoutFor(size.columns, size.rows, texts_);
   layout_stale_ = false;
   shown_valid_ = false;
   notice_shown_ = false;
@@ -249,8 +251,8 @@ void TerminalBackend::Finish(const Ending& ending, const Screen& screen) {
   std::fflush(stdout);
 }
 
-std::unique_ptr<Backend> OpenTerminalBackend(std::string& error) {
-  auto session = TerminalSession::Open(error);
+std::unique_ptr<Backend> OpenTerminalBackend(const TerminalTexts& texts, std::string& error) {
+  auto session = TerminalSession::Open(texts, error);
   if (!session) return nullptr;
-  return std::make_unique<TerminalBackend>(std::move(session));
+  return std::make_unique<TerminalBackend>(std::move(session), texts);
 }

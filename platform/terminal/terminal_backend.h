@@ -6,9 +6,10 @@
 #include <string>
 
 #include "platform/console/backend.h"
+#include "platform/terminal/terminal_texts.h"
 
 class TerminalBackend;
 
-// Opens the controlling terminal and takes it over. Without one, returns null and says why in
-// `error`.
-std::unique_ptr<Backend> OpenTerminalBackend(std::string& error);
+// Opens the controlling terminal and takes it over, speaking of what it shows in `texts`.
+// Without one, returns null and says why in `error`.
+std::unique_ptr<Backend> OpenTerminalBackend(const TerminalTexts& texts, std::string& error);

@@ -4,7 +4,7 @@
 
 #include "platform/console/screen.h"
 
-TerminalLayout LayoutFor(int columns, int rows) {
+TerminalLayout LayoutFor(int columns, int rows, const TerminalTexts& texts) {
   TerminalLayout layout;
   if (columns >= kScreenColumns && rows >= kScreenRows) {
     layout.fits = true;
@@ -12,9 +12,7 @@ TerminalLayout LayoutFor(int columns, int rows) {
     layout.top = (rows - kScreenRows) / 2;
     return layout;
   }
-  layout.notice = "The form needs a terminal of " + std::to_string(kScreenColumns) + " x " +
-                  std::to_string(kScreenRows) + "; this one is " + std::to_string(columns) + " x " +
-                  std::to_string(rows) + ".";
+  layout.notice = texts.too_small(columns, rows, kScreenColumns, kScreenRows);
   layout.notice.resize(std::min<std::size_t>(layout.notice.size(), std::max(columns, 0)));
   return layout;
 }

@@ -3,6 +3,8 @@
 
 #include <string>
 
+#include "platform/terminal/terminal_texts.h"
+
 struct TerminalLayout {
   bool fits = false;
   int left = 0;  // 0-based terminal column and row of the screen's top-left cell
@@ -10,5 +12,5 @@ struct TerminalLayout {
   std::string notice;  // when it does not fit: one line, cut to the terminal's width
 };
 
-// Centred when the terminal is large enough; otherwise a notice naming both sizes.
-TerminalLayout LayoutFor(int columns, int rows);
+// Centred when the terminal is large enough; otherwise the texts' notice naming both sizes.
+TerminalLayout LayoutFor(int columns, int rows, const TerminalTexts& texts);

@@ -51,15 +51,16 @@ std::string TerminalTypeName() {
 
 }  // namespace
 
-std::unique_ptr<TerminalSession> TerminalSession::Open(std::string& error) {
+std::unique_ptr<TerminalSession> TerminalSession::Open(const TerminalTexts& texts,
+                                                       std::string& error) {
   auto session = std::make_unique<TerminalSession>();
-  if (!session->Start(error)) return nullptr;
+  if (!session->Start(texts, error)) return nullptr;
   return session;
 }
 
-bool TerminalSession::Start(std::string& error) {
-  if (!OpenTerminal(error)) return false;
-  if (!StartCurses(error)) {
+bool TerminalSession::Start(const TerminalTexts& texts, std::string& error) {
+  if (!OpenTerminal(texts, error)) return false;
+  if (!StartCurses(texts, error)) {
     RemoveTerminalSignals();
     tcsetattr(output_fd_, TCSANOW, &saved_modes_);
     CloseFiles();
@@ -78,10 +79,10 @@ bool TerminalSession::Start(std::string& error) {
 }
 
 // The modes are saved before anything else touches the terminal.
-bool TerminalSession::OpenTerminal(std::string& error) {
+bool TerminalSession::OpenTerminal(const TerminalTexts& texts, std::string& error) {
   output_fd_ = open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC);
   if (output_fd_ < 0) {
-    error = std::string("no terminal to show the form on (/dev/tty: ") + std::strerror(errno) + ")";
+    error = texts.no_terminal(std::string("/dev/tty: ") + std::strerror(errno));
     return false;
   }
   if (tcgetattr(output_fd_, &saved_modes_) != 0) {
@@ -100,7 +101,7 @@ bool TerminalSession::OpenTerminal(std::string& error) {
   return true;
 }
 
-bool TerminalSession::StartCurses(std::string& error) {
+bool TerminalSession::StartCurses(const TerminalTexts& texts, std::string& error) {
   ChooseLocale();
   output_ = fdopen(output_fd_, "w");
   input_ = fdopen(input_fd_, "r");
@@ -110,11 +111,11 @@ bool TerminalSession::StartCurses(std::string& error) {
   }
   screen_ = newterm(nullptr, output_, input_);
   if (screen_ == nullptr) {
-    error = "the terminal type " + TerminalTypeName() + " cannot show a full-screen form";
+    error = texts.cannot_draw(TerminalTypeName());
     return false;
   }
   if (!CanAddressCursor()) {
-    error = "the terminal type " + TerminalTypeName() + " cannot move the cursor to show the form";
+    error = texts.cannot_address(TerminalTypeName());
     endwin();
     delscreen(screen_);
     screen_ = nullptr;

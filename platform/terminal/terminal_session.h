@@ -9,6 +9,7 @@
 
 #include "platform/console/screen.h"
 #include "platform/terminal/terminal_colors.h"
+#include "platform/terminal/terminal_texts.h"
 
 struct screen;  // ncurses' SCREEN
 
@@ -21,7 +22,7 @@ class TerminalSession {
  public:
   // Opens /dev/tty (so that the form works with standard output redirected), saves its modes
   // and starts ncurses on it. Without a usable terminal, returns null and says why in `error`.
-  static std::unique_ptr<TerminalSession> Open(std::string& error);
+  static std::unique_ptr<TerminalSession> Open(const TerminalTexts& texts, std::string& error);
 
   TerminalSession() = default;  // idle until Open starts it
 
@@ -50,9 +51,9 @@ class TerminalSession {
   void Restore(bool touch_terminal);
 
  private:
-  bool Start(std::string& error);
-  bool OpenTerminal(std::string& error);
-  bool StartCurses(std::string& error);
+  bool Start(const TerminalTexts& texts, std::string& error);
+  bool OpenTerminal(const TerminalTexts& texts, std::string& error);
+  bool StartCurses(const TerminalTexts& texts, std::string& error);
   void SetProgramModes();
   void GiveBack();
   void CloseFiles();

@@ -14,6 +14,7 @@ constexpr std::uint8_t kUp = 72;
 constexpr std::uint8_t kDown = 80;
 constexpr std::uint8_t kF1 = 59;
 constexpr std::uint8_t kF10 = 68;
+constexpr std::uint8_t kCtrlS = 19;
 constexpr std::uint8_t kPgUp = 73;
 constexpr std::uint8_t kShiftTab = 15;
 constexpr std::uint8_t kEsc = 27;
@@ -73,18 +74,31 @@ TEST_F(ProgramFlowTest, EscAfterChangesSavesNothing) {
   ExpectBannerScreen();
 }
 
-TEST_F(ProgramFlowTest, F10InTheMiddleOfAFieldSavesItInBothFiles) {
-  backend_.AddText("Station\r");
-  backend_.AddText("Sys");
-  backend_.AddExtended(kF10);
-  backend_.AddOrdinary('x');  // closes the message
-  EXPECT_EQ(Run().exit_code, 0);
-  EXPECT_EQ(SavedRecord().SysopName, "Sys"_cp866);
-  EXPECT_EQ(SavedRecord().StationName, "Station"_cp866);
-  const Bytes submission = ReadBytes(Path("ADM_VORN.ME"));
-  const std::string text(submission.begin(), submission.end());
-  EXPECT_EQ(text.substr(0, 24), ">N Station\r\n>S Sys\r\n>M 0");
-  ExpectBannerScreen();
+TEST_F(ProgramFlowTest, F10OrCtrlSInTheMiddleOfAFieldSavesItInBothFiles) {
+  for (const bool ctrl_s : {false, true}) {
+    SCOPED_TRACE(ctrl_s ? "Ctrl+S" : "F10");
+    fs::remove(Path("vorndat.dat"));
+    fs::remove(Path("ADM_VORN.ME"));
+    Console = {};
+    Form = {};
+    Station = {};
+    StartConsole(backend_);
+    backend_.AddText("Station\r");
+    backend_.AddText("Sys");
+    if (ctrl_s) {
+      backend_.AddOrdinary(kCtrlS);
+    } else {
+      backend_.AddExtended(kF10);
+    }
+    backend_.AddOrdinary('x');  // closes the message
+    EXPECT_EQ(Run().exit_code, 0);
+    EXPECT_EQ(SavedRecord().SysopName, "Sys"_cp866);
+    EXPECT_EQ(SavedRecord().StationName, "Station"_cp866);
+    const Bytes submission = ReadBytes(Path("ADM_VORN.ME"));
+    const std::string text(submission.begin(), submission.end());
+    EXPECT_EQ(text.substr(0, 24), ">N Station\r\n>S Sys\r\n>M 0");
+    ExpectBannerScreen();
+  }
 }
 
 // Each script edits one field from the first and saves; the field that got the text tells

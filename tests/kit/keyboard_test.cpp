@@ -166,6 +166,40 @@ TEST_F(KeyboardTest, KindFlagTellsOrdinaryFromExtendedKeys) {
   }
 }
 
+TEST_F(KeyboardTest, TranslationsChangeOnlyTheirOwnKeysAndOnlyWhileSet) {
+  const KeyTranslation translations[] = {{Ordinary(19), Extended(68)},
+                                         {Extended(59), Ordinary('h')}};
+  struct TranslationCase {
+    const char* name;
+    PcKey pressed;
+    PcKey reported;
+  };
+  const TranslationCase cases[] = {
+      {"ordinary 19", Ordinary(19), Extended(68)},
+      {"extended 59", Extended(59), Ordinary('h')},
+      {"extended 19 is another key", Extended(19), Extended(19)},
+      {"ordinary 59 is another key", Ordinary(59), Ordinary(59)},
+  };
+  for (const bool set : {true, false}) {
+    Kit.KeyTranslations =
+        set ? std::span<const KeyTranslation>(translations) : std::span<const KeyTranslation>();
+    for (const auto& test_case : cases) {
+      SCOPED_TRACE(std::string(test_case.name) + (set ? ", set" : ", none set"));
+      if (test_case.pressed.extended) {
+        backend_.AddExtended(test_case.pressed.code);
+      } else {
+        backend_.AddOrdinary(test_case.pressed.code);
+      }
+      std::uint8_t key = 0;
+      std::int16_t kind = -1;
+      WaitKey(key, kind);
+      const PcKey expected = set ? test_case.reported : test_case.pressed;
+      EXPECT_EQ(key, expected.code);
+      EXPECT_EQ(kind, expected.extended ? 0 : 1);
+    }
+  }
+}
+
 TEST_F(KeyboardTest, KeyAlreadyWaitingIsReturnedAfterOneClockWithoutWaiting) {
   backend_.SetTime({9, 5, 3, 0});
   backend_.AddExtended(80);

@@ -176,7 +176,8 @@ TEST_F(SpineTest, WithoutATerminalSaysSoAndTouchesNoFile) {
   const DetachedResult result = RunDetached(Vorn());
   EXPECT_EQ(result.exit_status, 1);
   EXPECT_EQ(result.out, "");
-  ASSERT_FALSE(result.err.empty());
+  EXPECT_TRUE(result.err.starts_with("vorn: no terminal to show the form on (/dev/tty: "))
+      << result.err;
   EXPECT_EQ(result.err.find('\n'), result.err.size() - 1) << result.err;
   EXPECT_TRUE(std::filesystem::is_empty(directory_.path()));
 }

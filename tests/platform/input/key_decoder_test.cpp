@@ -199,7 +199,7 @@ TEST(KeyDecoderTest, Xterm) {
        {X(32)}},
       {"\x1b[27;3;100~", {X(32)}},
       {"\x1b[100;3u", {X(32)}},
-      {"\x1b[27;5;115~", {X(68)}},
+      {"\x1b[27;5;115~", {O(19)}},
       {"\x1b[99;5u", {O(3)}},
       {"\x1b[97;2u", {O('A')}},
       {"\x1b[27;7;97~", {X(30)}},
@@ -444,8 +444,7 @@ TEST(KeyDecoderTest, ControlBytes) {
                  {"\x1c", {O(28)}},
                  {"\x1f", {O(31)}},
                  {std::string_view("\0", 1), {X(3)}},
-                 // Ctrl+S records the form like F10
-                 {"\x13", {X(68)}}},
+                 {"\x13", {O(19)}}},
                 map);
 }
 

@@ -19,6 +19,8 @@
 #include <string>
 #include <string_view>
 
+#include "tests/platform/terminal/test_texts.h"
+
 namespace {
 
 constexpr std::string_view kEnterAlternate = "\x1b[?1049h";
@@ -107,7 +109,7 @@ class PtyChild {
     int code = 100;
     {
       std::string error;
-      auto backend = OpenTerminalBackend(error);
+      auto backend = OpenTerminalBackend(kTestTexts, error);
       if (backend) code = body(*backend);
     }
     _exit(code);
@@ -185,11 +187,11 @@ TEST(TerminalBackend, KeysArriveWithCtrlSAndCtrlQAsKeysAndCtrlCAsABreak) {
   PtyChild child([](Backend& backend) {
     KeyQueue keys;
     backend.Show(ScreenWith("ready", 0x07));
-    if (WaitForKeys(backend, keys, 7) != InputEvent::kNone) return 1;
-    // Ctrl+S is also F10; Ctrl+Q and Ctrl+V are themselves.
-    if (Drain(keys) != std::string("\0D\x11"
+    if (WaitForKeys(backend, keys, 6) != InputEvent::kNone) return 1;
+    // Ctrl+S, Ctrl+Q and Ctrl+V are themselves.
+    if (Drain(keys) != std::string("\x13\x11"
                                    "a\0H\x16",
-                                   7))
+                                   6))
       return 2;
     backend.Show(ScreenWith("second", 0x07));
     if (WaitForKeys(backend, keys, 100) != InputEvent::kBreak) return 3;
@@ -229,7 +231,7 @@ TEST(TerminalBackend, TooSmallShowsTheNoticeAndTheScreenComesBackWhenLargeEnough
   ASSERT_TRUE(child.Started());
   ASSERT_TRUE(child.ReadUntil("THE FORM"));
   child.Resize(60, 20);
-  ASSERT_TRUE(child.ReadUntil("The form needs a terminal of 80 x 25; this one is 60 x 20."));
+  ASSERT_TRUE(child.ReadUntil("Needs 80 x 25; has 60 x 20."));
   child.Type("1");
   const auto mark = child.Output().size();
   child.Resize(100, 30);
@@ -322,8 +324,8 @@ TEST(TerminalBackend, WithoutATerminalSaysWhy) {
   if (pid == 0) {
     setsid();  // a new session has no controlling terminal
     std::string error;
-    const auto backend = OpenTerminalBackend(error);
-    _exit(backend == nullptr && error.find("/dev/tty") != std::string::npos ? 0 : 1);
+    const auto backend = OpenTerminalBackend(kTestTexts, error);
+    _exit(backend == nullptr && error.starts_with("no tty (/dev/tty: ") ? 0 : 1);
   }
   int status = 0;
   waitpid(pid, &status, 0);
