@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Sets up what is missing, builds, and then starts the form ("run") or runs the tests ("test").
-#   ./build.sh run     the form, in the directory you call it from
+#   ./build.sh run     the form, in the directory you call it from (arguments go to vorn)
 #   ./build.sh test    the whole test suite
 #   ./build.sh sanitize   the suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   ./build.sh lint    clang-format and clang-tidy over the sources
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
-packages=(cmake g++ make pkg-config libncurses-dev libgtest-dev libvterm-dev)
+caller=$PWD
+# The presets are read from the source tree, so every command works from any directory.
+cd "$here"
+# What the program needs; the tests add theirs.
+packages=(cmake g++ make pkg-config libncurses-dev)
+test_packages=(libgtest-dev libvterm-dev)
 
 missing_packages() {
   local package
@@ -33,37 +38,46 @@ set_up() {
   fi
 }
 
+# build PRESET [cmake -D options...]
 build() {
-  cmake --preset "$1" -S "$here" >/dev/null
-  cmake --build --preset "$1" -j "$(nproc)"
+  local preset=$1
+  shift
+  cmake --preset "$preset" "$@" >/dev/null
+  cmake --build --preset "$preset" -j "$(nproc)"
 }
 
 case "${1:-}" in
   run)
     set_up
-    build default
-    exec "$here/build/vorn"
+    build default -DBUILD_TESTING=OFF
+    cd "$caller"
+    shift
+    exec "$here/build/vorn" "$@"
     ;;
   test)
+    packages+=("${test_packages[@]}")
     set_up
-    build default
+    build default -DBUILD_TESTING=ON
     ctest --preset default -j "$(nproc)"
     ;;
   sanitize)
+    packages+=("${test_packages[@]}")
     set_up
     build sanitize
     ctest --preset sanitize -j "$(nproc)"
     ;;
   lint)
-    packages+=(clang-format clang-tidy)
+    packages+=("${test_packages[@]}" clang-format clang-tidy)
     set_up
-    cmake --preset default -S "$here" >/dev/null
-    cd "$here"
+    # The tests are tidied too, so their compile commands must be there.
+    cmake --preset default -DBUILD_TESTING=ON >/dev/null
     git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
     tools/check-rooms
-    run-clang-tidy -p build -quiet -j "$(nproc)" 'app/|kit/|platform/' >/tmp/vorn-tidy.log 2>&1 ||
-      { cat /tmp/vorn-tidy.log; exit 1; }
-    if grep -E 'warning:|error:' /tmp/vorn-tidy.log; then exit 1; fi
+    tidy_log=$(mktemp "${TMPDIR:-/tmp}/vorn-tidy.XXXXXX")
+    trap 'rm -f "$tidy_log"' EXIT
+    run-clang-tidy -p build -quiet -j "$(nproc)" 'app/|kit/|platform/' >"$tidy_log" 2>&1 ||
+      { cat "$tidy_log"; exit 1; }
+    if grep -E 'warning:|error:' "$tidy_log"; then exit 1; fi
     ;;
   *)
     echo "usage: $0 run|test|sanitize|lint" >&2

@@ -55,19 +55,21 @@ int main(int argc, char** argv) {
   Drain(master, std::chrono::steady_clock::now() + std::chrono::seconds(1));  // start-up
 
   // The waiting alone: the child's CPU time is sampled from /proc before and after.
+  // Negative when the figures cannot be read, so that no made-up zero is reported.
   auto cpu_of_child = [child]() {
     std::FILE* stat = std::fopen(("/proc/" + std::to_string(child) + "/stat").c_str(), "r");
+    if (stat == nullptr) return -1.0;
     unsigned long user = 0, system = 0;
-    if (stat != nullptr) {
-      std::fscanf(stat, "%*d %*s %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user,
-                  &system);
-      std::fclose(stat);
-    }
+    const int read = std::fscanf(
+        stat, "%*d %*s %*c %*d %*d %*d %*d %*d %*u %*u %*u %*u %*u %lu %lu", &user, &system);
+    std::fclose(stat);
+    if (read != 2) return -1.0;
     return static_cast<double>(user + system) / static_cast<double>(sysconf(_SC_CLK_TCK));
   };
   const double before = cpu_of_child();
   Drain(master, std::chrono::steady_clock::now() + std::chrono::seconds(seconds));
-  const double waited = cpu_of_child() - before;
+  const double after = cpu_of_child();
+  const double waited = after - before;
 
   kill(child, SIGTERM);
   int status = 0;
@@ -76,6 +78,10 @@ int main(int argc, char** argv) {
   close(master);
   std::filesystem::remove_all(directory);
 
+  if (before < 0 || after < 0) {
+    std::fprintf(stderr, "idle_cpu: the program's CPU time could not be read from /proc\n");
+    return 1;
+  }
   std::printf("idle for %d s: %.3f s of CPU while waiting (%.3f %% of one core); %.3f s in all\n",
               seconds, waited, 100.0 * waited / seconds, CpuSeconds(usage));
   return 0;

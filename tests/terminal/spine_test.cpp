@@ -142,7 +142,11 @@ TEST_F(SpineTest, ReadOnlyDataFileIsError5AndStaysAsItWas) {
                                                           std::filesystem::perms::group_read |
                                                           std::filesystem::perms::others_read);
   directory_.GiveTo(kNobody);
+  // The build tree may lie where nobody cannot reach (a clone in /root), so nobody runs a copy.
   ProgramRun run = Vorn();
+  const std::filesystem::path copy = directory_ / "vorn";
+  std::filesystem::copy_file(run.arguments[0], copy);
+  run.arguments[0] = copy.string();
   run.user = kNobody;
   PtyTerminal vorn(run);
   ASSERT_TRUE(vorn.WaitForExit());
