@@ -2,16 +2,13 @@
 
 #include "app/form_state.h"
 #include "kit/line_editor.h"
+#include "platform/console/cp866_glyphs.h"
 
 namespace {
 
 using namespace station_fields;
 
-constexpr std::uint8_t kSquare = 0xFE;
-constexpr std::uint8_t kBar = 0xB3;
-constexpr std::uint8_t kBlank = 0x20;
-constexpr std::uint8_t kLeftTriangle = 0x11;
-constexpr std::uint8_t kRightTriangle = 0x10;
+using namespace glyph;
 
 constexpr FieldRow Text(RecordField field, std::uint8_t column, std::uint8_t row) {
   return {field,   0,       EditRoutine::kText, column,        row, field.capacity, kTextMode,
@@ -39,8 +36,17 @@ constexpr FieldRow Digits(RecordField field, std::uint8_t first, std::uint8_t wi
 }
 
 constexpr FieldRow About(RecordField field, std::uint8_t row) {
-  return {field,  0,     EditRoutine::kField, 18, row, field.capacity, kTextMode, kBar, kBar,
-          kBlank, kBlank};
+  return {field,
+          0,
+          EditRoutine::kField,
+          18,
+          row,
+          field.capacity,
+          kTextMode,
+          kLightVertical,
+          kLightVertical,
+          kBlank,
+          kBlank};
 }
 
 constexpr char kSq = static_cast<char>(kSquare);

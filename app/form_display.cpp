@@ -5,13 +5,12 @@
 #include "kit/screen_writer.h"
 #include "platform/console/console.h"
 #include "platform/console/cp866.h"
+#include "platform/console/cp866_glyphs.h"
 #include "platform/console/io_error.h"
 
 namespace {
 
 using namespace station_fields;
-
-constexpr std::uint8_t kHorizontal = 0xC4;  // ─
 
 String255 Repeat(std::uint8_t character, int count) {
   String255 text;
@@ -21,8 +20,7 @@ String255 Repeat(std::uint8_t character, int count) {
 
 void WriteAt(int column, int row, const String255& text) {
   MoveCursor(column, row);
-  WriteText(text);
-  CheckIoError();
+  WriteChecked(text);
 }
 
 // The field's text followed by blanks out to its full width.
@@ -74,7 +72,7 @@ void DrawFormFrame() {
   SetBackground(15);
   DrawTitle(" Заполнение анкеты на регистрацию BBS "_cp866, 1, 1);
   SetPanelColors();
-  WriteAt(2, 23, Repeat(kHorizontal, 78));
+  WriteAt(2, 23, Repeat(glyph::kLightHorizontal, 78));
   WriteAt(2, 24,
           "                  Нажмите F10 для записи анкеты. Esc - отбой                  "_cp866);
 }
@@ -97,9 +95,9 @@ void DrawFormFields() {
   DrawCellRow(15, "          ┌──> http "_cp866 + Padded(kHttpAddress) + " "_cp866);
   DrawCellRow(16, " Internet─┼───> ftp "_cp866 + Padded(kFtpAddress) + " "_cp866);
   DrawCellRow(17, "          └> e-mail "_cp866 + Padded(kEmailAddress) + " "_cp866);
-  DrawCellRow(18, "   Немного о   ┌"_cp866 + Repeat(kHorizontal, 58) + "┐ "_cp866);
+  DrawCellRow(18, "   Немного о   ┌"_cp866 + Repeat(glyph::kLightHorizontal, 58) + "┐ "_cp866);
   DrawCellRow(19, " специализации │"_cp866 + Padded(kAboutLine1) + "│ "_cp866);
   DrawCellRow(20, "      BBS      │"_cp866 + Padded(kAboutLine2) + "│ "_cp866);
   DrawCellRow(21, "  и пара слов  │"_cp866 + Padded(kAboutLine3) + "│ "_cp866);
-  DrawCellRow(22, "   от СисОпа   └"_cp866 + Repeat(kHorizontal, 58) + "┘ "_cp866);
+  DrawCellRow(22, "   от СисОпа   └"_cp866 + Repeat(glyph::kLightHorizontal, 58) + "┘ "_cp866);
 }

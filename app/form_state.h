@@ -16,10 +16,3 @@ struct FormState {
 };
 
 extern FormState Form;
-
-// The key codes the form loop acts on.
-inline constexpr std::int16_t kKeyEnter = 13;
-inline constexpr std::int16_t kKeyEsc = 27;
-inline constexpr std::int16_t kKeyF10 = 68;
-inline constexpr std::int16_t kKeyUp = 72;
-inline constexpr std::int16_t kKeyDown = 80;

@@ -12,6 +12,7 @@
 #include "platform/console/cp866.h"
 #include "platform/console/io_error.h"
 #include "platform/console/program_end.h"
+#include "platform/input/pc_keys.h"
 
 namespace {
 
@@ -32,9 +33,9 @@ void StartUp() {
 }
 
 void MoveToNextField() {
-  if (Form.LastKey == kKeyUp) --Form.FieldIndex;
+  if (Form.LastKey == pc_key::kUp) --Form.FieldIndex;
   if (Form.FieldIndex < 1) Form.FieldIndex = FieldCount;
-  if (Form.LastKey == kKeyDown || Form.LastKey == kKeyEnter) {
+  if (Form.LastKey == pc_key::kDown || Form.LastKey == pc_key::kEnter) {
     ++Form.FieldIndex;
     if (Form.FieldIndex > FieldCount) Form.FieldIndex = 1;
   }
@@ -45,7 +46,7 @@ void RunFormLoop() {
     DrawFormFields();
     RunFieldPass();
     MoveToNextField();
-  } while (Form.LastKey != kKeyEsc && Form.LastKey != kKeyF10);
+  } while (Form.LastKey != pc_key::kEsc && Form.LastKey != pc_key::kF10);
 }
 
 }  // namespace
@@ -53,7 +54,7 @@ void RunFormLoop() {
 void RunVorn() {
   StartUp();
   RunFormLoop();
-  if (Form.LastKey == kKeyF10) {
+  if (Form.LastKey == pc_key::kF10) {
     SaveStationFile();
     WriteSubmissionFile();
     ShowSubmissionMessage();

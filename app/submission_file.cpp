@@ -7,6 +7,7 @@
 #include "kit/kit_state.h"
 #include "platform/console/console.h"
 #include "platform/console/cp866.h"
+#include "platform/console/cp866_glyphs.h"
 #include "platform/console/dos_files.h"
 
 namespace {
@@ -38,7 +39,6 @@ const std::array<TaggedLine, 16> kTaggedLines{{
     {">3 "_cp866, kAboutLine3},
 }};
 
-constexpr std::uint8_t kRule = 0xC4;  // ─
 constexpr int kRuleLength = 78;
 
 }  // namespace
@@ -56,7 +56,7 @@ void ShowSubmissionMessage() {
       "Ваша регистрационная форма сформирована. Отошлите файл \"ADM_VORN.ME\" по одному "_cp866);
   WriteLine("из адресов, указанных в файле \"ADM_VORN.TXT\"!"_cp866);
   String255 rule;
-  for (int i = 0; i < kRuleLength; ++i) rule.Append(kRule);
+  for (int i = 0; i < kRuleLength; ++i) rule.Append(glyph::kLightHorizontal);
   WriteText(rule);
   SetForeground(14);
   std::uint8_t key = 0;

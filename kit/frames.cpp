@@ -6,6 +6,7 @@
 #include "kit/screen_writer.h"
 #include "platform/console/console.h"
 #include "platform/console/cp866.h"
+#include "platform/console/cp866_glyphs.h"
 #include "platform/console/io_error.h"
 
 namespace {
@@ -21,8 +22,40 @@ enum FramePosition : std::uint8_t {
   kShadow = 7,
 };
 
-constexpr String255 kSingleLineFrame = "┌└┐┘─│░"_cp866;
-constexpr String255 kDoubleLineFrame = "╔╚╗╝═║░"_cp866;
+// The pieces of the two line styles, for frames and title boxes alike.
+struct LinePieces {
+  std::uint8_t top_left = 0;
+  std::uint8_t horizontal = 0;
+  std::uint8_t top_right = 0;
+  std::uint8_t bottom_left = 0;
+  std::uint8_t bottom_right = 0;
+  std::uint8_t vertical = 0;
+};
+constexpr LinePieces kSingleLines = {.top_left = glyph::kLightDownRight,
+                                     .horizontal = glyph::kLightHorizontal,
+                                     .top_right = glyph::kLightDownLeft,
+                                     .bottom_left = glyph::kLightUpRight,
+                                     .bottom_right = glyph::kLightUpLeft,
+                                     .vertical = glyph::kLightVertical};
+constexpr LinePieces kDoubleLines = {.top_left = glyph::kDoubleDownRight,
+                                     .horizontal = glyph::kDoubleHorizontal,
+                                     .top_right = glyph::kDoubleDownLeft,
+                                     .bottom_left = glyph::kDoubleUpRight,
+                                     .bottom_right = glyph::kDoubleUpLeft,
+                                     .vertical = glyph::kDoubleVertical};
+
+// A style's frame string, in FramePosition order, with a light shade for the shadow.
+constexpr String255 FrameString(const LinePieces& lines) {
+  String255 frame;
+  for (const std::uint8_t piece : {lines.top_left, lines.bottom_left, lines.top_right,
+                                   lines.bottom_right, lines.horizontal, lines.vertical}) {
+    frame.Append(piece);
+  }
+  frame.Append(glyph::kLightShade);
+  return frame;
+}
+constexpr String255 kSingleLineFrame = FrameString(kSingleLines);
+constexpr String255 kDoubleLineFrame = FrameString(kDoubleLines);
 
 constexpr int kMaxFrameColumn = kScreenColumns - 1;
 constexpr int kMaxFrameRow = kScreenRows - 1;
@@ -129,30 +162,12 @@ void FillInterior(const FrameGeometry& box) {
 
 // The pieces of a title box. A style without pieces moves the cursor as a box would but
 // writes nothing.
-struct TitleBoxPieces {
+struct TitleBoxPieces : LinePieces {
   bool drawn = false;
-  std::uint8_t top_left = 0;
-  std::uint8_t horizontal = 0;
-  std::uint8_t top_right = 0;
-  std::uint8_t bottom_left = 0;
-  std::uint8_t bottom_right = 0;
-  std::uint8_t vertical = 0;
 };
-constexpr TitleBoxPieces kSingleLineBox = {.drawn = true,
-                                           .top_left = 0xDA,      // ┌
-                                           .horizontal = 0xC4,    // ─
-                                           .top_right = 0xBF,     // ┐
-                                           .bottom_left = 0xC0,   // └
-                                           .bottom_right = 0xD9,  // ┘
-                                           .vertical = 0xB3};     // │
-constexpr TitleBoxPieces kDoubleLineBox = {.drawn = true,
-                                           .top_left = 0xC9,      // ╔
-                                           .horizontal = 0xCD,    // ═
-                                           .top_right = 0xBB,     // ╗
-                                           .bottom_left = 0xC8,   // ╚
-                                           .bottom_right = 0xBC,  // ╝
-                                           .vertical = 0xBA};     // ║
-constexpr TitleBoxPieces kInvisibleBox = {.drawn = false};
+constexpr TitleBoxPieces kSingleLineBox = {kSingleLines, true};
+constexpr TitleBoxPieces kDoubleLineBox = {kDoubleLines, true};
+constexpr TitleBoxPieces kInvisibleBox = {};
 
 const TitleBoxPieces& TitleBoxOf(int style) {
   if (style == 1) return kSingleLineBox;
@@ -163,11 +178,6 @@ const TitleBoxPieces& TitleBoxOf(int style) {
 constexpr String255 kTooLongTitle = "Слишком большая строка"_cp866;
 // A box needs a column on each side of its text.
 constexpr std::size_t kMaxBoxedTitle = kScreenColumns - 2;
-
-void WriteChecked(const String255& text, SourcePlace where = SourcePlace::Current()) {
-  WriteText(text);
-  CheckIoError(where);
-}
 
 // `count` copies of one box piece, one console write each.
 void WritePiece(const TitleBoxPieces& box, std::uint8_t piece, int count = 1,

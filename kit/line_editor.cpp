@@ -7,30 +7,13 @@
 #include "kit/kit_state.h"
 #include "kit/screen_writer.h"
 #include "platform/console/console.h"
+#include "platform/console/cp866_glyphs.h"
 #include "platform/console/io_error.h"
+#include "platform/input/pc_keys.h"
 
 namespace {
 
-constexpr std::uint8_t kBackspace = 8;
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kBlank = 0x20;
-
-constexpr std::uint8_t kFieldMarker = 0xFE;        // "■"
-constexpr std::uint8_t kLeftScrollMarker = 0x11;   // left-pointing triangle
-constexpr std::uint8_t kRightScrollMarker = 0x10;  // right-pointing triangle
-
-enum EditingKey : std::uint8_t {
-  kHome = 71,
-  kLeft = 75,
-  kRight = 77,
-  kEnd = 79,
-  kIns = 82,
-  kDel = 83,
-  kCtrlLeft = 115,
-  kCtrlRight = 116,
-  kAlt8 = 127,
-};
+using namespace pc_key;
 
 // The extended keys after which the edit goes on; every other one ends it.
 constexpr std::array<std::uint8_t, 9> kEditingKeys = {kHome, kLeft,     kRight,     kEnd, kIns,
@@ -70,7 +53,9 @@ struct FieldEdit : FieldLayout {
   int RightMarkerColumn() const { return column + width + 1; }
 };
 
-bool IsCharacterKey(std::uint8_t code) { return code >= 32 && code != 127 && code != 255; }
+bool IsCharacterKey(std::uint8_t code) {
+  return code >= kSpace && code != kCtrlBackspace && code != kChar255;
+}
 
 bool IsNumericCharacter(std::uint8_t character) {
   return (character >= '0' && character <= '9') || character == ',' || character == '-' ||
@@ -88,19 +73,14 @@ String255 NumericFilter(const String255& text) {
 
 // Every console write of the editor is checked, each at its own place. The text may come from
 // a file, so its bytes are written as characters: a control byte shows as its glyph.
-void Write(const String255& text, SourcePlace where = SourcePlace::Current()) {
-  WriteGlyphs(text);
-  CheckIoError(where);
-}
-
 void WriteCharacter(std::uint8_t character, SourcePlace where = SourcePlace::Current()) {
   String255 text;
   text.Append(character);
-  Write(text, where);
+  WriteGlyphsChecked(text, where);
 }
 
 void WriteBlanks(int count, SourcePlace where = SourcePlace::Current()) {
-  Write(Spaces(static_cast<std::int16_t>(count)), where);
+  WriteGlyphsChecked(Spaces(static_cast<std::int16_t>(count)), where);
 }
 
 void EmptyText(FieldEdit& edit) {
@@ -130,7 +110,7 @@ void MoveLeft(FieldEdit& edit) {
 
 // Characters are numbered from 1; `position` past the end means none.
 bool IsBlankAt(const FieldEdit& edit, int position) {
-  return position >= 1 && position <= edit.Length() && edit.text.At(position) == kBlank;
+  return position >= 1 && position <= edit.Length() && edit.text.At(position) == glyph::kBlank;
 }
 
 FieldEdit StartEdit(const FieldLayout& layout, const String255& given) {
@@ -173,7 +153,7 @@ void DrawView(const FieldEdit& edit) {
   for (int position = edit.scroll + 1; position <= last; ++position) {
     view.Append(edit.text.At(position));
   }
-  Write(view);
+  WriteGlyphsChecked(view);
 }
 
 // The cursor shows only while the editor waits for a key.
@@ -275,7 +255,7 @@ void TypeCharacter(FieldEdit& edit) {
       edit.redraw = true;
     }
   }
-  if (edit.key == kBlank && edit.numeric) EmptyText(edit);
+  if (edit.key == kSpace && edit.numeric) EmptyText(edit);
 }
 
 void HandleOrdinaryKey(FieldEdit& edit) {
@@ -310,7 +290,7 @@ bool EditGoesOn(const FieldEdit& edit) {
 
 void HandleKey(FieldEdit& edit) {
   // A blank empties a numeric field, whichever kind of key carries the code.
-  if (edit.key == kBlank && edit.numeric) EmptyText(edit);
+  if (edit.key == kSpace && edit.numeric) EmptyText(edit);
   edit.extended = Kit.OrdinaryKey == 0;
   if (edit.extended) {
     HandleExtendedKey(edit);
@@ -360,13 +340,13 @@ void EditField(std::uint8_t column, std::uint8_t row, String255 text, std::uint8
 void EditText(std::uint8_t column, std::uint8_t row, String255 text, std::uint8_t width,
               std::uint8_t max_length, String255& result, std::int16_t& key,
               std::uint8_t& changed) {
-  EditField(column, row, text, width, max_length, kTextMode, kFieldMarker, kFieldMarker,
-            kLeftScrollMarker, kRightScrollMarker, result, key, changed);
+  EditField(column, row, text, width, max_length, kTextMode, glyph::kSquare, glyph::kSquare,
+            glyph::kLeftTriangle, glyph::kRightTriangle, result, key, changed);
 }
 
 void EditNumber(std::uint8_t column, std::uint8_t row, String255 text, std::uint8_t width,
                 std::uint8_t max_length, String255& result, std::int16_t& key,
                 std::uint8_t& changed) {
-  EditField(column, row, text, width, max_length, kNumericMode, kFieldMarker, kFieldMarker,
-            kLeftScrollMarker, kRightScrollMarker, result, key, changed);
+  EditField(column, row, text, width, max_length, kNumericMode, glyph::kSquare, glyph::kSquare,
+            glyph::kLeftTriangle, glyph::kRightTriangle, result, key, changed);
 }

@@ -4,10 +4,9 @@
 
 #include "kit/kit_state.h"
 #include "platform/console/console.h"
+#include "platform/console/cp866_glyphs.h"
 
 namespace {
-
-constexpr std::uint8_t kBlank = 0x20;
 
 using SchemeTable = decltype(KitState::ColorScheme);
 
@@ -59,10 +58,20 @@ void PutText(std::uint8_t column, std::uint8_t row, String255 text) {
   }
 }
 
+void WriteChecked(const String255& text, SourcePlace where) {
+  WriteText(text);
+  CheckIoError(where);
+}
+
+void WriteGlyphsChecked(const String255& text, SourcePlace where) {
+  WriteGlyphs(text);
+  CheckIoError(where);
+}
+
 String255 Spaces(std::int16_t count) {
   String255 blanks;
   for (int i = 0; i < count && i < static_cast<int>(String255::kCapacity); ++i) {
-    blanks.Append(kBlank);
+    blanks.Append(glyph::kBlank);
   }
   return blanks;
 }

@@ -1,5 +1,6 @@
 #include "platform/console/console.h"
 
+#include "platform/console/cp866_glyphs.h"
 #include "platform/console/io_error.h"
 #include "platform/console/program_end.h"
 
@@ -11,7 +12,6 @@ constexpr std::uint8_t kBell = 7;
 constexpr std::uint8_t kBackspace = 8;
 constexpr std::uint8_t kLineFeed = 10;
 constexpr std::uint8_t kCarriageReturn = 13;
-constexpr std::uint8_t kBlank = 0x20;
 
 Screen& TheScreen() { return Console.screen; }
 
@@ -19,7 +19,7 @@ void ScrollUp() {
   auto& cells = TheScreen().cells;
   for (int i = 0; i < kScreenColumns * (kScreenRows - 1); ++i) cells[i] = cells[i + kScreenColumns];
   for (int i = kScreenColumns * (kScreenRows - 1); i < kScreenColumns * kScreenRows; ++i) {
-    cells[i] = {kBlank, Console.CurrentAttr};
+    cells[i] = {glyph::kBlank, Console.CurrentAttr};
   }
 }
 
@@ -112,7 +112,7 @@ void WriteLine(const String255& text) {
 }
 
 void ClearScreen() {
-  TheScreen().cells.fill({kBlank, Console.CurrentAttr});
+  TheScreen().cells.fill({glyph::kBlank, Console.CurrentAttr});
   TheScreen().cursor_x = 0;
   TheScreen().cursor_y = 0;
 }

@@ -9,6 +9,7 @@ inline constexpr std::uint8_t kBlank = 0x20;
 inline constexpr std::uint8_t kSquare = 0xFE;         // ■
 inline constexpr std::uint8_t kLeftTriangle = 0x11;   // ◄ on the PC's screen font
 inline constexpr std::uint8_t kRightTriangle = 0x10;  // ►
+inline constexpr std::uint8_t kLightShade = 0xB0;     // ░
 
 // Single lines.
 inline constexpr std::uint8_t kLightHorizontal = 0xC4;  // ─

@@ -3,13 +3,12 @@
 #include <cstdlib>
 
 #include "platform/console/console.h"
+#include "platform/console/cp866_glyphs.h"
 #include "platform/console/io_error.h"
 
 namespace {
 
-constexpr std::uint8_t kBlank = 0x20;
-
-bool IsBlank(const Cell& cell) { return cell.character == kBlank || cell.character == 0; }
+bool IsBlank(const Cell& cell) { return cell.character == glyph::kBlank || cell.character == 0; }
 
 }  // namespace
 
@@ -32,7 +31,7 @@ std::string ScreenWords(const Screen& screen, std::uint8_t& attribute) {
     }
     for (int column = 1; column <= last_column; ++column) {
       const std::uint8_t character = screen.At(column, row).character;
-      words.push_back(static_cast<char>(character == 0 ? kBlank : character));
+      words.push_back(static_cast<char>(character == 0 ? glyph::kBlank : character));
     }
     words.push_back('\n');
   }

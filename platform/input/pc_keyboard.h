@@ -99,33 +99,38 @@ inline constexpr std::array<KeyVariants, static_cast<std::size_t>(NamedKey::kCou
       using pc_keyboard_detail::Function;
       using pc_keyboard_detail::Grey;
       return std::array<KeyVariants, static_cast<std::size_t>(NamedKey::kCount)>{{
-          Grey(72, 141, 152),                                         // Up
-          Grey(80, 145, 160),                                         // Down
-          Grey(75, 115, 155),                                         // Left
-          Grey(77, 116, 157),                                         // Right
-          Grey(71, 119, 151),                                         // Home
-          Grey(79, 117, 159),                                         // End
-          Grey(73, 132, 153),                                         // PgUp
-          Grey(81, 118, 161),                                         // PgDn
-          Grey(82, 146, 162),                                         // Ins
-          Grey(83, 147, 163),                                         // Del
-          Function(59, 84, 94, 104),                                  // F1
-          Function(60, 85, 95, 105),                                  // F2
-          Function(61, 86, 96, 106),                                  // F3
-          Function(62, 87, 97, 107),                                  // F4
-          Function(63, 88, 98, 108),                                  // F5
-          Function(64, 89, 99, 109),                                  // F6
-          Function(65, 90, 100, 110),                                 // F7
-          Function(66, 91, 101, 111),                                 // F8
-          Function(67, 92, 102, 112),                                 // F9
-          Function(68, 93, 103, 113),                                 // F10
-          Function(133, 135, 137, 139),                               // F11
-          Function(134, 136, 138, 140),                               // F12
-          {Ordinary(13), Ordinary(13), Ordinary(10), Extended(28)},   // Enter
-          {Ordinary(8), Ordinary(8), Ordinary(127), Extended(14)},    // Backspace
-          {Ordinary(9), Extended(15), Extended(148), Extended(165)},  // Tab
-          {Ordinary(27), Ordinary(27), Ordinary(27), Extended(1)},    // Esc
-          {Ordinary(32), Ordinary(32), Ordinary(32), Ordinary(32)},   // Space
+          Grey(pc_key::kUp, 141, 152),                    // Up
+          Grey(pc_key::kDown, 145, 160),                  // Down
+          Grey(pc_key::kLeft, pc_key::kCtrlLeft, 155),    // Left
+          Grey(pc_key::kRight, pc_key::kCtrlRight, 157),  // Right
+          Grey(pc_key::kHome, 119, 151),                  // Home
+          Grey(pc_key::kEnd, 117, 159),                   // End
+          Grey(pc_key::kPageUp, 132, 153),                // PgUp
+          Grey(pc_key::kPageDown, 118, 161),              // PgDn
+          Grey(pc_key::kIns, 146, 162),                   // Ins
+          Grey(pc_key::kDel, 147, 163),                   // Del
+          Function(pc_key::kF1, 84, 94, 104),             // F1
+          Function(60, 85, 95, 105),                      // F2
+          Function(61, 86, 96, 106),                      // F3
+          Function(62, 87, 97, 107),                      // F4
+          Function(63, 88, 98, 108),                      // F5
+          Function(64, 89, 99, 109),                      // F6
+          Function(65, 90, 100, 110),                     // F7
+          Function(66, 91, 101, 111),                     // F8
+          Function(67, 92, 102, 112),                     // F9
+          Function(pc_key::kF10, 93, 103, 113),           // F10
+          Function(133, 135, 137, 139),                   // F11
+          Function(134, 136, 138, 140),                   // F12
+          {Ordinary(pc_key::kEnter), Ordinary(pc_key::kEnter), Ordinary(pc_key::kCtrlEnter),
+           Extended(28)},  // Enter
+          {Ordinary(pc_key::kBackspace), Ordinary(pc_key::kBackspace),
+           Ordinary(pc_key::kCtrlBackspace), Extended(14)},  // Backspace
+          {Ordinary(pc_key::kTab), Extended(pc_key::kShiftTab), Extended(148),
+           Extended(165)},  // Tab
+          {Ordinary(pc_key::kEsc), Ordinary(pc_key::kEsc), Ordinary(pc_key::kEsc),
+           Extended(1)},  // Esc
+          {Ordinary(pc_key::kSpace), Ordinary(pc_key::kSpace), Ordinary(pc_key::kSpace),
+           Ordinary(pc_key::kSpace)},  // Space
       }};
     }();
 
@@ -168,7 +173,7 @@ inline constexpr auto kTypingKeys = [] {
       {'5', '%', 0, 124, {}},
       {'6', '^', 0, 125, Ordinary(30)},
       {'7', '&', 0, 126, {}},
-      {'8', '*', 0, 127, {}},
+      {'8', '*', 0, pc_key::kAlt8, {}},
       {'9', '(', 0, 128, {}},
       {'0', ')', 0, 129, {}},
       {'-', '_', 0, 130, Ordinary(31)},
@@ -185,10 +190,10 @@ inline constexpr auto kTypingKeys = [] {
       Letter('p', U'з', 25),
       {'[', '{', U'х', 26, Ordinary(27)},
       {']', '}', U'ъ', 27, Ordinary(29)},
-      {'\\', '|', 0, 43, Ordinary(28)},
+      {'\\', '|', 0, 43, Ordinary(pc_key::kCtrlBackslash)},
       Letter('a', U'ф', 30),
       Letter('s', U'ы', 31),
-      Letter('d', U'в', 32),
+      Letter('d', U'в', pc_key::kAltD),
       Letter('f', U'а', 33),
       Letter('g', U'п', 34),
       Letter('h', U'р', 35),

@@ -17,18 +17,22 @@ constexpr PcKey Extended(std::uint8_t scan_code) { return {scan_code, true}; }
 namespace pc_key {
 
 // Ordinary keys.
+inline constexpr std::uint8_t kCtrlA = 1;
 inline constexpr std::uint8_t kBackspace = 8;
 inline constexpr std::uint8_t kTab = 9;
+inline constexpr std::uint8_t kCtrlEnter = 10;
 inline constexpr std::uint8_t kEnter = 13;
 inline constexpr std::uint8_t kCtrlS = 19;
 inline constexpr std::uint8_t kEsc = 27;
 inline constexpr std::uint8_t kCtrlBackslash = 28;
-inline constexpr std::uint8_t kBlank = 32;
+inline constexpr std::uint8_t kSpace = 32;
 inline constexpr std::uint8_t kCtrlBackspace = 127;
 inline constexpr std::uint8_t kChar255 = 255;
 
 // Extended keys (scan codes).
+inline constexpr std::uint8_t kShiftTab = 15;
 inline constexpr std::uint8_t kAltD = 32;
+inline constexpr std::uint8_t kF1 = 59;
 inline constexpr std::uint8_t kF10 = 68;
 inline constexpr std::uint8_t kHome = 71;
 inline constexpr std::uint8_t kUp = 72;

@@ -1,12 +1,13 @@
 #include "app/field_table.h"
 #include "kit/screen_writer.h"
 #include "platform/console/cp866.h"
+#include "platform/input/pc_keys.h"
 #include "tests/app/app_test_support.h"
 
 namespace {
 
-constexpr std::uint8_t kUp = 72;
-constexpr std::uint8_t kF10 = 68;
+using pc_key::kF10;
+using pc_key::kUp;
 
 class FieldPassTest : public AppTest {
  protected:

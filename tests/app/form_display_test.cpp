@@ -5,6 +5,7 @@
 #include "app/program_flow.h"
 #include "kit/screen_writer.h"
 #include "platform/console/cp866.h"
+#include "platform/console/cp866_glyphs.h"
 #include "platform/console/utf8.h"
 #include "tests/app/app_test_support.h"
 
@@ -141,8 +142,8 @@ TEST_F(DrawnFormTest, AboutBoxStaysClosedWhateverTheLinesHold) {
   station_fields::kAboutLine2.SetText(Station, "short"_cp866);
   DrawFormFields();
   for (int row = 19; row <= 21; ++row) {
-    EXPECT_EQ(Console.screen.At(77, row).character, 0xB3) << row;
-    EXPECT_EQ(Console.screen.At(18, row).character, 0xB3) << row;
+    EXPECT_EQ(Console.screen.At(77, row).character, glyph::kLightVertical) << row;
+    EXPECT_EQ(Console.screen.At(18, row).character, glyph::kLightVertical) << row;
   }
 }
 
@@ -156,9 +157,10 @@ TEST_F(DrawnFormTest, ControlBytesInTextShowAsTheirGlyphsInTheirOwnCells) {
   EXPECT_EQ(Console.screen.At(47, 6).character, 0x0D);
   EXPECT_EQ(Console.screen.At(48, 6).character, 0x0A);
   EXPECT_EQ(Console.screen.At(49, 6).character, ' ');
-  EXPECT_EQ(Console.screen.At(1, 7).character, 0xBA);
+  EXPECT_EQ(Console.screen.At(1, 7).character, glyph::kDoubleVertical);
   EXPECT_EQ(Console.screen.At(60, 6).character, ' ');
-  EXPECT_EQ(Console.screen.At(80, 6).character, 0xBA);  // the frame is still whole
+  EXPECT_EQ(Console.screen.At(80, 6).character,
+            glyph::kDoubleVertical);  // the frame is still whole
   EXPECT_EQ(Console.screen.At(17, 12).character, 0x1B);
   EXPECT_EQ(Console.screen.At(21, 12).character, ' ');
 }
@@ -173,8 +175,8 @@ TEST_F(FormDisplayTest, PendingErrorStopsTheFrameAtItsFirstConsoleWrite) {
     EXPECT_EQ(ended.ending.exit_code, kAccessDenied);
     EXPECT_EQ(ended.ending.words.substr(0, 21), "Runtime error 005 at ");
   }
-  EXPECT_EQ(Console.screen.At(1, 1).character, 0xC9);   // the box is there
-  EXPECT_EQ(Console.screen.At(69, 1).character, 0xCD);  // "╦" was never written
+  EXPECT_EQ(Console.screen.At(1, 1).character, glyph::kDoubleDownRight);    // the box is there
+  EXPECT_EQ(Console.screen.At(69, 1).character, glyph::kDoubleHorizontal);  // "╦" was never written
 }
 
 }  // namespace

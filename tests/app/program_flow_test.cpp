@@ -4,20 +4,13 @@
 
 #include "app/submission_file.h"
 #include "platform/console/cp866.h"
+#include "platform/input/pc_keys.h"
 #include "tests/app/app_test_support.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-constexpr std::uint8_t kUp = 72;
-constexpr std::uint8_t kDown = 80;
-constexpr std::uint8_t kF1 = 59;
-constexpr std::uint8_t kF10 = 68;
-constexpr std::uint8_t kCtrlS = 19;
-constexpr std::uint8_t kPgUp = 73;
-constexpr std::uint8_t kShiftTab = 15;
-constexpr std::uint8_t kEsc = 27;
+using namespace pc_key;
 
 const std::string kBanner = "                    -= ■ V ■ O ■ R ■ N ■ DOS ■ v.1.3 ■ =-";
 
@@ -117,7 +110,7 @@ TEST_F(ProgramFlowTest, KeysMoveBetweenFieldsWithWrapAround) {
       {"enter moves on", {}, 1, station_fields::kSysopName},
       {"two ups go to the second last", {kUp, kUp}, 0, station_fields::kAboutLine2},
       {"other extended keys keep the field",
-       {kF1, kPgUp, kShiftTab},
+       {kF1, kPageUp, kShiftTab},
        0,
        station_fields::kStationName},
   };

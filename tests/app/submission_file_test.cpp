@@ -5,6 +5,7 @@
 
 #include "kit/screen_writer.h"
 #include "platform/console/cp866.h"
+#include "platform/input/pc_keys.h"
 #include "tests/app/app_test_support.h"
 
 namespace {
@@ -77,7 +78,7 @@ TEST_F(SubmissionFileTest, MessageRowsAndRuleThenWaitForAKey) {
   SetIdleColors();  // as the last edit leaves them
   Kit.ClockX = 71;
   Kit.ClockY = 2;
-  backend_.AddExtended(68);
+  backend_.AddExtended(pc_key::kF10);
   ShowSubmissionMessage();
   const std::string row1 =
       "Ваша регистрационная форма сформирована. Отошлите файл \"ADM_VORN.ME\" по одному  ";

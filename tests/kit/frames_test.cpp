@@ -10,6 +10,7 @@
 #include "kit/screen_writer.h"
 #include "platform/console/console.h"
 #include "platform/console/cp866.h"
+#include "platform/console/cp866_glyphs.h"
 #include "platform/console/headless_backend.h"
 #include "platform/console/io_error.h"
 #include "tests/kit/screen_diff.h"
@@ -18,7 +19,6 @@ namespace {
 
 constexpr Cell kBackground = {'.', 0x07};
 constexpr std::uint8_t kDrawAttr = 0x1E;
-constexpr std::uint8_t kLightShade = 0xB0;
 
 // Cursor and colours where a drawing should leave them.
 constexpr int kCursorColumn = 34;
@@ -72,8 +72,12 @@ Rect BoxRect(int x, int y, int inner_width, int inner_height) {
 struct FramePieces {
   std::uint8_t top_left, bottom_left, top_right, bottom_right, horizontal, vertical;
 };
-constexpr FramePieces kSingle = {0xDA, 0xC0, 0xBF, 0xD9, 0xC4, 0xB3};
-constexpr FramePieces kDouble = {0xC9, 0xC8, 0xBB, 0xBC, 0xCD, 0xBA};
+constexpr FramePieces kSingle = {glyph::kLightDownRight,  glyph::kLightUpRight,
+                                 glyph::kLightDownLeft,   glyph::kLightUpLeft,
+                                 glyph::kLightHorizontal, glyph::kLightVertical};
+constexpr FramePieces kDouble = {glyph::kDoubleDownRight,  glyph::kDoubleUpRight,
+                                 glyph::kDoubleDownLeft,   glyph::kDoubleUpLeft,
+                                 glyph::kDoubleHorizontal, glyph::kDoubleVertical};
 
 // The character a frame on `rect` puts at a cell, from the rectangle alone; 0 off its sides.
 std::uint8_t FrameCharacterAt(const Rect& rect, const FramePieces& pieces, int column, int row) {
@@ -131,10 +135,10 @@ void ExpectDrawingLeftCursorAndColours() {
 TEST_F(FrameTest, TheFormFrameCoversTheWholeScreen) {
   DrawFrame(1, 1, 78, 25, 2, 0, Spaces(7), 1);
 
-  EXPECT_EQ(Console.screen.At(1, 1), (Cell{0xC9, kDrawAttr}));
-  EXPECT_EQ(Console.screen.At(80, 1), (Cell{0xBB, kDrawAttr}));
-  EXPECT_EQ(Console.screen.At(1, 25), (Cell{0xC8, kDrawAttr}));
-  EXPECT_EQ(Console.screen.At(80, 25), (Cell{0xBC, kDrawAttr}));
+  EXPECT_EQ(Console.screen.At(1, 1), (Cell{glyph::kDoubleDownRight, kDrawAttr}));
+  EXPECT_EQ(Console.screen.At(80, 1), (Cell{glyph::kDoubleDownLeft, kDrawAttr}));
+  EXPECT_EQ(Console.screen.At(1, 25), (Cell{glyph::kDoubleUpRight, kDrawAttr}));
+  EXPECT_EQ(Console.screen.At(80, 25), (Cell{glyph::kDoubleUpLeft, kDrawAttr}));
   Screen expected = Blank();
   PaintFrame(expected, {1, 1, 80, 25}, kDouble);
   PaintInterior(expected, {1, 1, 80, 25});
@@ -226,7 +230,7 @@ TEST_F(FrameTest, EveryShadowModeIsTheBoxMovedLessTheBox) {
                 0);
       const Rect rect = BoxRect(box.x, box.y, box.inner_width, box.inner_height);
       Screen expected = Blank();
-      PaintShadow(expected, rect, mode, kLightShade);
+      PaintShadow(expected, rect, mode, glyph::kLightShade);
       PaintFrame(expected, rect, kSingle);
       EXPECT_EQ(ScreenDiff(Console.screen, expected), "");
       ExpectDrawingLeftCursorAndColours();
@@ -257,7 +261,7 @@ TEST_F(FrameTest, StylesOneAndTwoReplaceTheCallersCharacters) {
     Reset();
     DrawFrame(10, 5, 6, 3, test_case.style, 5, String255::FromBytes("abcdefg"), 0);
     Screen expected = Blank();
-    PaintShadow(expected, BoxRect(10, 5, 6, 3), 5, kLightShade);
+    PaintShadow(expected, BoxRect(10, 5, 6, 3), 5, glyph::kLightShade);
     PaintFrame(expected, BoxRect(10, 5, 6, 3), test_case.pieces);
     EXPECT_EQ(ScreenDiff(Console.screen, expected), "");
   }
@@ -349,8 +353,8 @@ TEST_F(TitleTest, TitlesAreCentredOnTheScreen) {
 TEST_F(TitleTest, TheFormsTitleBoxStandsInColumns21To60) {
   DrawTitle(" Заполнение анкеты на регистрацию BBS "_cp866, 1, 1);
   EXPECT_EQ(Console.screen.At(20, 2), kBackground);
-  EXPECT_EQ(Console.screen.At(21, 2).character, 0xDA);
-  EXPECT_EQ(Console.screen.At(60, 4).character, 0xD9);
+  EXPECT_EQ(Console.screen.At(21, 2).character, glyph::kLightDownRight);
+  EXPECT_EQ(Console.screen.At(60, 4).character, glyph::kLightUpLeft);
   EXPECT_EQ(Console.screen.At(61, 4), kBackground);
   EXPECT_EQ(Console.screen.At(22, 3).character, ' ');
   EXPECT_EQ(Console.screen.At(23, 3).character, 0x87);  // З

@@ -11,6 +11,7 @@
 #include "platform/console/console.h"
 #include "platform/console/headless_backend.h"
 #include "platform/console/io_error.h"
+#include "platform/input/pc_keys.h"
 #include "tests/kit/screen_diff.h"
 
 namespace {
@@ -143,12 +144,12 @@ TEST_F(KeyboardTest, KindFlagTellsOrdinaryFromExtendedKeys) {
   };
   const KeyCase cases[] = {
       {"a", false, 'a', 1},
-      {"Up", true, 72, 0},
+      {"Up", true, pc_key::kUp, 0},
       {"Shift+H", false, 'H', 1},
-      {"F10", true, 68, 0},
-      {"Alt+D", true, 32, 0},
+      {"F10", true, pc_key::kF10, 0},
+      {"Alt+D", true, pc_key::kAltD, 0},
       {"Cyrillic a in code page 866", false, 0xA0, 1},
-      {"character 255", false, 255, 1},
+      {"character 255", false, pc_key::kChar255, 1},
   };
   for (const auto& test_case : cases) {
     SCOPED_TRACE(test_case.name);
@@ -167,18 +168,19 @@ TEST_F(KeyboardTest, KindFlagTellsOrdinaryFromExtendedKeys) {
 }
 
 TEST_F(KeyboardTest, TranslationsChangeOnlyTheirOwnKeysAndOnlyWhileSet) {
-  const KeyTranslation translations[] = {{Ordinary(19), Extended(68)},
-                                         {Extended(59), Ordinary('h')}};
+  using pc_key::kCtrlS, pc_key::kF1, pc_key::kF10;
+  const KeyTranslation translations[] = {{Ordinary(kCtrlS), Extended(kF10)},
+                                         {Extended(kF1), Ordinary('h')}};
   struct TranslationCase {
     const char* name;
     PcKey pressed;
     PcKey reported;
   };
   const TranslationCase cases[] = {
-      {"ordinary 19", Ordinary(19), Extended(68)},
-      {"extended 59", Extended(59), Ordinary('h')},
-      {"extended 19 is another key", Extended(19), Extended(19)},
-      {"ordinary 59 is another key", Ordinary(59), Ordinary(59)},
+      {"Ctrl+S", Ordinary(kCtrlS), Extended(kF10)},
+      {"F1", Extended(kF1), Ordinary('h')},
+      {"Alt+R, extended 19, is another key", Extended(kCtrlS), Extended(kCtrlS)},
+      {"\";\", ordinary 59, is another key", Ordinary(kF1), Ordinary(kF1)},
   };
   for (const bool set : {true, false}) {
     Kit.KeyTranslations =
@@ -202,11 +204,11 @@ TEST_F(KeyboardTest, TranslationsChangeOnlyTheirOwnKeysAndOnlyWhileSet) {
 
 TEST_F(KeyboardTest, KeyAlreadyWaitingIsReturnedAfterOneClockWithoutWaiting) {
   backend_.SetTime({9, 5, 3, 0});
-  backend_.AddExtended(80);
+  backend_.AddExtended(pc_key::kDown);
   std::uint8_t key = 0;
   std::int16_t kind = -1;
   WaitKey(key, kind);
-  EXPECT_EQ(key, 80);
+  EXPECT_EQ(key, pc_key::kDown);
   EXPECT_EQ(kind, 0);
   EXPECT_EQ(backend_.WaitCount(), 0);
   EXPECT_EQ(ScreenDiff(Console.screen, With(73, 1, "09:05:03", kDefaultClockAttr)), "");

@@ -10,8 +10,10 @@
 #include "kit/kit_state.h"
 #include "kit/screen_writer.h"
 #include "platform/console/console.h"
+#include "platform/console/cp866_glyphs.h"
 #include "platform/console/headless_backend.h"
 #include "platform/console/io_error.h"
+#include "platform/input/pc_keys.h"
 
 namespace {
 
@@ -24,28 +26,28 @@ struct Key {
   bool extended = false;
 };
 
-constexpr Key kEnter{13, false};
-constexpr Key kEsc{27, false};
-constexpr Key kBackspace{8, false};
-constexpr Key kTab{9, false};
-constexpr Key kCtrlA{1, false};
-constexpr Key kCtrlBackspace{127, false};
-constexpr Key kChar255{255, false};
-constexpr Key kHome{71, true};
-constexpr Key kUp{72, true};
-constexpr Key kPgUp{73, true};
-constexpr Key kLeft{75, true};
-constexpr Key kRight{77, true};
-constexpr Key kEnd{79, true};
-constexpr Key kDown{80, true};
-constexpr Key kIns{82, true};
-constexpr Key kDel{83, true};
-constexpr Key kCtrlLeft{115, true};
-constexpr Key kCtrlRight{116, true};
-constexpr Key kF1{59, true};
-constexpr Key kF10{68, true};
-constexpr Key kAlt8{127, true};
-constexpr Key kAltD{32, true};
+constexpr Key kEnter{pc_key::kEnter, false};
+constexpr Key kEsc{pc_key::kEsc, false};
+constexpr Key kBackspace{pc_key::kBackspace, false};
+constexpr Key kTab{pc_key::kTab, false};
+constexpr Key kCtrlA{pc_key::kCtrlA, false};
+constexpr Key kCtrlBackspace{pc_key::kCtrlBackspace, false};
+constexpr Key kChar255{pc_key::kChar255, false};
+constexpr Key kHome{pc_key::kHome, true};
+constexpr Key kUp{pc_key::kUp, true};
+constexpr Key kPgUp{pc_key::kPageUp, true};
+constexpr Key kLeft{pc_key::kLeft, true};
+constexpr Key kRight{pc_key::kRight, true};
+constexpr Key kEnd{pc_key::kEnd, true};
+constexpr Key kDown{pc_key::kDown, true};
+constexpr Key kIns{pc_key::kIns, true};
+constexpr Key kDel{pc_key::kDel, true};
+constexpr Key kCtrlLeft{pc_key::kCtrlLeft, true};
+constexpr Key kCtrlRight{pc_key::kCtrlRight, true};
+constexpr Key kF1{pc_key::kF1, true};
+constexpr Key kF10{pc_key::kF10, true};
+constexpr Key kAlt8{pc_key::kAlt8, true};
+constexpr Key kAltD{pc_key::kAltD, true};
 
 constexpr int kColumn = 10;  // of the left marker
 constexpr int kRow = 5;
@@ -73,13 +75,13 @@ std::string FieldCells(const Screen& screen, int width) {
   for (int column = kColumn; column <= kColumn + width + 1; ++column) {
     const std::uint8_t character = screen.At(column, kRow).character;
     switch (character) {
-      case 0xFE:
+      case glyph::kSquare:
         cells.push_back('#');
         break;
-      case 0x11:
+      case glyph::kLeftTriangle:
         cells.push_back('<');
         break;
-      case 0x10:
+      case glyph::kRightTriangle:
         cells.push_back('>');
         break;
       default:
@@ -190,7 +192,7 @@ TEST_F(LineEditorTest, NumericFilterKeepsDigitsSignsAndPointsAndReadsCommaAsPoin
     waits_.clear();
     const Outcome outcome = Edit(kNumericMode, test_case.given, 7, 7, {kEnter});
     const int changed = test_case.kept == test_case.given ? 0 : 1;
-    EXPECT_EQ(outcome, (Outcome{test_case.kept, 13, changed}));
+    EXPECT_EQ(outcome, (Outcome{test_case.kept, pc_key::kEnter, changed}));
     std::string shown = "#" + test_case.kept + std::string(7 - test_case.kept.size(), ' ') + "#";
     EXPECT_EQ(FieldAtWait(0, 7), shown);
   }
@@ -198,7 +200,7 @@ TEST_F(LineEditorTest, NumericFilterKeepsDigitsSignsAndPointsAndReadsCommaAsPoin
 
 TEST_F(LineEditorTest, FieldIsDrawnInTheEditColoursAndIdleColoursFollow) {
   const Outcome outcome = Edit(kTextMode, "ab", 4, 4, {kEnter});
-  EXPECT_EQ(outcome, (Outcome{"ab", 13, 0}));
+  EXPECT_EQ(outcome, (Outcome{"ab", pc_key::kEnter, 0}));
   EXPECT_EQ(waits_.at(0).attribute, kEditAttr);
   for (int column = kColumn; column <= kColumn + 5; ++column) {
     EXPECT_EQ(Console.screen.At(column, kRow).attribute, kEditAttr) << column;
@@ -211,7 +213,7 @@ TEST_F(LineEditorTest, FieldIsDrawnInTheEditColoursAndIdleColoursFollow) {
 
 TEST_F(LineEditorTest, FirstCharacterReplacesANumberAndAFullGroupEndsByItself) {
   // No Enter: the third digit fills the field and ends the edit.
-  EXPECT_EQ(Edit(kNumericMode, "123", 3, 3, {'4', '5', '6'}), (Outcome{"456", 13, 1}));
+  EXPECT_EQ(Edit(kNumericMode, "123", 3, 3, {'4', '5', '6'}), (Outcome{"456", pc_key::kEnter, 1}));
   EXPECT_EQ(FieldAtWait(1, 3), "#4  #") << "the old number is blanked by the first key";
 }
 
@@ -235,7 +237,7 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        5,
        1,
        {'1', 'a', '2', kEnter},
-       {"12", 13, 1}},
+       {"12", pc_key::kEnter, 1}},
       {"a first key that moves keeps the number",
        kNumericMode,
        "123",
@@ -243,7 +245,7 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        5,
        1,
        {kRight, '4', kEnter},
-       {"1423", 13, 1}},
+       {"1423", pc_key::kEnter, 1}},
       {"Ins first keeps the number too",
        kNumericMode,
        "12",
@@ -251,7 +253,7 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        5,
        1,
        {kIns, '3', kEnter},
-       {"32", 13, 1}},
+       {"32", pc_key::kEnter, 1}},
       {"insert into a full number changes nothing",
        kNumericMode,
        "123",
@@ -259,7 +261,7 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        3,
        1,
        {kRight, '7', kEnter},
-       {"123", 13, 0}},
+       {"123", pc_key::kEnter, 0}},
       {"overwrite inside a full number goes on",
        kNumericMode,
        "123",
@@ -267,7 +269,7 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        3,
        0,
        {kRight, '7', kEnter},
-       {"173", 13, 1}},
+       {"173", pc_key::kEnter, 1}},
       {"overwrite to the end ends by itself",
        kNumericMode,
        "123",
@@ -275,9 +277,23 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        3,
        0,
        {kRight, '7', '7'},
-       {"177", 13, 1}},
-      {"a blank as first key empties", kNumericMode, "123", 5, 5, 1, {' ', kEnter}, {"", 13, 1}},
-      {"a blank later empties", kNumericMode, "123", 5, 5, 1, {kEnd, ' ', kEnter}, {"", 13, 1}},
+       {"177", pc_key::kEnter, 1}},
+      {"a blank as first key empties",
+       kNumericMode,
+       "123",
+       5,
+       5,
+       1,
+       {' ', kEnter},
+       {"", pc_key::kEnter, 1}},
+      {"a blank later empties",
+       kNumericMode,
+       "123",
+       5,
+       5,
+       1,
+       {kEnd, ' ', kEnter},
+       {"", pc_key::kEnter, 1}},
       {"typing goes on after a blank",
        kNumericMode,
        "123",
@@ -285,7 +301,7 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        5,
        1,
        {'4', ' ', '5', kEnter},
-       {"5", 13, 1}},
+       {"5", pc_key::kEnter, 1}},
       {"a blank empties in overwrite mode",
        kNumericMode,
        "123",
@@ -293,8 +309,8 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        5,
        0,
        {kRight, ' ', kEnter},
-       {"", 13, 1}},
-      {"Alt+D empties and ends", kNumericMode, "123", 5, 5, 1, {kAltD}, {"", 32, 1}},
+       {"", pc_key::kEnter, 1}},
+      {"Alt+D empties and ends", kNumericMode, "123", 5, 5, 1, {kAltD}, {"", pc_key::kAltD, 1}},
       {"Esc returns the filtered edit",
        kNumericMode,
        "1",
@@ -302,8 +318,15 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        5,
        1,
        {kEnd, 'x', '2', kEsc},
-       {"12", 27, 1}},
-      {"Up returns the filtered edit", kNumericMode, "", 5, 5, 1, {'7', 'x', kUp}, {"7", 72, 1}},
+       {"12", pc_key::kEsc, 1}},
+      {"Up returns the filtered edit",
+       kNumericMode,
+       "",
+       5,
+       5,
+       1,
+       {'7', 'x', kUp},
+       {"7", pc_key::kUp, 1}},
       // Text mode.
       {"text mode types before the text",
        kTextMode,
@@ -312,7 +335,7 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        5,
        1,
        {'x', kEnter},
-       {"xabc", 13, 1}},
+       {"xabc", pc_key::kEnter, 1}},
       {"text mode keeps blanks",
        kTextMode,
        "ab",
@@ -320,8 +343,8 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        5,
        1,
        {kEnd, ' ', 'c', kEnter},
-       {"ab c", 13, 1}},
-      {"Alt+D in text mode only ends", kTextMode, "ab", 5, 5, 1, {kAltD}, {"ab", 32, 0}},
+       {"ab c", pc_key::kEnter, 1}},
+      {"Alt+D in text mode only ends", kTextMode, "ab", 5, 5, 1, {kAltD}, {"ab", pc_key::kAltD, 0}},
       {"End and a character on a full text, insert",
        kTextMode,
        "abcde",
@@ -329,7 +352,7 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        5,
        1,
        {kEnd, 'x'},
-       {"abcde", 13, 0}},
+       {"abcde", pc_key::kEnter, 0}},
       {"End and a character on a full text, overwrite",
        kTextMode,
        "abcde",
@@ -337,7 +360,7 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        5,
        0,
        {kEnd, 'x'},
-       {"abcde", 13, 0}},
+       {"abcde", pc_key::kEnter, 0}},
       {"insert inside a full text is ignored",
        kTextMode,
        "abcde",
@@ -345,8 +368,15 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        5,
        1,
        {kRight, 'x', 'y', kEnter},
-       {"abcde", 13, 0}},
-      {"overwrite replaces", kTextMode, "abcde", 5, 5, 0, {kRight, 'x', kEnter}, {"axcde", 13, 1}},
+       {"abcde", pc_key::kEnter, 0}},
+      {"overwrite replaces",
+       kTextMode,
+       "abcde",
+       5,
+       5,
+       0,
+       {kRight, 'x', kEnter},
+       {"axcde", pc_key::kEnter, 1}},
       {"overwrite at the end appends",
        kTextMode,
        "ab",
@@ -354,8 +384,15 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        5,
        0,
        {kEnd, 'c', kEnter},
-       {"abc", 13, 1}},
-      {"typed full ends by itself", kTextMode, "", 3, 3, 1, {'a', 'b', 'c'}, {"abc", 13, 1}},
+       {"abc", pc_key::kEnter, 1}},
+      {"typed full ends by itself",
+       kTextMode,
+       "",
+       3,
+       3,
+       1,
+       {'a', 'b', 'c'},
+       {"abc", pc_key::kEnter, 1}},
       {"Backspace at the start deletes nothing",
        kTextMode,
        "abc",
@@ -363,7 +400,7 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        5,
        1,
        {kBackspace, kEnter},
-       {"abc", 13, 0}},
+       {"abc", pc_key::kEnter, 0}},
       {"Backspace deletes left of the cursor",
        kTextMode,
        "abc",
@@ -371,8 +408,15 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        5,
        1,
        {kRight, kRight, kBackspace, kEnter},
-       {"ac", 13, 1}},
-      {"Backspace on an empty text", kTextMode, "", 5, 5, 1, {kBackspace, kEnter}, {"", 13, 0}},
+       {"ac", pc_key::kEnter, 1}},
+      {"Backspace on an empty text",
+       kTextMode,
+       "",
+       5,
+       5,
+       1,
+       {kBackspace, kEnter},
+       {"", pc_key::kEnter, 0}},
       {"Del at the end deletes nothing",
        kTextMode,
        "abc",
@@ -380,7 +424,7 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        5,
        1,
        {kEnd, kDel, kEnter},
-       {"abc", 13, 0}},
+       {"abc", pc_key::kEnter, 0}},
       {"Del deletes under the cursor",
        kTextMode,
        "abc",
@@ -388,7 +432,7 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        5,
        1,
        {kRight, kDel, kEnter},
-       {"ac", 13, 1}},
+       {"ac", pc_key::kEnter, 1}},
       {"Home and End",
        kTextMode,
        "abc",
@@ -396,7 +440,7 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        5,
        1,
        {kEnd, 'x', kHome, 'y', kEnter},
-       {"yabcx", 13, 1}},
+       {"yabcx", pc_key::kEnter, 1}},
       {"Left stops at the start",
        kTextMode,
        "abc",
@@ -404,7 +448,7 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        5,
        1,
        {kLeft, kLeft, 'x', kEnter},
-       {"xabc", 13, 1}},
+       {"xabc", pc_key::kEnter, 1}},
       {"Right stops at the end",
        kTextMode,
        "ab",
@@ -412,7 +456,7 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        5,
        1,
        {kRight, kRight, kRight, 'x', kEnter},
-       {"abx", 13, 1}},
+       {"abx", pc_key::kEnter, 1}},
       {"an over-long text is cut, and that is a change",
        kTextMode,
        "abcdefg",
@@ -420,13 +464,20 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        4,
        1,
        {kEnter},
-       {"abcd", 13, 1}},
-      {"Esc returns the edited text", kTextMode, "ab", 5, 5, 1, {'x', kEsc}, {"xab", 27, 1}},
-      {"Up ends", kTextMode, "ab", 5, 5, 1, {'x', kUp}, {"xab", 72, 1}},
-      {"Down ends", kTextMode, "ab", 5, 5, 1, {kDown}, {"ab", 80, 0}},
-      {"F10 ends", kTextMode, "ab", 5, 5, 1, {'x', kF10}, {"xab", 68, 1}},
-      {"PgUp ends", kTextMode, "ab", 5, 5, 1, {kPgUp}, {"ab", 73, 0}},
-      {"F1 ends", kTextMode, "ab", 5, 5, 1, {kF1}, {"ab", 59, 0}},
+       {"abcd", pc_key::kEnter, 1}},
+      {"Esc returns the edited text",
+       kTextMode,
+       "ab",
+       5,
+       5,
+       1,
+       {'x', kEsc},
+       {"xab", pc_key::kEsc, 1}},
+      {"Up ends", kTextMode, "ab", 5, 5, 1, {'x', kUp}, {"xab", pc_key::kUp, 1}},
+      {"Down ends", kTextMode, "ab", 5, 5, 1, {kDown}, {"ab", pc_key::kDown, 0}},
+      {"F10 ends", kTextMode, "ab", 5, 5, 1, {'x', kF10}, {"xab", pc_key::kF10, 1}},
+      {"PgUp ends", kTextMode, "ab", 5, 5, 1, {kPgUp}, {"ab", pc_key::kPageUp, 0}},
+      {"F1 ends", kTextMode, "ab", 5, 5, 1, {kF1}, {"ab", pc_key::kF1, 0}},
       {"an extended H is not a character",
        kTextMode,
        "ab",
@@ -434,7 +485,7 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        5,
        1,
        {Key{'H', true}},
-       {"ab", 72, 0}},
+       {"ab", pc_key::kUp, 0}},
       {"ignored keys",
        kTextMode,
        "ab",
@@ -442,7 +493,7 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        5,
        1,
        {kTab, kCtrlA, kCtrlBackspace, kChar255, kAlt8, kEnter},
-       {"ab", 13, 0}},
+       {"ab", pc_key::kEnter, 0}},
       {"an ignored first key uses up the first-key rule",
        kNumericMode,
        "12",
@@ -450,7 +501,7 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        5,
        1,
        {kTab, kCtrlBackspace, kChar255, kAlt8, '3', kEnter},
-       {"312", 13, 1}},
+       {"312", pc_key::kEnter, 1}},
       {"Cyrillic is typed",
        kTextMode,
        "",
@@ -458,7 +509,7 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
        5,
        1,
        {Key{0xA0, false}, Key{0xEF, false}, kEnter},
-       {"\xA0\xEF", 13, 1}},
+       {"\xA0\xEF", pc_key::kEnter, 1}},
   };
   for (const auto& test_case : cases) {
     SCOPED_TRACE(test_case.name);
@@ -472,7 +523,8 @@ TEST_F(LineEditorTest, KeysAndOutcomes) {
 }
 
 TEST_F(LineEditorTest, NumericFieldShowsWhatIsTypedUntilTheFilterAtTheEnd) {
-  EXPECT_EQ(Edit(kNumericMode, "", 5, 5, {'1', 'a', '2', kEnter}), (Outcome{"12", 13, 1}));
+  EXPECT_EQ(Edit(kNumericMode, "", 5, 5, {'1', 'a', '2', kEnter}),
+            (Outcome{"12", pc_key::kEnter, 1}));
   EXPECT_EQ(FieldAtWait(3, 5), "#1a2  #");
 }
 
@@ -516,7 +568,7 @@ TEST_F(LineEditorTest, WordJumpsAcrossSeveralBlanksAndWords) {
 
 TEST_F(LineEditorTest, WindowScrollsOverALongerText) {
   const Outcome outcome = Edit(kTextMode, "abcdefgh", 5, 10, {kEnd, kHome, kEnter});
-  EXPECT_EQ(outcome, (Outcome{"abcdefgh", 13, 0}));
+  EXPECT_EQ(outcome, (Outcome{"abcdefgh", pc_key::kEnter, 0}));
   EXPECT_EQ(FieldAtWait(0, 5), "#abcde>");
   EXPECT_EQ(waits_[0].CursorColumn(), kColumn + 1);
   EXPECT_EQ(FieldAtWait(1, 5), "<defgh#");
@@ -542,7 +594,8 @@ TEST_F(LineEditorTest, MovingAndTypingPastTheWindowScrollIt) {
 }
 
 TEST_F(LineEditorTest, TextLongerThanMaxIsCutEvenWhenScrolling) {
-  EXPECT_EQ(Edit(kTextMode, "abcdefghijkl", 5, 10, {kEnd, kEnter}), (Outcome{"abcdefghij", 13, 1}));
+  EXPECT_EQ(Edit(kTextMode, "abcdefghijkl", 5, 10, {kEnd, kEnter}),
+            (Outcome{"abcdefghij", pc_key::kEnter, 1}));
   EXPECT_EQ(FieldAtWait(1, 5), "<fghij#");
 }
 
@@ -556,7 +609,7 @@ TEST_F(LineEditorTest, WidthAboveMaxIsSwapped) {
   SetUp();
   const Outcome straight = Edit(kTextMode, "abcdefgh", 5, 10, keys);
   EXPECT_EQ(swapped, straight);
-  EXPECT_EQ(swapped, (Outcome{"bcdefxgh", 13, 1}));
+  EXPECT_EQ(swapped, (Outcome{"bcdefxgh", pc_key::kEnter, 1}));
   EXPECT_EQ(swapped_screen, Console.screen);
   ASSERT_EQ(swapped_waits.size(), waits_.size());
   for (std::size_t i = 0; i < waits_.size(); ++i) {
@@ -582,10 +635,10 @@ TEST_F(LineEditorTest, CursorShowsOnlyWhileWaitingInTheShapeOfTheMode) {
 
 TEST_F(LineEditorTest, InsPersistsIntoLaterEdits) {
   Kit.InsertMode = 1;
-  EXPECT_EQ(Edit(kTextMode, "abc", 5, 5, {kIns, 'x', kEnter}), (Outcome{"xbc", 13, 1}));
+  EXPECT_EQ(Edit(kTextMode, "abc", 5, 5, {kIns, 'x', kEnter}), (Outcome{"xbc", pc_key::kEnter, 1}));
   EXPECT_EQ(Kit.InsertMode, 0);
   waits_.clear();
-  EXPECT_EQ(Edit(kTextMode, "abc", 5, 5, {'y', kEnter}), (Outcome{"ybc", 13, 1}));
+  EXPECT_EQ(Edit(kTextMode, "abc", 5, 5, {'y', kEnter}), (Outcome{"ybc", pc_key::kEnter, 1}));
   EXPECT_EQ(ShapeOf(waits_.at(0).screen), CursorShape::kBlock);
   EXPECT_EQ(Kit.InsertMode, 0);
 }
@@ -714,7 +767,7 @@ TEST_F(LineEditorTest, EditFieldUsesTheCallersMarkers) {
 
 TEST_F(LineEditorTest, ControlBytesInTheTextShowAsCharactersInTheirCells) {
   const std::string text = "a\x1B\r\n\a\b";
-  EXPECT_EQ(Edit(kTextMode, text, 6, 6, {kEnd, kEnter}), (Outcome{text, 13, 0}));
+  EXPECT_EQ(Edit(kTextMode, text, 6, 6, {kEnd, kEnter}), (Outcome{text, pc_key::kEnter, 0}));
   EXPECT_EQ(FieldAtWait(0, 6), "#" + text + "#");
   EXPECT_EQ(waits_.at(1).CursorColumn(), kColumn + 7);
   EXPECT_EQ(waits_.at(1).screen.CursorRow(), kRow);
