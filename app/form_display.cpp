@@ -7,6 +7,7 @@
 #include "platform/console/cp866.h"
 #include "platform/console/cp866_glyphs.h"
 #include "platform/console/io_error.h"
+#include "platform/console/program_end.h"
 
 namespace {
 

@@ -5,6 +5,7 @@
 #include "kit/kit_state.h"
 #include "platform/console/console.h"
 #include "platform/console/cp866_glyphs.h"
+#include "platform/console/program_end.h"
 
 namespace {
 

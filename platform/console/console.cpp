@@ -106,7 +106,11 @@ void WriteGlyphs(const String255& text) {
 
 void WriteLine(const String255& text) {
   if (IoErrorPending()) return;
-  WriteText(text);
+  WriteFinalLine(text);
+}
+
+void WriteFinalLine(const String255& text) {
+  for (std::uint8_t byte : text) WriteByte(byte);
   WriteByte(kCarriageReturn);
   WriteByte(kLineFeed);
 }

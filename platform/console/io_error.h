@@ -2,7 +2,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 enum IoErrorCode : std::uint16_t {
   kNoIoError = 0,
@@ -42,10 +41,3 @@ extern IoErrorState IoError;
 void SetIoError(std::uint16_t code);
 bool IoErrorPending();
 std::uint16_t TakeIoError();
-
-// With an error pending, ends the program with the error report. The place in the report names
-// this call's source line, so the same failing check always gives the same place.
-void CheckIoError(SourcePlace where = SourcePlace::Current());
-
-// "Runtime error 101 at 1A2B:0042." and a line end.
-std::string RuntimeErrorReport(std::uint16_t code, SourcePlace where);

@@ -1,10 +1,12 @@
-// The one way out of the program: restore the device, say the last words, exit.
+// The one way out of the program: restore the device, say the last words, exit; and the check
+// that takes it when an input/output error is pending.
 #pragma once
 
 #include <cstdint>
 #include <string>
 
 #include "platform/console/backend.h"
+#include "platform/console/io_error.h"
 
 [[noreturn]] void EndProgram(const Ending& ending);
 
@@ -16,3 +18,10 @@
 
 // The last rows of the screen that hold text, trailing blanks cut, as code page 866 lines.
 std::string ScreenWords(const Screen& screen, std::uint8_t& attribute);
+
+// With an error pending, ends the program with the error report. The place in the report names
+// this call's source line, so the same failing check always gives the same place.
+void CheckIoError(SourcePlace where = SourcePlace::Current());
+
+// "Runtime error 101 at 1A2B:0042." and a line end.
+std::string RuntimeErrorReport(std::uint16_t code, SourcePlace where);

@@ -10,6 +10,7 @@
 #include <iterator>
 
 #include "platform/console/io_error.h"
+#include "platform/console/program_end.h"
 
 namespace {
 
