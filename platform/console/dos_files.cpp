@@ -8,6 +8,7 @@
 #include <array>
 #include <cerrno>
 #include <memory>
+#include <utility>
 
 #include "platform/console/io_error.h"
 
@@ -40,20 +41,17 @@ bool RequireOpen(const DosFile& file) {
   return false;
 }
 
-void CloseQuietly(DosFile& file) {
-  if (file.open) ::close(file.descriptor);
-  file = {};
-}
-
 void Open(DosFile& file, std::string_view name, int flags, std::uint16_t record_size) {
-  CloseQuietly(file);
+  file = {};
   const std::string path = ResolveDosName(name);
   const int descriptor = ::open(path.c_str(), flags | O_RDWR | O_CLOEXEC, 0666);
   if (descriptor < 0) {
     Fail(errno, FileOperation::kOpen);
     return;
   }
-  file = {.open = true, .written = false, .descriptor = descriptor, .record_size = record_size};
+  file.open = true;
+  file.descriptor = descriptor;
+  file.record_size = record_size;
 }
 
 // Writes all of `bytes`, going on after partial writes; false (with the error set) otherwise.
@@ -72,6 +70,26 @@ bool WriteAll(DosFile& file, std::span<const std::uint8_t> bytes) {
 }
 
 }  // namespace
+
+DosFile::DosFile(DosFile&& other) noexcept
+    : open(std::exchange(other.open, false)),
+      written(std::exchange(other.written, false)),
+      descriptor(std::exchange(other.descriptor, 0)),
+      record_size(std::exchange(other.record_size, 0)) {}
+
+DosFile& DosFile::operator=(DosFile&& other) noexcept {
+  if (this == &other) return *this;
+  if (open) ::close(descriptor);
+  open = std::exchange(other.open, false);
+  written = std::exchange(other.written, false);
+  descriptor = std::exchange(other.descriptor, 0);
+  record_size = std::exchange(other.record_size, 0);
+  return *this;
+}
+
+DosFile::~DosFile() {
+  if (open) ::close(descriptor);
+}
 
 std::uint16_t DosErrorFor(int error_number, FileOperation operation) {
   for (const auto& row : kErrnoTable) {
@@ -163,6 +181,7 @@ void CloseFile(DosFile& file) {
   if (file.written && ::fsync(file.descriptor) != 0 && errno != EINVAL && errno != EROFS) {
     Fail(errno, FileOperation::kClose);
   }
+  file.open = false;
   if (::close(file.descriptor) != 0 && file.written && errno != EINTR) {
     Fail(errno, FileOperation::kClose);
   }

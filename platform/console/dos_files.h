@@ -9,7 +9,16 @@
 
 #include "platform/console/counted_string.h"
 
+// An open file owns its descriptor: replacing or dropping the handle closes it unchecked.
+// CloseFile is the close whose failure counts.
 struct DosFile {
+  DosFile() = default;
+  DosFile(DosFile&& other) noexcept;
+  DosFile& operator=(DosFile&& other) noexcept;
+  DosFile(const DosFile&) = delete;
+  DosFile& operator=(const DosFile&) = delete;
+  ~DosFile();
+
   bool open = false;  // a zero handle is a closed one
   bool written = false;
   int descriptor = 0;

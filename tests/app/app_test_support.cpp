@@ -61,7 +61,6 @@ void AppTest::SetUp() {
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
   directory_ = pattern;
   std::filesystem::current_path(directory_);
-  if (StationFile.handle.open) ::close(StationFile.handle.descriptor);
   Console = {};
   IoError = {};
   Kit = {};
@@ -72,7 +71,6 @@ void AppTest::SetUp() {
 }
 
 void AppTest::TearDown() {
-  if (StationFile.handle.open) ::close(StationFile.handle.descriptor);
   StationFile = {};
   std::filesystem::current_path(previous_directory_);
   std::error_code ignored;

@@ -1,5 +1,6 @@
 #include "platform/console/dos_files.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -176,6 +177,40 @@ TEST_F(DosFilesTest, NamesMatchRegardlessOfCaseExactFirst) {
   Put("vorndat.dat", "exact");
   EXPECT_EQ(ResolveDosName("vorndat.dat"), "vorndat.dat");
   EXPECT_EQ(ResolveDosName("new.me"), "new.me");
+}
+
+bool DescriptorOpen(int descriptor) { return ::fcntl(descriptor, F_GETFD) != -1; }
+
+long OpenDescriptors() {
+  return std::distance(fs::directory_iterator("/proc/self/fd"), fs::directory_iterator());
+}
+
+// The handle owns its descriptor: it goes with the handle, moves with it, is closed when the
+// handle is opened again, and is not closed twice.
+TEST_F(DosFilesTest, HandleClosesItsFileWhenDroppedOrReopenedAndMovesIt) {
+  Put("a.dat", "aaaa");
+  Put("b.dat", "bbbb");
+  const long before = OpenDescriptors();
+  int descriptor = -1;
+  {
+    DosFile file;
+    OpenExisting(file, "a.dat", 4);
+    ASSERT_TRUE(file.open);
+    descriptor = file.descriptor;
+    DosFile moved = std::move(file);
+    EXPECT_FALSE(file.open);  // NOLINT(bugprone-use-after-move): the moved-from handle is closed
+    EXPECT_EQ(moved.descriptor, descriptor);
+    EXPECT_TRUE(DescriptorOpen(descriptor));
+    for (int i = 0; i < 3; ++i) OpenExisting(moved, i % 2 == 0 ? "b.dat" : "a.dat", 4);
+    EXPECT_EQ(OpenDescriptors(), before + 1);
+    CloseFile(moved);
+    EXPECT_FALSE(IoErrorPending());
+    EXPECT_EQ(OpenDescriptors(), before);
+    OpenExisting(moved, "a.dat", 4);
+    descriptor = moved.descriptor;
+  }
+  EXPECT_FALSE(DescriptorOpen(descriptor));
+  EXPECT_EQ(OpenDescriptors(), before);
 }
 
 TEST_F(DosFilesTest, ReportNamesTheCheckThatFound) {
