@@ -2,95 +2,57 @@
 
 #include "app/form_state.h"
 #include "kit/line_editor.h"
-#include "platform/console/cp866_glyphs.h"
 
 namespace {
 
 using namespace station_fields;
+using enum EditRoutine;
 
-using namespace glyph;
-
-constexpr FieldRow Text(RecordField field, std::uint8_t column, std::uint8_t row) {
-  return {field,   0,       EditRoutine::kText, column,        row, field.capacity, kTextMode,
-          kSquare, kSquare, kLeftTriangle,      kRightTriangle};
-}
-
-constexpr FieldRow Number(RecordField field, std::uint8_t column, std::uint8_t row) {
-  return {field,   0,       EditRoutine::kNumber, column,        row, field.capacity, kNumericMode,
-          kSquare, kSquare, kLeftTriangle,        kRightTriangle};
-}
-
-constexpr FieldRow Digits(RecordField field, std::uint8_t first, std::uint8_t width,
-                          std::uint8_t column, std::uint8_t row, char left, char right) {
-  return {field,
-          first,
-          EditRoutine::kField,
-          column,
-          row,
-          width,
-          kNumericMode,
-          static_cast<std::uint8_t>(left),
-          static_cast<std::uint8_t>(right),
-          kBlank,
-          kBlank};
-}
-
-constexpr FieldRow About(RecordField field, std::uint8_t row) {
-  return {field,
-          0,
-          EditRoutine::kField,
-          18,
-          row,
-          field.capacity,
-          kTextMode,
-          kLightVertical,
-          kLightVertical,
-          kBlank,
-          kBlank};
-}
-
-constexpr char kSq = static_cast<char>(kSquare);
+constexpr std::uint8_t kSq = glyph::kSquare;
+constexpr FieldMarkers kAboutMarkers = {.left = glyph::kLightVertical,
+                                        .right = glyph::kLightVertical};
 
 }  // namespace
 
 // In the form's order, top to bottom: the BBS software comes before the FTN addresses, although
-// the record holds them the other way round.
+// the record holds them the other way round. A digit group is edited in numeric mode between
+// the form's own separators.
 // clang-format off
-const std::array<FieldRow, 34> kFieldTable{{
-    Text(kStationName, 39, 6),
-    Text(kSysopName, 31, 7),
-    Digits(kModemPhone, 1, 3, 28, 9, kSq, '-'),
-    Digits(kModemPhone, 4, 2, 32, 9, '-', '-'),
-    Digits(kModemPhone, 6, 2, 35, 9, '-', kSq),
-    Digits(kModemHours, 1, 2, 27, 10, kSq, ':'),
-    Digits(kModemHours, 3, 2, 30, 10, ':', '-'),
-    Digits(kModemHours, 5, 2, 33, 10, '-', ':'),
-    Digits(kModemHours, 7, 2, 36, 10, ':', kSq),
-    Digits(kModemHours, 9, 2, 27, 11, kSq, ':'),
-    Digits(kModemHours, 11, 2, 30, 11, ':', '-'),
-    Digits(kModemHours, 13, 2, 33, 11, '-', ':'),
-    Digits(kModemHours, 15, 2, 36, 11, ':', kSq),
-    Digits(kVoicePhone, 1, 3, 67, 9, kSq, '-'),
-    Digits(kVoicePhone, 4, 2, 71, 9, '-', '-'),
-    Digits(kVoicePhone, 6, 2, 74, 9, '-', kSq),
-    Digits(kVoiceHours, 1, 2, 66, 10, kSq, ':'),
-    Digits(kVoiceHours, 3, 2, 69, 10, ':', '-'),
-    Digits(kVoiceHours, 5, 2, 72, 10, '-', ':'),
-    Digits(kVoiceHours, 7, 2, 75, 10, ':', kSq),
-    Digits(kVoiceHours, 9, 2, 66, 11, kSq, ':'),
-    Digits(kVoiceHours, 11, 2, 69, 11, ':', '-'),
-    Digits(kVoiceHours, 13, 2, 72, 11, '-', ':'),
-    Digits(kVoiceHours, 15, 2, 75, 11, ':', kSq),
-    Text(kModemModel, 16, 12),
-    Number(kModemSpeed, 72, 12),
-    Text(kBbsSoftware, 22, 13),
-    Text(kFtnAddresses, 14, 14),
-    Text(kHttpAddress, 22, 15),
-    Text(kFtpAddress, 22, 16),
-    Text(kEmailAddress, 22, 17),
-    About(kAboutLine1, 19),
-    About(kAboutLine2, 20),
-    About(kAboutLine3, 21),
+constexpr std::array<FieldRow, 34> kFieldTable{{
+    {.field = kStationName, .column = 39, .row = 6},
+    {.field = kSysopName, .column = 31, .row = 7},
+    {.field = kModemPhone, .column = 28, .row = 9, .routine = kField, .first_position = 1, .width = 3, .mode = kNumericMode, .markers = {kSq, '-'}},
+    {.field = kModemPhone, .column = 32, .row = 9, .routine = kField, .first_position = 4, .width = 2, .mode = kNumericMode, .markers = {'-', '-'}},
+    {.field = kModemPhone, .column = 35, .row = 9, .routine = kField, .first_position = 6, .width = 2, .mode = kNumericMode, .markers = {'-', kSq}},
+    {.field = kModemHours, .column = 27, .row = 10, .routine = kField, .first_position = 1, .width = 2, .mode = kNumericMode, .markers = {kSq, ':'}},
+    {.field = kModemHours, .column = 30, .row = 10, .routine = kField, .first_position = 3, .width = 2, .mode = kNumericMode, .markers = {':', '-'}},
+    {.field = kModemHours, .column = 33, .row = 10, .routine = kField, .first_position = 5, .width = 2, .mode = kNumericMode, .markers = {'-', ':'}},
+    {.field = kModemHours, .column = 36, .row = 10, .routine = kField, .first_position = 7, .width = 2, .mode = kNumericMode, .markers = {':', kSq}},
+    {.field = kModemHours, .column = 27, .row = 11, .routine = kField, .first_position = 9, .width = 2, .mode = kNumericMode, .markers = {kSq, ':'}},
+    {.field = kModemHours, .column = 30, .row = 11, .routine = kField, .first_position = 11, .width = 2, .mode = kNumericMode, .markers = {':', '-'}},
+    {.field = kModemHours, .column = 33, .row = 11, .routine = kField, .first_position = 13, .width = 2, .mode = kNumericMode, .markers = {'-', ':'}},
+    {.field = kModemHours, .column = 36, .row = 11, .routine = kField, .first_position = 15, .width = 2, .mode = kNumericMode, .markers = {':', kSq}},
+    {.field = kVoicePhone, .column = 67, .row = 9, .routine = kField, .first_position = 1, .width = 3, .mode = kNumericMode, .markers = {kSq, '-'}},
+    {.field = kVoicePhone, .column = 71, .row = 9, .routine = kField, .first_position = 4, .width = 2, .mode = kNumericMode, .markers = {'-', '-'}},
+    {.field = kVoicePhone, .column = 74, .row = 9, .routine = kField, .first_position = 6, .width = 2, .mode = kNumericMode, .markers = {'-', kSq}},
+    {.field = kVoiceHours, .column = 66, .row = 10, .routine = kField, .first_position = 1, .width = 2, .mode = kNumericMode, .markers = {kSq, ':'}},
+    {.field = kVoiceHours, .column = 69, .row = 10, .routine = kField, .first_position = 3, .width = 2, .mode = kNumericMode, .markers = {':', '-'}},
+    {.field = kVoiceHours, .column = 72, .row = 10, .routine = kField, .first_position = 5, .width = 2, .mode = kNumericMode, .markers = {'-', ':'}},
+    {.field = kVoiceHours, .column = 75, .row = 10, .routine = kField, .first_position = 7, .width = 2, .mode = kNumericMode, .markers = {':', kSq}},
+    {.field = kVoiceHours, .column = 66, .row = 11, .routine = kField, .first_position = 9, .width = 2, .mode = kNumericMode, .markers = {kSq, ':'}},
+    {.field = kVoiceHours, .column = 69, .row = 11, .routine = kField, .first_position = 11, .width = 2, .mode = kNumericMode, .markers = {':', '-'}},
+    {.field = kVoiceHours, .column = 72, .row = 11, .routine = kField, .first_position = 13, .width = 2, .mode = kNumericMode, .markers = {'-', ':'}},
+    {.field = kVoiceHours, .column = 75, .row = 11, .routine = kField, .first_position = 15, .width = 2, .mode = kNumericMode, .markers = {':', kSq}},
+    {.field = kModemModel, .column = 16, .row = 12},
+    {.field = kModemSpeed, .column = 72, .row = 12, .routine = kNumber},
+    {.field = kBbsSoftware, .column = 22, .row = 13},
+    {.field = kFtnAddresses, .column = 14, .row = 14},
+    {.field = kHttpAddress, .column = 22, .row = 15},
+    {.field = kFtpAddress, .column = 22, .row = 16},
+    {.field = kEmailAddress, .column = 22, .row = 17},
+    {.field = kAboutLine1, .column = 18, .row = 19, .routine = kField, .markers = kAboutMarkers},
+    {.field = kAboutLine2, .column = 18, .row = 20, .routine = kField, .markers = kAboutMarkers},
+    {.field = kAboutLine3, .column = 18, .row = 21, .routine = kField, .markers = kAboutMarkers},
 }};
 // clang-format on
 
@@ -102,7 +64,7 @@ void Load(const FieldRow& row) {
     return;
   }
   Form.EditBuffer.Clear();
-  for (int k = 0; k < row.width; ++k) {
+  for (int k = 0; k < row.Width(); ++k) {
     Form.EditBuffer.Append(row.field.Position(Station, row.first_position + k));
   }
 }
@@ -110,17 +72,17 @@ void Load(const FieldRow& row) {
 void Edit(const FieldRow& row) {
   switch (row.routine) {
     case EditRoutine::kText:
-      EditText(row.column, row.row, Form.EditBuffer, row.width, row.width, Form.EditBuffer,
+      EditText(row.column, row.row, Form.EditBuffer, row.Width(), row.Width(), Form.EditBuffer,
                Form.LastKey, Form.Changed);
       break;
     case EditRoutine::kNumber:
-      EditNumber(row.column, row.row, Form.EditBuffer, row.width, row.width, Form.EditBuffer,
+      EditNumber(row.column, row.row, Form.EditBuffer, row.Width(), row.Width(), Form.EditBuffer,
                  Form.LastKey, Form.Changed);
       break;
     case EditRoutine::kField:
-      EditField(row.column, row.row, Form.EditBuffer, row.width, row.width, row.mode,
-                row.left_marker, row.right_marker, row.left_scroll_marker, row.right_scroll_marker,
-                Form.EditBuffer, Form.LastKey, Form.Changed);
+      EditField(row.column, row.row, Form.EditBuffer, row.Width(), row.Width(), row.mode,
+                row.markers.left, row.markers.right, row.markers.left_scroll,
+                row.markers.right_scroll, Form.EditBuffer, Form.LastKey, Form.Changed);
       break;
   }
 }
@@ -132,7 +94,7 @@ void Store(const FieldRow& row) {
     row.field.SetText(Station, Form.EditBuffer);
     return;
   }
-  for (int k = 1; k <= row.width; ++k) {
+  for (int k = 1; k <= row.Width(); ++k) {
     if (Form.EditBuffer.size() >= static_cast<std::size_t>(k)) {
       row.field.SetPosition(Station, row.first_position + k - 1, Form.EditBuffer.At(k));
     }
