@@ -105,6 +105,8 @@ class PtyChild {
     setrlimit(RLIMIT_CORE, &no_core);
     alarm(kChildGuardSeconds);  // a child that hangs dies instead of outliving the test
     setenv("TERM", "xterm-256color", 1);
+    // The bytes expected are UTF-8, whatever locale the suite itself runs in.
+    setenv("LC_ALL", "C.UTF-8", 1);
     unsetenv("NO_COLOR");
     int code = 100;
     {
