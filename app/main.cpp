@@ -14,11 +14,16 @@ constexpr std::string_view kUsage =
     "Usage: vorn\n"
     "The BBS registration questionnaire. Fill in the form in the terminal; F10 (or Ctrl+S)\n"
     "records it in vorndat.dat and writes ADM_VORN.ME in the current directory, Esc leaves\n"
-    "without saving. The program takes no arguments.\n"
-    "  --help     show this text and exit\n"
-    "  --version  show the version and exit\n";
+    "without saving.\n"
+    "  -h, --help  show this text and exit\n"
+    "  --version   show the version and exit\n"
+    "Every other argument is ignored, so a BBS menu may pass its usual options (-N1).\n";
 
-constexpr std::string_view kVersion = "vorn 1.3\n";
+// An answer lost to a full disk or a closed pipe is a failure, as it is for any Unix tool.
+int Answer(std::string_view text) {
+  const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
+  return written && std::fflush(stdout) == 0 ? 0 : 1;
+}
 
 std::string NoTerminal(std::string_view reason) {
   return "no terminal to show the form on (" + std::string(reason) + ")";
@@ -49,14 +54,8 @@ int main(int argc, char** argv) {
   // The program takes no arguments; these two answer and leave every file alone.
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument == "--help" || argument == "-h") {
-      std::fputs(kUsage.data(), stdout);
-      return 0;
-    }
-    if (argument == "--version") {
-      std::fputs(kVersion.data(), stdout);
-      return 0;
-    }
+    if (argument == "--help" || argument == "-h") return Answer(kUsage);
+    if (argument == "--version") return Answer("vorn " VORN_VERSION "\n");
   }
   // Last words to a closed pipe are lost, but the exit code must still be the program's own.
   std::signal(SIGPIPE, SIG_IGN);

@@ -3,6 +3,7 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -191,7 +192,9 @@ TEST_F(SpineTest, HelpAndVersionAnswerWithoutATerminal) {
   const struct {
     const char* argument;
     const char* first_line;
-  } cases[] = {{"--version", "vorn 1.3\n"}, {"--help", "Usage: vorn\n"}};
+  } cases[] = {{"--version", "vorn " VORN_VERSION "\n"},
+               {"--help", "Usage: vorn\n"},
+               {"-h", "Usage: vorn\n"}};
   for (const auto& test : cases) {
     SCOPED_TRACE(test.argument);
     ProgramRun run = Vorn();
@@ -203,6 +206,28 @@ TEST_F(SpineTest, HelpAndVersionAnswerWithoutATerminal) {
     EXPECT_EQ(result.err, "");
     EXPECT_TRUE(std::filesystem::is_empty(directory_.path()));
   }
+}
+
+TEST_F(SpineTest, AnswerToAFullStandardOutputFails) {
+  for (const char* argument : {"--help", "--version"}) {
+    SCOPED_TRACE(argument);
+    const std::string command = std::string(VORN_BINARY) + " " + argument + " >/dev/full";
+    const int status = std::system(command.c_str());
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 1);
+  }
+}
+
+// A BBS menu starts every program with its own options, such as the node number.
+TEST_F(SpineTest, MenuOptionsAreIgnored) {
+  ProgramRun run = Vorn();
+  run.arguments.push_back("-N1");
+  PtyTerminal vorn(run);
+  ASSERT_TRUE(WaitForForm(vorn));
+  vorn.Press(Key::kEsc);
+  ASSERT_TRUE(vorn.WaitForExit());
+  EXPECT_EQ(vorn.exit_status(), 0);
+  EXPECT_TRUE(ShowsBanner(vorn));
 }
 
 }  // namespace
