@@ -29,6 +29,7 @@ enum class InputEvent : std::uint8_t {
 struct Ending {
   int exit_code = 0;
   std::string words;
+  std::string diagnostic = {};  // one line for standard error, after the words; empty for none
   std::uint8_t attribute = 0x07;
   bool touch_terminal = true;  // false once the terminal has hung up
 };

@@ -31,22 +31,22 @@ constexpr std::array kErrnoTable{
 
 constexpr std::uint16_t kTextFileRecordSize = 1;
 
-void Fail(int error_number, FileOperation operation) {
-  SetIoError(DosErrorFor(error_number, operation));
+void Fail(const DosFile& file, int error_number, FileOperation operation) {
+  SetIoError(DosErrorFor(error_number, operation), error_number, file.name);
 }
 
 bool RequireOpen(const DosFile& file) {
   if (file.open) return true;
-  SetIoError(kFileNotOpen);
+  SetIoError(kFileNotOpen, EBADF, file.name);
   return false;
 }
 
 void Open(DosFile& file, std::string_view name, int flags, std::uint16_t record_size) {
   file = {};
-  const std::string path = ResolveDosName(name);
-  const int descriptor = ::open(path.c_str(), flags | O_RDWR | O_CLOEXEC, 0666);
+  file.name = ResolveDosName(name);
+  const int descriptor = ::open(file.name.c_str(), flags | O_RDWR | O_CLOEXEC, 0666);
   if (descriptor < 0) {
-    Fail(errno, FileOperation::kOpen);
+    Fail(file, errno, FileOperation::kOpen);
     return;
   }
   file.open = true;
@@ -61,7 +61,7 @@ bool WriteAll(DosFile& file, std::span<const std::uint8_t> bytes) {
     const ssize_t count = ::write(file.descriptor, bytes.data(), bytes.size());
     if (count < 0 && errno == EINTR) continue;
     if (count <= 0) {
-      Fail(count < 0 ? errno : ENOSPC, FileOperation::kWrite);
+      Fail(file, count < 0 ? errno : ENOSPC, FileOperation::kWrite);
       return false;
     }
     bytes = bytes.subspan(static_cast<std::size_t>(count));
@@ -75,7 +75,8 @@ DosFile::DosFile(DosFile&& other) noexcept
     : open(std::exchange(other.open, false)),
       written(std::exchange(other.written, false)),
       descriptor(std::exchange(other.descriptor, 0)),
-      record_size(std::exchange(other.record_size, 0)) {}
+      record_size(std::exchange(other.record_size, 0)),
+      name(std::move(other.name)) {}
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this == &other) return *this;
@@ -84,6 +85,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
   written = std::exchange(other.written, false);
   descriptor = std::exchange(other.descriptor, 0);
   record_size = std::exchange(other.record_size, 0);
+  name = std::move(other.name);
   return *this;
 }
 
@@ -136,7 +138,7 @@ void CreateFile(DosFile& file, std::string_view name, std::uint16_t record_size)
 void SeekRecord(DosFile& file, std::uint32_t record) {
   if (!RequireOpen(file)) return;
   const off_t offset = static_cast<off_t>(record) * file.record_size;
-  if (::lseek(file.descriptor, offset, SEEK_SET) < 0) Fail(errno, FileOperation::kSeek);
+  if (::lseek(file.descriptor, offset, SEEK_SET) < 0) Fail(file, errno, FileOperation::kSeek);
 }
 
 void ReadRecord(DosFile& file, std::span<std::uint8_t> record) {
@@ -146,13 +148,13 @@ void ReadRecord(DosFile& file, std::span<std::uint8_t> record) {
     const ssize_t count = ::read(file.descriptor, record.data() + got, record.size() - got);
     if (count < 0 && errno == EINTR) continue;
     if (count < 0) {
-      Fail(errno, FileOperation::kRead);
+      Fail(file, errno, FileOperation::kRead);
       return;
     }
     if (count == 0) break;
     got += static_cast<std::size_t>(count);
   }
-  if (got < record.size()) SetIoError(kDiskReadError);
+  if (got < record.size()) SetIoError(kDiskReadError, 0, file.name);
 }
 
 void WriteRecord(DosFile& file, std::span<const std::uint8_t> record) {
@@ -179,11 +181,11 @@ void CloseFile(DosFile& file) {
   if (!RequireOpen(file)) return;
   // Devices such as /dev/full cannot be synced; that is not a failure of the data.
   if (file.written && ::fsync(file.descriptor) != 0 && errno != EINVAL && errno != EROFS) {
-    Fail(errno, FileOperation::kClose);
+    Fail(file, errno, FileOperation::kClose);
   }
   file.open = false;
   if (::close(file.descriptor) != 0 && file.written && errno != EINTR) {
-    Fail(errno, FileOperation::kClose);
+    Fail(file, errno, FileOperation::kClose);
   }
   file = {};
 }

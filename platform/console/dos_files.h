@@ -23,6 +23,7 @@ struct DosFile {
   bool written = false;
   int descriptor = 0;
   std::uint16_t record_size = 0;
+  std::string name;  // as found in the directory, for the error's message
 };
 
 enum class FileOperation : std::uint8_t { kOpen, kRead, kWrite, kSeek, kClose };

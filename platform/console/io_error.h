@@ -1,7 +1,9 @@
 // The pending input/output error: left by a failing operation, taken or checked later.
 #pragma once
 
+#include <array>
 #include <cstdint>
+#include <string_view>
 
 enum IoErrorCode : std::uint16_t {
   kNoIoError = 0,
@@ -31,13 +33,16 @@ class SourcePlace {
   unsigned line_;
 };
 
+// The error and what caused it, kept for the line that tells the user why in the Unix way.
 struct IoErrorState {
   std::uint16_t pending = kNoIoError;
+  int cause = 0;                // the errno behind the error; 0 when there was none
+  std::array<char, 64> file{};  // the file's name, cut to fit and NUL-ended; empty when none
 };
 
 extern IoErrorState IoError;
 
 // The first failure is the one reported: later failures while it is pending are its echoes.
-void SetIoError(std::uint16_t code);
+void SetIoError(std::uint16_t code, int cause = 0, std::string_view file = {});
 bool IoErrorPending();
 std::uint16_t TakeIoError();

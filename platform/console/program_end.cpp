@@ -1,7 +1,9 @@
 #include "platform/console/program_end.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string_view>
 
 #include "platform/console/console.h"
@@ -25,7 +27,36 @@ std::uint16_t FileNameHash(std::string_view path) {
   return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
 }
 
+// The errno a DOS error stands for, when the failure itself gave none (a short read).
+int TypicalCause(std::uint16_t code) {
+  switch (code) {
+    case kFileNotFound:
+      return ENOENT;
+    case kPathNotFound:
+      return ENOTDIR;
+    case kTooManyOpenFiles:
+      return EMFILE;
+    case kAccessDenied:
+      return EACCES;
+    case kDiskReadError:
+      return EIO;
+    case kFileNotOpen:
+      return EBADF;
+    default:
+      return ENOSPC;
+  }
+}
+
 }  // namespace
+
+std::string IoErrorMessage(const IoErrorState& error) {
+  std::string message = "vorn: ";
+  const std::string_view file = error.file.data();
+  if (!file.empty()) message.append(file).append(": ");
+  message.append(std::strerror(error.cause != 0 ? error.cause : TypicalCause(error.pending)));
+  message.push_back('\n');
+  return message;
+}
 
 std::string ScreenWords(const Screen& screen, std::uint8_t& attribute) {
   int last_row = 0;
@@ -80,5 +111,7 @@ std::string RuntimeErrorReport(std::uint16_t code, SourcePlace where) {
 void CheckIoError(SourcePlace where) {
   if (!IoErrorPending()) return;
   const std::uint16_t code = IoError.pending;
-  EndProgram({.exit_code = code, .words = RuntimeErrorReport(code, where)});
+  EndProgram({.exit_code = code,
+              .words = RuntimeErrorReport(code, where),
+              .diagnostic = IoErrorMessage(IoError)});
 }

@@ -23,5 +23,8 @@ std::string ScreenWords(const Screen& screen, std::uint8_t& attribute);
 // this call's source line, so the same failing check always gives the same place.
 void CheckIoError(SourcePlace where = SourcePlace::Current());
 
+// "vorn: ADM_VORN.ME: No space left on device" and a line end: the file and the cause.
+std::string IoErrorMessage(const IoErrorState& error);
+
 // "Runtime error 101 at 1A2B:0042." and a line end.
 std::string RuntimeErrorReport(std::uint16_t code, SourcePlace where);

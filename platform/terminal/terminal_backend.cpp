@@ -249,6 +249,8 @@ void TerminalBackend::Finish(const Ending& ending, const Screen& screen) {
       ending.words, ForegroundSgr(ending.attribute, words_depth), WordsCharset::kLocale);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
+  // Only after the report, which stays alone on standard output.
+  std::fputs(ending.diagnostic.c_str(), stderr);
 }
 
 std::unique_ptr<Backend> OpenTerminalBackend(const TerminalTexts& texts, std::string& error) {

@@ -154,6 +154,7 @@ TEST_F(SpineTest, ReadOnlyDataFileIsError5AndStaysAsItWas) {
 
   EXPECT_EQ(vorn.exit_status(), 5);
   EXPECT_NE(RowMatching(vorn, ReportPattern("005")), "") << vorn.Dump();
+  EXPECT_NE(RowMatching(vorn, "vorn: vorndat\\.dat: Permission denied"), "") << vorn.Dump();
   EXPECT_TRUE(LeftTerminalAsFound(vorn));
   EXPECT_TRUE(SameBytes(EarlierRecord(), DataFile()));
 }
@@ -173,6 +174,7 @@ TEST_F(SpineTest, FullDiskUnderTheSubmissionFileIsError101AfterTheKey) {
 
   EXPECT_EQ(vorn.exit_status(), 101);
   EXPECT_NE(RowMatching(vorn, ReportPattern("101")), "") << vorn.Dump();
+  EXPECT_NE(RowMatching(vorn, "vorn: ADM_VORN\\.ME: No space left on device"), "") << vorn.Dump();
   EXPECT_TRUE(LeftTerminalAsFound(vorn));
   EXPECT_TRUE(SameBytes(DefaultRecord(), DataFile()));
 }

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <regex>
+
 #include "platform/console/headless_backend.h"
 #include "platform/console/io_error.h"
 #include "platform/console/program_end.h"
@@ -197,6 +200,21 @@ TEST_F(ConsoleTest, NormalEndSaysWhatTheScreenSays) {
     EXPECT_EQ(ended.ending.exit_code, 0);
     EXPECT_EQ(ended.ending.words, "   banner \xFE\n");
     EXPECT_EQ(ended.ending.attribute, 0x0A);
+  }
+}
+
+// The report stays alone in the words for standard output; why it failed goes beside it.
+TEST_F(ConsoleTest, ErrorCheckEndsWithTheReportAndItsCause) {
+  SetIoError(kAccessDenied, EACCES, "vorndat.dat");
+  try {
+    CheckIoError();
+    FAIL();
+  } catch (const ProgramEnded& ended) {
+    EXPECT_EQ(ended.ending.exit_code, 5);
+    EXPECT_TRUE(std::regex_match(ended.ending.words,
+                                 std::regex("Runtime error 005 at [0-9A-F]{4}:[0-9A-F]{4}\\.\n")))
+        << ended.ending.words;
+    EXPECT_EQ(ended.ending.diagnostic, "vorn: vorndat.dat: Permission denied\n");
   }
 }
 

@@ -213,6 +213,75 @@ TEST_F(DosFilesTest, HandleClosesItsFileWhenDroppedOrReopenedAndMovesIt) {
   EXPECT_EQ(OpenDescriptors(), before);
 }
 
+// What the failing operation saw, as the message on standard error gives it.
+TEST_F(DosFilesTest, MessageNamesTheFileAndTheCauseOfTheFirstFailure) {
+  Put("short.dat", "abc");
+  fs::create_symlink("/dev/full", "full.txt");
+  fs::create_directory("DIR.DAT");
+  const struct {
+    const char* name;
+    void (*fail)();
+    const char* message;
+  } cases[] = {
+      {"missing",
+       [] {
+         DosFile file;
+         OpenExisting(file, "absent.dat", 4);
+       },
+       "vorn: absent.dat: No such file or directory\n"},
+      {"full disk",
+       [] {
+         DosFile file;
+         CreateTextFile(file, "full.txt");
+         WriteTextLine(file, String255::FromBytes("line"));
+       },
+       "vorn: full.txt: No space left on device\n"},
+      {"the name found, not the name asked for",
+       [] {
+         DosFile file;
+         OpenExisting(file, "dir.dat", 4);
+       },
+       "vorn: DIR.DAT: Is a directory\n"},
+      {"short read, which has no errno",
+       [] {
+         DosFile file;
+         OpenExisting(file, "short.dat", 8);
+         std::array<std::uint8_t, 8> record{};
+         ReadRecord(file, record);
+       },
+       "vorn: short.dat: Input/output error\n"},
+      {"no file",
+       [] {
+         DosFile file;
+         SeekRecord(file, 0);
+       },
+       "vorn: Bad file descriptor\n"},
+      {"the first failure's",
+       [] {
+         DosFile file;
+         OpenExisting(file, "absent.dat", 4);
+         CreateFile(file, "short.dat/inner", 4);
+       },
+       "vorn: absent.dat: No such file or directory\n"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    IoError = {};
+    test.fail();
+    EXPECT_EQ(IoErrorMessage(IoError), test.message);
+  }
+  TakeIoError();
+  EXPECT_EQ(IoError.cause, 0);
+  EXPECT_EQ(IoError.file[0], '\0');
+}
+
+TEST_F(DosFilesTest, MessageCutsALongNameToFit) {
+  const std::string name(100, 'n');
+  SetIoError(kFileNotFound, ENOENT, name);
+  EXPECT_EQ(IoErrorMessage(IoError),
+            "vorn: " + name.substr(0, IoError.file.size() - 1) + ": No such file or directory\n");
+}
+
 TEST_F(DosFilesTest, ReportNamesTheCheckThatFound) {
   const auto here = SourcePlace::Current();
   const std::string report = RuntimeErrorReport(5, here);
