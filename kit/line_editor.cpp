@@ -156,11 +156,25 @@ void DrawView(const FieldEdit& edit) {
   WriteGlyphsChecked(view);
 }
 
+// Set only while ReadKey waits, and cleared however the wait ends (a break ends it by throwing
+// in tests).
+const FieldEdit* waiting_edit = nullptr;
+
+struct WaitingFor {
+  explicit WaitingFor(const FieldEdit& edit) { waiting_edit = &edit; }
+  ~WaitingFor() { waiting_edit = nullptr; }
+  WaitingFor(const WaitingFor&) = delete;
+  WaitingFor& operator=(const WaitingFor&) = delete;
+};
+
 // The cursor shows only while the editor waits for a key.
 void ReadKey(FieldEdit& edit) {
   MoveCursor(edit.column + 1 + edit.window_pos, edit.row);
   ShowCursor();
-  WaitKey(edit.key, Kit.OrdinaryKey);
+  {
+    const WaitingFor waiting(edit);
+    WaitKey(edit.key, Kit.OrdinaryKey);
+  }
   HideCursor();
 }
 
@@ -349,4 +363,15 @@ void EditNumber(std::uint8_t column, std::uint8_t row, String255 text, std::uint
                 std::uint8_t& changed) {
   EditField(column, row, text, width, max_length, kNumericMode, glyph::kSquare, glyph::kSquare,
             glyph::kLeftTriangle, glyph::kRightTriangle, result, key, changed);
+}
+
+std::optional<WaitingEdit> EditWaitingForKey() {
+  if (waiting_edit == nullptr) return std::nullopt;
+  const FieldEdit& edit = *waiting_edit;
+  return WaitingEdit{.text = edit.text,
+                     .text_pos = edit.TextPos(),
+                     .window_pos = edit.window_pos,
+                     .scroll = edit.scroll,
+                     .width = edit.width,
+                     .max_length = edit.max_length};
 }

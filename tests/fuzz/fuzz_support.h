@@ -1,0 +1,34 @@
+// What the fuzz targets share: a check that stops the run with the input, the program's state
+// made fresh for every input, and a private working directory for the program's files.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/console/headless_backend.h"
+
+using Bytes = std::vector<std::uint8_t>;
+
+// Aborts with the failed condition and its line, so that libFuzzer keeps the input as a crash.
+#define FUZZ_CHECK(condition) \
+  ((condition) ? static_cast<void>(0) : FuzzCheckFailed(#condition, __FILE__, __LINE__))
+
+[[noreturn]] void FuzzCheckFailed(const char* condition, const char* file, int line);
+
+// Every global of the program as at its start (all zero), with `backend` as the console's device
+// and the data file's handle, if an earlier input left it open, closed.
+void ResetProgramState(HeadlessBackend& backend);
+
+// Makes one temporary directory the current one for the whole process and empties it for each
+// input; it is removed when the process exits.
+class FuzzDirectory {
+ public:
+  static void Enter();
+  static std::filesystem::path Path(const std::string& name);
+};
+
+// A missing file reads as no bytes; `exists` tells the two apart.
+Bytes ReadFileBytes(const std::filesystem::path& path, bool* exists = nullptr);
+void WriteFileBytes(const std::filesystem::path& path, const Bytes& bytes);
