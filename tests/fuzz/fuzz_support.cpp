@@ -24,6 +24,19 @@ fs::path& TheDirectory() {
   return directory;
 }
 
+// Where the fuzzer was started; empty while no FuzzDirectory is current.
+fs::path& StartDirectory() {
+  static fs::path directory;
+  return directory;
+}
+
+void LeaveTheDirectory() {
+  if (StartDirectory().empty()) return;
+  std::error_code ignored;
+  fs::current_path(StartDirectory(), ignored);
+  StartDirectory().clear();
+}
+
 void RemoveTheDirectory() {
   std::error_code ignored;
   fs::remove_all(TheDirectory(), ignored);
@@ -33,6 +46,7 @@ void RemoveTheDirectory() {
 
 void FuzzCheckFailed(const char* condition, const char* file, int line) {
   std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, condition);
+  LeaveTheDirectory();
   std::abort();
 }
 
@@ -47,7 +61,7 @@ void ResetProgramState(HeadlessBackend& backend) {
   StartConsole(backend);
 }
 
-void FuzzDirectory::Enter() {
+FuzzDirectory::FuzzDirectory() {
   fs::path& directory = TheDirectory();
   if (directory.empty()) {
     std::string pattern = (fs::temp_directory_path() / "vorn-fuzz-XXXXXX").string();
@@ -55,9 +69,12 @@ void FuzzDirectory::Enter() {
     directory = pattern;
     std::atexit(RemoveTheDirectory);
   }
+  StartDirectory() = fs::current_path();
   fs::current_path(directory);
   for (const auto& entry : fs::directory_iterator(directory)) fs::remove_all(entry.path());
 }
+
+FuzzDirectory::~FuzzDirectory() { LeaveTheDirectory(); }
 
 fs::path FuzzDirectory::Path(const std::string& name) { return TheDirectory() / name; }
 

@@ -21,11 +21,16 @@ using Bytes = std::vector<std::uint8_t>;
 // and the data file's handle, if an earlier input left it open, closed.
 void ResetProgramState(HeadlessBackend& backend);
 
-// Makes one temporary directory the current one for the whole process and empties it for each
-// input; it is removed when the process exits.
+// While it lives, one temporary directory (made at the first use, emptied for each input,
+// removed at exit) is the current directory; then the one before it is current again, so that
+// libFuzzer reads its corpus and writes its findings where it was started.
 class FuzzDirectory {
  public:
-  static void Enter();
+  FuzzDirectory();
+  ~FuzzDirectory();
+  FuzzDirectory(const FuzzDirectory&) = delete;
+  FuzzDirectory& operator=(const FuzzDirectory&) = delete;
+
   static std::filesystem::path Path(const std::string& name);
 };
 
