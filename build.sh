@@ -4,6 +4,7 @@
 #   ./build.sh test    the whole test suite
 #   ./build.sh sanitize   the suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   ./build.sh lint    clang-format and clang-tidy over the sources
+#   ./build.sh fuzz    each libFuzzer target for FUZZ_SECONDS (60) from its seed corpus
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -46,6 +47,31 @@ build() {
   cmake --build --preset "$preset" -j "$(nproc)"
 }
 
+# Runs every fuzz target for $1 seconds from its committed seeds; new inputs go to
+# build-fuzz/corpus/, and the input of a crash to build-fuzz/findings/, which fails the run.
+fuzz_all() {
+  local seconds=$1 target name log executed
+  local -a options corpora
+  mkdir -p build-fuzz/findings
+  for target in build-fuzz/fuzz/*_fuzz; do
+    name=$(basename "$target" _fuzz)
+    corpora=("$here/build-fuzz/corpus/$name")
+    mkdir -p "${corpora[0]}"
+    [ -d "tests/fuzz/corpus/$name" ] && corpora+=("$here/tests/fuzz/corpus/$name")
+    options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+      -artifact_prefix="$here/build-fuzz/findings/$name-")
+    [ -f "tests/fuzz/$name.dict" ] && options+=(-dict="tests/fuzz/$name.dict")
+    log=build-fuzz/findings/$name.log
+    if ! "$target" "${options[@]}" "${corpora[@]}" >"$log" 2>&1; then
+      tail -n 60 "$log" >&2
+      echo "build.sh: $name found a fault; its input is in build-fuzz/findings/" >&2
+      return 1
+    fi
+    executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+    echo "build.sh: $name ran ${executed:-?} inputs clean in ${seconds} s"
+  done
+}
+
 case "${1:-}" in
   run)
     set_up
@@ -79,8 +105,14 @@ case "${1:-}" in
       { cat "$tidy_log"; exit 1; }
     if grep -E 'warning:|error:' "$tidy_log"; then exit 1; fi
     ;;
+  fuzz)
+    packages+=(clang libclang-rt-14-dev)
+    set_up
+    build fuzz
+    fuzz_all "${FUZZ_SECONDS:-60}"
+    ;;
   *)
-    echo "usage: $0 run|test|sanitize|lint" >&2
+    echo "usage: $0 run|test|sanitize|lint|fuzz" >&2
     exit 2
     ;;
 esac
