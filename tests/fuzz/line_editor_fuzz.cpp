@@ -32,7 +32,8 @@ constexpr std::uint8_t kBlank = 0x20;
 constexpr std::array<std::uint8_t, 9> kEditingKeys = {71, 75, 77, 79, 82, 83, 115, 116, 127};
 // Those, and the scan code 32 that empties a numeric field, are the extended keys worth trying
 // most often.
-constexpr std::array<std::uint8_t, 10> kLikelyExtended = {71, 75, 77, 79, 82, 83, 115, 116, 127, 32};
+constexpr std::array<std::uint8_t, 10> kLikelyExtended = {71, 75,  77,  79,  82,
+                                                          83, 115, 116, 127, 32};
 
 enum class Step : std::uint8_t { kOrdinary, kExtended, kBreak, kTerminate, kHangup, kIoError };
 

@@ -121,8 +121,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   bool data_exists = false;
   const Bytes data_now = ReadFileBytes(FuzzDirectory::Path("vorndat.dat"), &data_exists);
   bool submission_exists = false;
-  const Bytes submission =
-      ReadFileBytes(FuzzDirectory::Path("ADM_VORN.ME"), &submission_exists);
+  const Bytes submission = ReadFileBytes(FuzzDirectory::Path("ADM_VORN.ME"), &submission_exists);
   FUZZ_CHECK(data_exists);
   if (!saved) {
     FUZZ_CHECK(data_now == loaded);
