@@ -84,9 +84,13 @@ ScriptStep StepFrom(std::uint8_t kind, std::uint8_t code) {
   }
 }
 
+// A write into the screen's last cell scrolls the screen up, as the PC's console does, so a
+// right marker there moves the field away from its row.
 bool FitsOnScreen(const Field& field, int width) {
-  return field.column >= 1 && field.column + width + 1 <= kScreenColumns && field.row >= 1 &&
-         field.row <= kScreenRows;
+  const int right = field.column + width + 1;
+  const bool scrolls = right == kScreenColumns && field.row == kScreenRows;
+  return field.column >= 1 && right <= kScreenColumns && field.row >= 1 &&
+         field.row <= kScreenRows && !scrolls;
 }
 
 bool IsNumericCharacter(std::uint8_t character) {
