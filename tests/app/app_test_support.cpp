@@ -8,6 +8,7 @@
 
 #include "platform/console/cp866.h"
 #include "platform/console/utf8.h"
+#include "tests/support/program_state.h"
 
 Bytes ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -55,25 +56,6 @@ std::string CellsText(int column, int row, int count) {
   return text;
 }
 
-void AppTest::SetUp() {
-  previous_directory_ = std::filesystem::current_path();
-  std::string pattern = (std::filesystem::temp_directory_path() / "vorn-app-XXXXXX").string();
-  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-  directory_ = pattern;
-  std::filesystem::current_path(directory_);
-  Console = {};
-  IoError = {};
-  Kit = {};
-  Form = {};
-  Station = {};
-  StationFile = {};
-  StartConsole(backend_);
-}
+void AppTest::SetUp() { ResetProgramState(backend_); }
 
-void AppTest::TearDown() {
-  StationFile = {};
-  std::filesystem::current_path(previous_directory_);
-  std::error_code ignored;
-  std::filesystem::permissions(directory_, std::filesystem::perms::owner_all, ignored);
-  std::filesystem::remove_all(directory_, ignored);
-}
+void AppTest::TearDown() { StationFile = {}; }

@@ -16,6 +16,8 @@
 #include "platform/console/console.h"
 #include "platform/console/headless_backend.h"
 #include "platform/console/io_error.h"
+#include "tests/support/printers.h"
+#include "tests/support/temp_directory.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -37,9 +39,6 @@ class AppTest : public ::testing::Test {
 
   std::filesystem::path Path(const std::string& name) const { return directory_ / name; }
 
+  TempWorkingDirectory directory_;
   HeadlessBackend backend_;
-
- private:
-  std::filesystem::path directory_;
-  std::filesystem::path previous_directory_;
 };

@@ -6,6 +6,7 @@
 #include "platform/console/cp866.h"
 #include "platform/input/pc_keys.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -72,10 +73,7 @@ TEST_F(ProgramFlowTest, F10OrCtrlSInTheMiddleOfAFieldSavesItInBothFiles) {
     SCOPED_TRACE(ctrl_s ? "Ctrl+S" : "F10");
     fs::remove(Path("vorndat.dat"));
     fs::remove(Path("ADM_VORN.ME"));
-    Console = {};
-    Form = {};
-    Station = {};
-    StartConsole(backend_);
+    ResetProgramState(backend_);
     backend_.AddText("Station\r");
     backend_.AddText("Sys");
     if (ctrl_s) {
@@ -117,10 +115,7 @@ TEST_F(ProgramFlowTest, KeysMoveBetweenFieldsWithWrapAround) {
   for (const auto& test : cases) {
     SCOPED_TRACE(test.name);
     fs::remove(Path("vorndat.dat"));
-    Console = {};
-    Form = {};
-    Station = {};
-    StartConsole(backend_);
+    ResetProgramState(backend_);
     for (std::uint8_t key : test.extended_keys) backend_.AddExtended(key);
     for (int i = 0; i < test.enters; ++i) backend_.AddOrdinary('\r');
     backend_.AddText("Q");
@@ -177,10 +172,7 @@ TEST_F(ProgramFlowTest, FullDiskForTheSubmissionIsReportedAfterTheMessageWait) {
 TEST_F(ProgramFlowTest, SameFailingCheckGivesTheSamePlace) {
   fs::create_directory(Path("vorndat.dat"));
   const std::string first = Run().words;
-  Console = {};
-  IoError = {};
-  StationFile = {};
-  StartConsole(backend_);
+  ResetProgramState(backend_);
   EXPECT_EQ(Run().words, first);
 }
 

@@ -13,7 +13,8 @@
 #include "platform/console/cp866_glyphs.h"
 #include "platform/console/headless_backend.h"
 #include "platform/console/io_error.h"
-#include "tests/kit/screen_diff.h"
+#include "tests/support/printers.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -27,10 +28,7 @@ constexpr int kCursorRow = 12;
 class DrawingTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Console = {};
-    IoError = {};
-    Kit = {};
-    StartConsole(backend_);
+    ResetProgramState(backend_);
     Reset();
   }
 

@@ -12,7 +12,8 @@
 #include "platform/console/headless_backend.h"
 #include "platform/console/io_error.h"
 #include "platform/input/pc_keys.h"
-#include "tests/kit/screen_diff.h"
+#include "tests/support/printers.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -27,11 +28,8 @@ constexpr std::uint8_t kDefaultClockAttr = 0x0A;  // light green on black
 class KeyboardTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Console = {};
-    IoError = {};
-    Kit = {};
+    ResetProgramState(backend_);
     InitScreenKit();
-    StartConsole(backend_);
     Console.screen.cells.fill(kBackground);
     MoveCursor(kCursorColumn, kCursorRow);
     Console.CurrentAttr = kCallerAttr;

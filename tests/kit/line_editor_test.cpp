@@ -14,6 +14,8 @@
 #include "platform/console/headless_backend.h"
 #include "platform/console/io_error.h"
 #include "platform/input/pc_keys.h"
+#include "tests/support/printers.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -100,12 +102,13 @@ struct WaitView {
 
 class LineEditorTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Console = {};
-    IoError = {};
-    Kit = {};
+  void SetUp() override { Restart(); }
+
+  // The scene every edit starts from: a fresh program with the kit's defaults, no clock, a
+  // dotted screen in the panel's colours, nothing recorded yet.
+  void Restart() {
+    ResetProgramState(backend_);
     InitScreenKit();
-    StartConsole(backend_);
     Kit.ClockEnabled = 0;
     waits_.clear();
     sentinel_ = false;
@@ -606,15 +609,15 @@ TEST_F(LineEditorTest, WidthAboveMaxIsSwapped) {
   const Screen swapped_screen = Console.screen;
   std::vector<WaitView> swapped_waits = waits_;
 
-  SetUp();
+  Restart();
   const Outcome straight = Edit(kTextMode, "abcdefgh", 5, 10, keys);
   EXPECT_EQ(swapped, straight);
   EXPECT_EQ(swapped, (Outcome{"bcdefxgh", pc_key::kEnter, 1}));
-  EXPECT_EQ(swapped_screen, Console.screen);
+  EXPECT_TRUE(SameScreen(swapped_screen, Console.screen));
   ASSERT_EQ(swapped_waits.size(), waits_.size());
   for (std::size_t i = 0; i < waits_.size(); ++i) {
     SCOPED_TRACE(i);
-    EXPECT_EQ(swapped_waits[i].screen, waits_[i].screen);
+    EXPECT_TRUE(SameScreen(swapped_waits[i].screen, waits_[i].screen));
   }
 }
 
@@ -675,7 +678,7 @@ TEST_F(LineEditorTest, WritesOnlyWhatAKeyChanges) {
   };
   for (const auto& test_case : cases) {
     SCOPED_TRACE(test_case.name);
-    SetUp();
+    Restart();
     sentinel_ = true;
     Kit.InsertMode = test_case.insert_mode;
     std::vector<Key> keys = test_case.before;

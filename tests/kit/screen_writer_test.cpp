@@ -9,7 +9,8 @@
 #include "platform/console/cp866.h"
 #include "platform/console/headless_backend.h"
 #include "platform/console/io_error.h"
-#include "tests/kit/screen_diff.h"
+#include "tests/support/printers.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -18,13 +19,11 @@ constexpr Cell kBackground = {'.', 0x07};
 class ScreenWriterTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    Console = {};
-    IoError = {};
-    Kit = {};
+    ResetProgramState(backend_);
     Console.screen.cells.fill(kBackground);
     Console.screen.cursor_x = 33;
     Console.screen.cursor_y = 11;
-    StartConsole(backend_);
+    StartConsole(backend_);  // again, for the attribute under the cursor
     InitScreenKit();
   }
   HeadlessBackend backend_;

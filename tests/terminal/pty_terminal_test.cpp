@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/terminal/temp_directory.h"
+#include "tests/support/temp_directory.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "tests/terminal/form_screen.h"
 #include "tests/terminal/pty_terminal.h"
 #include "tests/terminal/record_bytes.h"
-#include "tests/terminal/temp_directory.h"
+#include "tests/support/temp_directory.h"
 #include "tests/terminal/vorn_session.h"
 
 namespace {

@@ -8,16 +8,13 @@
 #include "platform/console/headless_backend.h"
 #include "platform/console/io_error.h"
 #include "platform/console/program_end.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
 class ConsoleTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    Console = {};
-    IoError = {};
-    StartConsole(backend_);
-  }
+  void SetUp() override { ResetProgramState(backend_); }
   static const Cell& At(int column, int row) { return Console.screen.At(column, row); }
   static std::pair<int, int> Cursor() {
     return {Console.screen.CursorColumn(), Console.screen.CursorRow()};

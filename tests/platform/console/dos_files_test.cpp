@@ -9,9 +9,13 @@
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <regex>
 
+#include "platform/console/headless_backend.h"
 #include "platform/console/io_error.h"
 #include "platform/console/program_end.h"
+#include "tests/support/program_state.h"
+#include "tests/support/temp_directory.h"
 
 namespace {
 
@@ -19,18 +23,7 @@ namespace fs = std::filesystem;
 
 class DosFilesTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    IoError = {};
-    previous_ = fs::current_path();
-    std::string pattern = (fs::temp_directory_path() / "vorn-files-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
-    directory_ = pattern;
-    fs::current_path(directory_);
-  }
-  void TearDown() override {
-    fs::current_path(previous_);
-    fs::remove_all(directory_);
-  }
+  void SetUp() override { ResetProgramState(backend_); }
   static std::string Contents(const char* name) {
     std::ifstream in(name, std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
@@ -38,8 +31,8 @@ class DosFilesTest : public ::testing::Test {
   static void Put(const char* name, const std::string& contents) {
     std::ofstream(name, std::ios::binary) << contents;
   }
-  fs::path directory_;
-  fs::path previous_;
+  TempWorkingDirectory directory_;
+  HeadlessBackend backend_;
 };
 
 TEST_F(DosFilesTest, ErrnoMapsToTheDosNumbers) {
@@ -282,16 +275,24 @@ TEST_F(DosFilesTest, MessageCutsALongNameToFit) {
             "vorn: " + name.substr(0, IoError.file.size() - 1) + ": No such file or directory\n");
 }
 
+// Each check names its own place, and the same check names the same place on every run.
 TEST_F(DosFilesTest, ReportNamesTheCheckThatFound) {
-  const auto here = SourcePlace::Current();
-  const std::string report = RuntimeErrorReport(5, here);
-  EXPECT_EQ(report.size(), std::string("Runtime error 005 at 0000:0000.\n").size());
-  EXPECT_TRUE(report.starts_with("Runtime error 005 at "));
-  char line[8];
-  std::snprintf(line, sizeof line, "%04X.", here.line());
-  EXPECT_EQ(report.substr(report.size() - 6, 5), line);
-  EXPECT_EQ(RuntimeErrorReport(101, here).substr(0, 21), "Runtime error 101 at ");
-  EXPECT_EQ(RuntimeErrorReport(5, here), report);
+  const SourcePlace first_check = SourcePlace::Current();
+  const SourcePlace second_check = SourcePlace::Current();
+  const SourcePlace same_line_elsewhere =
+      SourcePlace::Current("other_file.cpp", first_check.line());
+  const std::regex report_form("Runtime error (\\d{3}) at ([0-9A-F]{4}:[0-9A-F]{4})\\.\n");
+  auto place_of = [&](std::uint16_t code, SourcePlace where) {
+    const std::string report = RuntimeErrorReport(code, where);
+    std::smatch parts;
+    EXPECT_TRUE(std::regex_match(report, parts, report_form)) << report;
+    EXPECT_EQ(std::stoi(parts[1]), code) << report;
+    return parts[2].str();
+  };
+  EXPECT_EQ(place_of(5, first_check), place_of(5, first_check));
+  EXPECT_EQ(place_of(5, first_check), place_of(101, first_check)) << "the place is the check's";
+  EXPECT_NE(place_of(5, first_check), place_of(5, second_check));
+  EXPECT_NE(place_of(5, first_check), place_of(5, same_line_elsewhere));
 }
 
 }  // namespace

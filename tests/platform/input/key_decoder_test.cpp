@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+#include "tests/support/printers.h"
+
 namespace {
 
 // ---- Recorded terminfo (infocmp -x on Debian 12), the key capabilities only.
@@ -100,14 +102,6 @@ std::vector<PcKey> DecodeStream(std::string_view bytes, const KeyMap& map) {
   return keys;
 }
 
-std::string Describe(const std::vector<PcKey>& keys) {
-  std::string text;
-  for (const PcKey& key : keys) {
-    text += (key.extended ? "x" : "o") + std::to_string(key.code) + " ";
-  }
-  return text;
-}
-
 struct StreamCase {
   std::string_view bytes;
   std::vector<PcKey> keys;
@@ -116,7 +110,7 @@ struct StreamCase {
 void ExpectStreams(const std::vector<StreamCase>& cases, const KeyMap& map) {
   for (const StreamCase& test : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(test.bytes)));
-    EXPECT_EQ(Describe(DecodeStream(test.bytes, map)), Describe(test.keys));
+    EXPECT_EQ(DecodeStream(test.bytes, map), test.keys);
   }
 }
 
@@ -139,180 +133,183 @@ void ExpectWholeKeysAfterWaiting(const std::vector<StreamCase>& cases, const Key
 
 // ---- Terminals
 
-TEST(KeyDecoderTest, Xterm) {
-  const std::vector<StreamCase> cases = {
-      {"\x1bOA", {X(72)}},
-      {"\x1bOB", {X(80)}},
-      {"\x1bOD", {X(75)}},
-      {"\x1bOC", {X(77)}},
-      {"\x1b[A", {X(72)}},
-      {"\x1b[D", {X(75)}},
-      {"\x1bOH", {X(71)}},
-      {"\x1bOF", {X(79)}},
-      {"\x1b[H", {X(71)}},
-      {"\x1b[F", {X(79)}},
-      {"\x1b[5~", {X(73)}},
-      {"\x1b[6~", {X(81)}},
-      {"\x1b[2~", {X(82)}},
-      {"\x1b[3~", {X(83)}},
-      {"\x1bOP", {X(59)}},
-      {"\x1bOS", {X(62)}},
-      {"\x1b[15~", {X(63)}},
-      {"\x1b[21~", {X(68)}},
-      {"\x1b[23~", {X(133)}},
-      {"\x1b[24~", {X(134)}},
-      {"\x1b[1;2P", {X(84)}},
-      {"\x1b[21;2~", {X(93)}},
-      {"\x1b[1;5Q", {X(95)}},
-      {"\x1b[20;5~", {X(102)}},
-      {"\x1b[1;3R", {X(106)}},
-      {"\x1b[21;3~", {X(113)}},
-      {"\x1b[23;2~", {X(135)}},
-      {"\x1b[24;5~", {X(138)}},
-      {"\x1b[24;3~", {X(140)}},
-      {"\x1b[1;6P", {X(94)}},
-      {"\x1b[Z", {X(15)}},
-      {"\x1b[1;5D", {X(115)}},
-      {"\x1b[1;5C", {X(116)}},
-      {"\x1b[1;5H", {X(119)}},
-      {"\x1b[1;5F", {X(117)}},
-      {"\x1b[5;5~", {X(132)}},
-      {"\x1b[6;5~", {X(118)}},
-      {"\x1b[1;2A", {X(72)}},
-      {"\x1b[1;2D", {X(75)}},
-      {"\x1b[3;2~", {X(83)}},
-      {"\x1b[1;5A", {X(141)}},
-      {"\x1b[1;3A", {X(152)}},
-      {"\x1b[1;6D", {X(115)}},
-      {"\x1b[3;7~", {X(163)}},
-      {"\x1b[1;9C", {X(157)}},
-      {"\x1bOM", {O(13)}},
-      {"\x1bOk", {O('+')}},
-      {"\x1bOp", {O('0')}},
-      {"\x1b[1;5E", {}},
-      {"\x1bOE", {}},
-      // Alt as Esc before the key, and xterm's modifyOtherKeys and CSI u forms of it
-      {"\x1bq", {X(16)}},
-      {"\x1bP", {X(25)}},
-      {"\x1b"
-       "d",
-       {X(32)}},
-      {"\x1b[27;3;100~", {X(32)}},
-      {"\x1b[100;3u", {X(32)}},
-      {"\x1b[27;5;115~", {O(19)}},
-      {"\x1b[99;5u", {O(3)}},
-      {"\x1b[97;2u", {O('A')}},
-      {"\x1b[27;7;97~", {X(30)}},
-      {"\x1b[13;3u", {X(28)}},
-      {"\x1b[27;5;13~", {O(10)}},
-      {"\x1b[9;5u", {X(148)}},
-      {"\x1b[1074;3u", {X(32)}},
-      {"\x1b[1074u", {O(0xA2)}},
-      {"\x1b[57399u", {}},
-      // eight-bit meta input in a UTF-8 locale: Alt+a comes as U+00E1
-      {"\xc3\xa1", {X(30)}},
-      {"\xc2\xb1", {X(120)}},
-  };
-  const KeyMap map = KeyMap::Build(kXterm256Color);
-  ExpectStreams(cases, map);
-  ExpectWholeKeysAfterWaiting(cases, map);
-}
+const std::vector<StreamCase> kXtermCases = {
+    {"\x1bOA", {X(72)}},
+    {"\x1bOB", {X(80)}},
+    {"\x1bOD", {X(75)}},
+    {"\x1bOC", {X(77)}},
+    {"\x1b[A", {X(72)}},
+    {"\x1b[D", {X(75)}},
+    {"\x1bOH", {X(71)}},
+    {"\x1bOF", {X(79)}},
+    {"\x1b[H", {X(71)}},
+    {"\x1b[F", {X(79)}},
+    {"\x1b[5~", {X(73)}},
+    {"\x1b[6~", {X(81)}},
+    {"\x1b[2~", {X(82)}},
+    {"\x1b[3~", {X(83)}},
+    {"\x1bOP", {X(59)}},
+    {"\x1bOS", {X(62)}},
+    {"\x1b[15~", {X(63)}},
+    {"\x1b[21~", {X(68)}},
+    {"\x1b[23~", {X(133)}},
+    {"\x1b[24~", {X(134)}},
+    {"\x1b[1;2P", {X(84)}},
+    {"\x1b[21;2~", {X(93)}},
+    {"\x1b[1;5Q", {X(95)}},
+    {"\x1b[20;5~", {X(102)}},
+    {"\x1b[1;3R", {X(106)}},
+    {"\x1b[21;3~", {X(113)}},
+    {"\x1b[23;2~", {X(135)}},
+    {"\x1b[24;5~", {X(138)}},
+    {"\x1b[24;3~", {X(140)}},
+    {"\x1b[1;6P", {X(94)}},
+    {"\x1b[Z", {X(15)}},
+    {"\x1b[1;5D", {X(115)}},
+    {"\x1b[1;5C", {X(116)}},
+    {"\x1b[1;5H", {X(119)}},
+    {"\x1b[1;5F", {X(117)}},
+    {"\x1b[5;5~", {X(132)}},
+    {"\x1b[6;5~", {X(118)}},
+    {"\x1b[1;2A", {X(72)}},
+    {"\x1b[1;2D", {X(75)}},
+    {"\x1b[3;2~", {X(83)}},
+    {"\x1b[1;5A", {X(141)}},
+    {"\x1b[1;3A", {X(152)}},
+    {"\x1b[1;6D", {X(115)}},
+    {"\x1b[3;7~", {X(163)}},
+    {"\x1b[1;9C", {X(157)}},
+    {"\x1bOM", {O(13)}},
+    {"\x1bOk", {O('+')}},
+    {"\x1bOp", {O('0')}},
+    {"\x1b[1;5E", {}},
+    {"\x1bOE", {}},
+    // Alt as Esc before the key, and xterm's modifyOtherKeys and CSI u forms of it
+    {"\x1bq", {X(16)}},
+    {"\x1bP", {X(25)}},
+    {"\x1b"
+     "d",
+     {X(32)}},
+    {"\x1b[27;3;100~", {X(32)}},
+    {"\x1b[100;3u", {X(32)}},
+    {"\x1b[27;5;115~", {O(19)}},
+    {"\x1b[99;5u", {O(3)}},
+    {"\x1b[97;2u", {O('A')}},
+    {"\x1b[27;7;97~", {X(30)}},
+    {"\x1b[13;3u", {X(28)}},
+    {"\x1b[27;5;13~", {O(10)}},
+    {"\x1b[9;5u", {X(148)}},
+    {"\x1b[1074;3u", {X(32)}},
+    {"\x1b[1074u", {O(0xA2)}},
+    {"\x1b[57399u", {}},
+    // eight-bit meta input in a UTF-8 locale: Alt+a comes as U+00E1
+    {"\xc3\xa1", {X(30)}},
+    {"\xc2\xb1", {X(120)}},
+};
 
-TEST(KeyDecoderTest, LinuxConsole) {
-  const std::vector<StreamCase> cases = {
-      {"\x1b[A", {X(72)}},
-      {"\x1b[B", {X(80)}},
-      {"\x1b[D", {X(75)}},
-      {"\x1b[C", {X(77)}},
-      {"\x1b[1~", {X(71)}},
-      {"\x1b[4~", {X(79)}},
-      {"\x1b[5~", {X(73)}},
-      {"\x1b[6~", {X(81)}},
-      {"\x1b[2~", {X(82)}},
-      {"\x1b[3~", {X(83)}},
-      {"\x1b[[A", {X(59)}},
-      {"\x1b[[B", {X(60)}},
-      {"\x1b[[E", {X(63)}},
-      {"\x1b[17~", {X(64)}},
-      {"\x1b[21~", {X(68)}},
-      {"\x1b[24~", {X(134)}},
-      // Shift+F1 and Shift+F2 are F11 and F12 there; Shift+F3..F10 are F13..F20
-      {"\x1b[25~", {X(86)}},
-      {"\x1b[34~", {X(93)}},
-      {"\x1b\t", {X(15)}},
-      {"\x1b[G", {}},
-      {"\x1b[[F", {}},
-  };
-  const KeyMap map = KeyMap::Build(kLinux);
-  ExpectStreams(cases, map);
-  ExpectWholeKeysAfterWaiting(cases, map);
-}
+const std::vector<StreamCase> kLinuxCases = {
+    {"\x1b[A", {X(72)}},
+    {"\x1b[B", {X(80)}},
+    {"\x1b[D", {X(75)}},
+    {"\x1b[C", {X(77)}},
+    {"\x1b[1~", {X(71)}},
+    {"\x1b[4~", {X(79)}},
+    {"\x1b[5~", {X(73)}},
+    {"\x1b[6~", {X(81)}},
+    {"\x1b[2~", {X(82)}},
+    {"\x1b[3~", {X(83)}},
+    {"\x1b[[A", {X(59)}},
+    {"\x1b[[B", {X(60)}},
+    {"\x1b[[E", {X(63)}},
+    {"\x1b[17~", {X(64)}},
+    {"\x1b[21~", {X(68)}},
+    {"\x1b[24~", {X(134)}},
+    // Shift+F1 and Shift+F2 are F11 and F12 there; Shift+F3..F10 are F13..F20
+    {"\x1b[25~", {X(86)}},
+    {"\x1b[34~", {X(93)}},
+    {"\x1b\t", {X(15)}},
+    {"\x1b[G", {}},
+    {"\x1b[[F", {}},
+};
 
 // Inside tmux with TERM=screen the terminfo has no modified keys, but tmux still passes xterm's
 // forms of them on.
-TEST(KeyDecoderTest, ScreenAndTmux) {
-  const std::vector<StreamCase> cases = {
-      {"\x1bOA", {X(72)}},
-      {"\x1b[A", {X(72)}},
-      {"\x1b[1~", {X(71)}},
-      {"\x1b[4~", {X(79)}},
-      {"\x1bOP", {X(59)}},
-      {"\x1b[15~", {X(63)}},
-      {"\x1b[21~", {X(68)}},
-      {"\x1b[Z", {X(15)}},
-      {"\x1b[1;5D", {X(115)}},
-      {"\x1b[1;5C", {X(116)}},
-      {"\x1b[1;5H", {X(119)}},
-      {"\x1b[1;5F", {X(117)}},
-      {"\x1b[5;5~", {X(132)}},
-      {"\x1b[6;5~", {X(118)}},
-      {"\x1b[1;2P", {X(84)}},
-      {"\x1b[15;5~", {X(98)}},
-      {"\x1b[21;3~", {X(113)}},
-      {"\x1b"
-       "D",
-       {X(32)}},
-  };
-  const KeyMap map = KeyMap::Build(kScreen);
-  ExpectStreams(cases, map);
-  ExpectWholeKeysAfterWaiting(cases, map);
+const std::vector<StreamCase> kScreenCases = {
+    {"\x1bOA", {X(72)}},
+    {"\x1b[A", {X(72)}},
+    {"\x1b[1~", {X(71)}},
+    {"\x1b[4~", {X(79)}},
+    {"\x1bOP", {X(59)}},
+    {"\x1b[15~", {X(63)}},
+    {"\x1b[21~", {X(68)}},
+    {"\x1b[Z", {X(15)}},
+    {"\x1b[1;5D", {X(115)}},
+    {"\x1b[1;5C", {X(116)}},
+    {"\x1b[1;5H", {X(119)}},
+    {"\x1b[1;5F", {X(117)}},
+    {"\x1b[5;5~", {X(132)}},
+    {"\x1b[6;5~", {X(118)}},
+    {"\x1b[1;2P", {X(84)}},
+    {"\x1b[15;5~", {X(98)}},
+    {"\x1b[21;3~", {X(113)}},
+    {"\x1b"
+     "D",
+     {X(32)}},
+};
+
+const std::vector<StreamCase> kRxvtCases = {
+    {"\x1b[A", {X(72)}},
+    {"\x1b[7~", {X(71)}},
+    {"\x1b[8~", {X(79)}},
+    {"\x1b[11~", {X(59)}},
+    {"\x1b[14~", {X(62)}},
+    {"\x1b[23~", {X(133)}},
+    {"\x1b[a", {X(72)}},
+    {"\x1b[d", {X(75)}},
+    {"\x1bOd", {X(115)}},
+    {"\x1bOc", {X(116)}},
+    {"\x1bOa", {X(141)}},
+    {"\x1b[7^", {X(119)}},
+    {"\x1b[8^", {X(117)}},
+    {"\x1b[5^", {X(132)}},
+    {"\x1b[6^", {X(118)}},
+    {"\x1b[7$", {X(71)}},
+    {"\x1b[3$", {X(83)}},
+    {"\x1b[11^", {X(94)}},
+    {"\x1b[21^", {X(103)}},
+    {"\x1b[23$", {X(135)}},
+    {"\x1b[24^", {X(138)}},
+    {"\x1b[23@", {X(137)}},
+    {"\x1b[25~", {X(86)}},
+    {"\x1b[34~", {X(93)}},
+    {"\x1b[25^", {X(96)}},
+    {"\x1b[2@", {X(146)}},
+    // kDN6: Ctrl+Shift+Down, the way rxvt's terminfo has it
+    {"\x1bOB", {X(145)}},
+};
+
+struct TerminalCase {
+  const char* name;
+  const std::vector<TerminfoKey>* terminfo;
+  const std::vector<StreamCase>* cases;
+};
+
+void PrintTo(const TerminalCase& terminal, std::ostream* out) { *out << terminal.name; }
+
+class TerminalKeysTest : public testing::TestWithParam<TerminalCase> {};
+
+TEST_P(TerminalKeysTest, EachSequenceIsItsKeyAndWaitsUntilWhole) {
+  const KeyMap map = KeyMap::Build(*GetParam().terminfo);
+  ExpectStreams(*GetParam().cases, map);
+  ExpectWholeKeysAfterWaiting(*GetParam().cases, map);
 }
 
-TEST(KeyDecoderTest, Rxvt) {
-  const std::vector<StreamCase> cases = {
-      {"\x1b[A", {X(72)}},
-      {"\x1b[7~", {X(71)}},
-      {"\x1b[8~", {X(79)}},
-      {"\x1b[11~", {X(59)}},
-      {"\x1b[14~", {X(62)}},
-      {"\x1b[23~", {X(133)}},
-      {"\x1b[a", {X(72)}},
-      {"\x1b[d", {X(75)}},
-      {"\x1bOd", {X(115)}},
-      {"\x1bOc", {X(116)}},
-      {"\x1bOa", {X(141)}},
-      {"\x1b[7^", {X(119)}},
-      {"\x1b[8^", {X(117)}},
-      {"\x1b[5^", {X(132)}},
-      {"\x1b[6^", {X(118)}},
-      {"\x1b[7$", {X(71)}},
-      {"\x1b[3$", {X(83)}},
-      {"\x1b[11^", {X(94)}},
-      {"\x1b[21^", {X(103)}},
-      {"\x1b[23$", {X(135)}},
-      {"\x1b[24^", {X(138)}},
-      {"\x1b[23@", {X(137)}},
-      {"\x1b[25~", {X(86)}},
-      {"\x1b[34~", {X(93)}},
-      {"\x1b[25^", {X(96)}},
-      {"\x1b[2@", {X(146)}},
-      // kDN6: Ctrl+Shift+Down, the way rxvt's terminfo has it
-      {"\x1bOB", {X(145)}},
-  };
-  const KeyMap map = KeyMap::Build(kRxvt);
-  ExpectStreams(cases, map);
-  ExpectWholeKeysAfterWaiting(cases, map);
-}
+INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeysTest,
+                         testing::Values(TerminalCase{"Xterm", &kXterm256Color, &kXtermCases},
+                                         TerminalCase{"LinuxConsole", &kLinux, &kLinuxCases},
+                                         TerminalCase{"ScreenAndTmux", &kScreen, &kScreenCases},
+                                         TerminalCase{"Rxvt", &kRxvt, &kRxvtCases}),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The terminfo source
 

@@ -1,4 +1,4 @@
-#include "tests/terminal/temp_directory.h"
+#include "tests/support/temp_directory.h"
 
 #include <pwd.h>
 #include <unistd.h>
@@ -8,7 +8,7 @@
 #include <system_error>
 
 TempDirectory::TempDirectory() {
-  std::string pattern = (std::filesystem::temp_directory_path() / "vorn-terminal-XXXXXX").string();
+  std::string pattern = (std::filesystem::temp_directory_path() / "vorn-test-XXXXXX").string();
   if (mkdtemp(pattern.data()) == nullptr) {
     throw std::system_error(errno, std::generic_category(), "mkdtemp");
   }
@@ -17,6 +17,9 @@ TempDirectory::TempDirectory() {
 
 TempDirectory::~TempDirectory() {
   std::error_code ignored;
+  // A test may have taken the write permission away to make writes fail.
+  std::filesystem::permissions(path_, std::filesystem::perms::owner_all,
+                               std::filesystem::perm_options::add, ignored);
   std::filesystem::remove_all(path_, ignored);
 }
 
@@ -26,4 +29,13 @@ void TempDirectory::GiveTo(uid_t user) const {
   if (chown(path_.c_str(), user, group) != 0) {
     throw std::system_error(errno, std::generic_category(), "chown");
   }
+}
+
+TempWorkingDirectory::TempWorkingDirectory() : previous_(std::filesystem::current_path()) {
+  std::filesystem::current_path(directory_.path());
+}
+
+TempWorkingDirectory::~TempWorkingDirectory() {
+  std::error_code ignored;
+  std::filesystem::current_path(previous_, ignored);
 }
