@@ -36,12 +36,30 @@ TEST_F(FieldPassTest, TableFollowsTheFormFromTopToBottom) {
   EXPECT_EQ(kFieldTable[27].field.offset, station_fields::kFtnAddresses.offset);
 }
 
-TEST_F(FieldPassTest, DigitGroupTypedFullMovesOnWithoutEnter) {
-  station_fields::kModemPhone.SetText(Station, "1230000"_cp866);
-  backend_.AddText("456");
-  EditField(3);
-  EXPECT_EQ(Form.LastKey, 13);
-  EXPECT_EQ(station_fields::kModemPhone.Text(Station), "4560000"_cp866);
+// A field typed full ends as if Enter had been pressed.
+TEST_F(FieldPassTest, FieldTypedFullMovesOnWithoutEnter) {
+  struct FullCase {
+    const char* name;
+    int number;
+    RecordField field;
+    const char* typed;
+    String255 stored;
+  };
+  const FullCase cases[] = {
+      {"a digit group", 3, station_fields::kModemPhone, "456", "4560000"_cp866},
+      {"the station name", 1, station_fields::kStationName, "ABCDEFGHIJKLMNOPQRSTU",
+       "ABCDEFGHIJKLMNOPQRSTU"_cp866},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.name);
+    Station = DefaultRecord();
+    station_fields::kModemPhone.SetText(Station, "1230000"_cp866);
+    backend_.AddText(test.typed);
+    EditField(test.number);
+    EXPECT_EQ(Form.LastKey, pc_key::kEnter);
+    EXPECT_EQ(test.field.Text(Station), test.stored);
+    EXPECT_TRUE(backend_.ScriptDone());
+  }
 }
 
 struct GroupCase {
@@ -62,7 +80,7 @@ TEST_F(FieldPassTest, TwoDigitGroupKeepsWhatTheEditLeaves) {
     station_fields::kModemPhone.SetText(Station, "0001200"_cp866);
     backend_.AddText(test.keys);
     EditField(4);
-    EXPECT_EQ(Form.LastKey, 13);
+    EXPECT_EQ(Form.LastKey, pc_key::kEnter);
     EXPECT_EQ(station_fields::kModemPhone.Text(Station).View().substr(3, 2), test.stored);
     EXPECT_EQ(Station.ModemPhone.length, 7);
   }
@@ -76,13 +94,6 @@ TEST_F(FieldPassTest, DigitGroupNeverChangesTheLengthByte) {
   EXPECT_EQ(Station.ModemHours.length, 3);
   EXPECT_EQ(Station.ModemHours.chars[0], '2');
   EXPECT_EQ(Station.ModemHours.chars[3], '9');
-}
-
-TEST_F(FieldPassTest, StationNameTypedFullMovesOn) {
-  backend_.AddText("ABCDEFGHIJKLMNOPQRSTU");
-  EditField(1);
-  EXPECT_EQ(Form.LastKey, 13);
-  EXPECT_EQ(station_fields::kStationName.Text(Station), "ABCDEFGHIJKLMNOPQRSTU"_cp866);
 }
 
 TEST_F(FieldPassTest, ModemSpeedKeepsDigitsAndTurnsCommaIntoPoint) {
@@ -103,7 +114,7 @@ TEST_F(FieldPassTest, KeyThatLeavesTheFieldStoresWhatWasTyped) {
   }
   backend_.AddText("xy\x1b");
   EditField(34);
-  EXPECT_EQ(Form.LastKey, 27);
+  EXPECT_EQ(Form.LastKey, pc_key::kEsc);
   EXPECT_EQ(station_fields::kAboutLine3.Text(Station), "xy"_cp866);
 }
 

@@ -8,6 +8,7 @@
 #include "platform/console/cp866_glyphs.h"
 #include "platform/console/utf8.h"
 #include "tests/app/app_test_support.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -168,13 +169,9 @@ TEST_F(DrawnFormTest, ControlBytesInTextShowAsTheirGlyphsInTheirOwnCells) {
 TEST_F(FormDisplayTest, PendingErrorStopsTheFrameAtItsFirstConsoleWrite) {
   InitScreenKit();
   SetIoError(kAccessDenied);
-  try {
-    DrawFormFrame();
-    FAIL() << "the frame was drawn past a pending error";
-  } catch (const ProgramEnded& ended) {
-    EXPECT_EQ(ended.ending.exit_code, kAccessDenied);
-    EXPECT_EQ(ended.ending.words.substr(0, 21), "Runtime error 005 at ");
-  }
+  const Ending ending = EndingOf(DrawFormFrame);
+  EXPECT_EQ(ending.exit_code, kAccessDenied);
+  EXPECT_EQ(ending.words.substr(0, 21), "Runtime error 005 at ");
   EXPECT_EQ(Console.screen.At(1, 1).character, glyph::kDoubleDownRight);    // the box is there
   EXPECT_EQ(Console.screen.At(69, 1).character, glyph::kDoubleHorizontal);  // "╦" was never written
 }

@@ -18,13 +18,7 @@ const std::string kBanner = "                    -= ■ V ■ O ■ R ■ N ■ 
 class ProgramFlowTest : public AppTest {
  protected:
   // Runs the whole program on the scripted keys and returns how it ended.
-  Ending Run() {
-    try {
-      RunVorn();
-    } catch (const ProgramEnded& ended) {
-      return ended.ending;
-    }
-  }
+  static Ending Run() { return EndingOf(RunVorn); }
   void ExpectBannerScreen() {
     EXPECT_EQ(RowText(1), kBanner + std::string(80 - 57, ' '));
     for (int row = 2; row <= 25; ++row) EXPECT_EQ(RowText(row), std::string(80, ' ')) << row;

@@ -420,13 +420,10 @@ TEST_F(TitleTest, APendingErrorEndsTheProgramAtTheFirstWrite) {
     SCOPED_TRACE(style);
     Reset();
     SetIoError(kDiskWriteError);
-    try {
-      DrawTitle(String255::FromBytes("abcd"), 6, static_cast<std::int16_t>(style));
-      ADD_FAILURE() << "the title was drawn with an error pending";
-    } catch (const ProgramEnded& ended) {
-      EXPECT_EQ(ended.ending.exit_code, 101);
-      EXPECT_TRUE(ended.ending.words.starts_with("Runtime error 101 at ")) << ended.ending.words;
-    }
+    const Ending ending = EndingOf(
+        [&] { DrawTitle(String255::FromBytes("abcd"), 6, static_cast<std::int16_t>(style)); });
+    EXPECT_EQ(ending.exit_code, 101);
+    EXPECT_TRUE(ending.words.starts_with("Runtime error 101 at ")) << ending.words;
     EXPECT_EQ(ScreenDiff(Console.screen, Blank()), "");
   }
 }

@@ -278,13 +278,8 @@ TEST_F(KeyboardTest, CtrlBreakDuringTheWaitEndsTheProgramWith255) {
   backend_.AddOrdinary('a');
   std::uint8_t key = 0;
   std::int16_t kind = -1;
-  try {
-    WaitKey(key, kind);
-    FAIL() << "WaitKey returned";
-  } catch (const ProgramEnded& ended) {
-    EXPECT_EQ(ended.ending.exit_code, 255);
-    EXPECT_EQ(TextAt(kCursorColumn, kCursorRow, 2), "^C");
-  }
+  EXPECT_EQ(EndingOf([&] { WaitKey(key, kind); }).exit_code, 255);
+  EXPECT_EQ(TextAt(kCursorColumn, kCursorRow, 2), "^C");
   EXPECT_EQ(key, 0);
 }
 

@@ -552,21 +552,27 @@ TEST_F(LineEditorTest, ShorteningBlanksTheCellsThatFallFree) {
   EXPECT_EQ(FieldAtWait(5, 5), "#acd  #");
 }
 
-TEST_F(LineEditorTest, WordJumpsOnABlankSeparatedText) {
-  // Positions are cells after the left marker: the cursor stands before character p + 1.
-  Edit(kTextMode, "ab cd", 5, 5,
-       {kCtrlRight, kCtrlRight, kCtrlRight, kCtrlLeft, kCtrlLeft, kCtrlLeft, kEnter});
-  std::vector<int> positions;
-  for (const WaitView& wait : waits_) positions.push_back(wait.CursorColumn() - kColumn - 1);
-  EXPECT_EQ(positions, (std::vector<int>{0, 2, 5, 5, 3, 0, 0}));
-}
-
-TEST_F(LineEditorTest, WordJumpsAcrossSeveralBlanksAndWords) {
-  Edit(kTextMode, "a  bc d", 9, 9,
-       {kCtrlRight, kCtrlRight, kCtrlRight, kCtrlLeft, kCtrlLeft, kCtrlLeft, kEnter});
-  std::vector<int> positions;
-  for (const WaitView& wait : waits_) positions.push_back(wait.CursorColumn() - kColumn - 1);
-  EXPECT_EQ(positions, (std::vector<int>{0, 1, 2, 5, 3, 2, 0}));
+// Three Ctrl+Right, then three Ctrl+Left. Positions are cells after the left marker: the cursor
+// stands before character p + 1.
+TEST_F(LineEditorTest, WordJumpsStopAtEachWordAndBlankRun) {
+  struct JumpCase {
+    const char* text;
+    int width;
+    std::vector<int> positions;  // at each wait
+  };
+  const JumpCase cases[] = {
+      {"ab cd", 5, {0, 2, 5, 5, 3, 0, 0}},
+      {"a  bc d", 9, {0, 1, 2, 5, 3, 2, 0}},
+  };
+  for (const auto& test_case : cases) {
+    SCOPED_TRACE(test_case.text);
+    Restart();
+    Edit(kTextMode, test_case.text, test_case.width, test_case.width,
+         {kCtrlRight, kCtrlRight, kCtrlRight, kCtrlLeft, kCtrlLeft, kCtrlLeft, kEnter});
+    std::vector<int> positions;
+    for (const WaitView& wait : waits_) positions.push_back(wait.CursorColumn() - kColumn - 1);
+    EXPECT_EQ(positions, test_case.positions);
+  }
 }
 
 TEST_F(LineEditorTest, WindowScrollsOverALongerText) {
@@ -706,13 +712,10 @@ TEST_F(LineEditorTest, PendingErrorEndsTheProgramAtTheFirstWrite) {
   String255 result = String255::FromBytes("keep");
   std::int16_t key = -1;
   std::uint8_t changed = 2;
-  try {
-    EditText(kColumn, kRow, String255::FromBytes("ab"), 5, 5, result, key, changed);
-    FAIL() << "the edit went on";
-  } catch (const ProgramEnded& ended) {
-    EXPECT_EQ(ended.ending.exit_code, 101);
-    EXPECT_EQ(ended.ending.words.substr(0, 18), "Runtime error 101 ");
-  }
+  const Ending ending = EndingOf(
+      [&] { EditText(kColumn, kRow, String255::FromBytes("ab"), 5, 5, result, key, changed); });
+  EXPECT_EQ(ending.exit_code, 101);
+  EXPECT_EQ(ending.words.substr(0, 18), "Runtime error 101 ");
   EXPECT_EQ(result.View(), "keep");
   EXPECT_EQ(key, -1);
   EXPECT_EQ(Console.screen.At(kColumn, kRow), kBackground);
@@ -724,12 +727,9 @@ TEST_F(LineEditorTest, ErrorLeftDuringAWaitEndsTheProgramAtTheNextWrite) {
   String255 buffer = String255::FromBytes("ab");
   std::int16_t key = -1;
   std::uint8_t changed = 2;
-  try {
-    EditText(kColumn, kRow, buffer, 5, 5, buffer, key, changed);
-    FAIL() << "the edit went on";
-  } catch (const ProgramEnded& ended) {
-    EXPECT_EQ(ended.ending.exit_code, 100);
-  }
+  EXPECT_EQ(
+      EndingOf([&] { EditText(kColumn, kRow, buffer, 5, 5, buffer, key, changed); }).exit_code,
+      100);
   EXPECT_FALSE(backend_.ScriptDone()) << "Enter was never read";
 }
 
@@ -739,12 +739,9 @@ TEST_F(LineEditorTest, CtrlBreakWhileEditingEndsWith255AndReturnsNothing) {
   String255 buffer = String255::FromBytes("ab");
   std::int16_t key = -1;
   std::uint8_t changed = 2;
-  try {
-    EditText(kColumn, kRow, buffer, 5, 5, buffer, key, changed);
-    FAIL() << "the edit went on";
-  } catch (const ProgramEnded& ended) {
-    EXPECT_EQ(ended.ending.exit_code, 255);
-  }
+  EXPECT_EQ(
+      EndingOf([&] { EditText(kColumn, kRow, buffer, 5, 5, buffer, key, changed); }).exit_code,
+      255);
   EXPECT_EQ(buffer.View(), "ab");
   EXPECT_EQ(key, -1);
   EXPECT_EQ(changed, 2);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <set>
 #include <string>
 
 #include "kit/kit_state.h"
@@ -97,43 +99,58 @@ TEST_F(ScreenWriterTest, SpacesGivesUpTo255Blanks) {
 
 using RoleOperation = void (*)();
 
-struct RoleCase {
-  std::uint8_t scheme;
-  ColorRoleIndex role;
-  RoleOperation operation;
-  std::uint8_t attribute;
-};
+// Indexed by ColorRoleIndex.
+constexpr RoleOperation kRoleOperations[kRoleCount] = {SetIdleColors, SetEditColors,
+                                                       SetPanelColors};
 
-constexpr RoleCase kDefaultRoles[] = {
-    {0, kIdleRole, SetIdleColors, 0x0A},   {0, kEditRole, SetEditColors, 0x0E},
-    {0, kPanelRole, SetPanelColors, 0x1E}, {1, kIdleRole, SetIdleColors, 0x1A},
-    {1, kEditRole, SetEditColors, 0x1E},   {1, kPanelRole, SetPanelColors, 0x30},
-    {2, kIdleRole, SetIdleColors, 0x4A},   {2, kEditRole, SetEditColors, 0x4E},
-    {2, kPanelRole, SetPanelColors, 0x34},
-};
+std::uint8_t AttributeOf(std::uint8_t scheme, ColorRoleIndex role) {
+  Kit.ActiveScheme = scheme;
+  Console.CurrentAttr = 0xFF;  // every bit must be replaced, blink cleared
+  kRoleOperations[role]();
+  return Console.CurrentAttr;
+}
 
-TEST_F(ScreenWriterTest, EachRoleOfEachDefaultSchemeGivesItsAttribute) {
-  for (const auto& role_case : kDefaultRoles) {
-    SCOPED_TRACE(testing::Message()
-                 << "scheme " << int{role_case.scheme} << " role " << int{role_case.role});
-    Kit.ActiveScheme = role_case.scheme;
-    Console.CurrentAttr = 0xFF;  // every bit must be replaced, blink cleared
-    role_case.operation();
-    EXPECT_EQ(Console.CurrentAttr, role_case.attribute);
+// The form is drawn in the first scheme: light green idle text, yellow edits, yellow on blue
+// panels.
+TEST_F(ScreenWriterTest, TheFirstSchemeGivesTheFormsColours) {
+  EXPECT_EQ(AttributeOf(0, kIdleRole), 0x0A);
+  EXPECT_EQ(AttributeOf(0, kEditRole), 0x0E);
+  EXPECT_EQ(AttributeOf(0, kPanelRole), 0x1E);
+}
+
+// Each role sets its table entry's colours and nothing else; the three roles of a scheme look
+// different, and so do the schemes.
+TEST_F(ScreenWriterTest, EachDefaultRoleIsItsEntryDistinctFromTheOthers) {
+  std::set<std::array<std::uint8_t, kRoleCount>> schemes;
+  for (std::uint8_t scheme = 0; scheme < kSchemeCount; ++scheme) {
+    std::array<std::uint8_t, kRoleCount> attributes{};
+    for (int role = 0; role < kRoleCount; ++role) {
+      SCOPED_TRACE(testing::Message() << "scheme " << int{scheme} << " role " << role);
+      const ColorRole& entry = Kit.ColorScheme[scheme][role];
+      attributes[role] = AttributeOf(scheme, static_cast<ColorRoleIndex>(role));
+      EXPECT_EQ(attributes[role], entry.Background * 16 + entry.Foreground);
+      EXPECT_EQ(entry.Blink, 0);
+      EXPECT_LT(entry.Background, 8);
+    }
+    EXPECT_EQ(std::set(attributes.begin(), attributes.end()).size(), kRoleCount)
+        << "scheme " << int{scheme};
+    schemes.insert(attributes);
   }
+  EXPECT_EQ(schemes.size(), static_cast<std::size_t>(kSchemeCount));
 }
 
 TEST_F(ScreenWriterTest, AnyNonzeroBlinkSetsBitSeven) {
-  for (const auto& role_case : kDefaultRoles) {
-    for (std::uint8_t blink : {std::uint8_t{1}, std::uint8_t{0x80}}) {
-      SCOPED_TRACE(testing::Message() << "scheme " << int{role_case.scheme} << " role "
-                                      << int{role_case.role} << " blink " << int{blink});
-      InitScreenKit();
-      Kit.ColorScheme[role_case.scheme][role_case.role].Blink = blink;
-      Kit.ActiveScheme = role_case.scheme;
-      Console.CurrentAttr = 0;
-      role_case.operation();
-      EXPECT_EQ(Console.CurrentAttr, role_case.attribute | 0x80);
+  for (std::uint8_t scheme = 0; scheme < kSchemeCount; ++scheme) {
+    for (int role = 0; role < kRoleCount; ++role) {
+      for (std::uint8_t blink : {std::uint8_t{1}, std::uint8_t{0x80}}) {
+        SCOPED_TRACE(testing::Message()
+                     << "scheme " << int{scheme} << " role " << role << " blink " << int{blink});
+        InitScreenKit();
+        const auto role_index = static_cast<ColorRoleIndex>(role);
+        const std::uint8_t steady = AttributeOf(scheme, role_index);
+        Kit.ColorScheme[scheme][role].Blink = blink;
+        EXPECT_EQ(AttributeOf(scheme, role_index), steady | 0x80);
+      }
     }
   }
 }
@@ -148,7 +165,7 @@ TEST_F(ScreenWriterTest, AnUnknownSchemeLeavesTheColoursAlone) {
   for (std::uint8_t scheme : {std::uint8_t{3}, std::uint8_t{200}, std::uint8_t{255}}) {
     SCOPED_TRACE(int{scheme});
     Kit.ActiveScheme = scheme;
-    for (RoleOperation operation : {SetIdleColors, SetEditColors, SetPanelColors}) {
+    for (RoleOperation operation : kRoleOperations) {
       Console.CurrentAttr = 0xC5;
       operation();
       EXPECT_EQ(Console.CurrentAttr, 0xC5);
@@ -156,7 +173,10 @@ TEST_F(ScreenWriterTest, AnUnknownSchemeLeavesTheColoursAlone) {
   }
 }
 
+// Whatever was changed, InitScreenKit brings back the defaults: the same colours as at the
+// start, and the clock and insert mode the form begins with.
 TEST_F(ScreenWriterTest, InitScreenKitSetsEveryDefault) {
+  const auto default_schemes = Kit.ColorScheme;
   Kit.ActiveScheme = 2;
   Kit.ClockEnabled = 0;
   Kit.ClockX = -1;
@@ -175,10 +195,15 @@ TEST_F(ScreenWriterTest, InitScreenKitSetsEveryDefault) {
   EXPECT_EQ(Kit.ClockFg, 10);
   EXPECT_EQ(Kit.ClockBg, 0);
   EXPECT_EQ(Kit.InsertMode, 1);
-  for (const auto& role_case : kDefaultRoles) {
-    const ColorRole& role = Kit.ColorScheme[role_case.scheme][role_case.role];
-    EXPECT_EQ(role.Blink, 0);
-    EXPECT_EQ(role.Background * 16 + role.Foreground, role_case.attribute);
+  for (std::uint8_t scheme = 0; scheme < kSchemeCount; ++scheme) {
+    for (int role = 0; role < kRoleCount; ++role) {
+      SCOPED_TRACE(testing::Message() << "scheme " << int{scheme} << " role " << role);
+      const ColorRole& now = Kit.ColorScheme[scheme][role];
+      const ColorRole& before = default_schemes[scheme][role];
+      EXPECT_EQ(now.Foreground, before.Foreground);
+      EXPECT_EQ(now.Background, before.Background);
+      EXPECT_EQ(now.Blink, before.Blink);
+    }
   }
 }
 

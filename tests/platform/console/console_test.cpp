@@ -161,13 +161,9 @@ TEST_F(ConsoleTest, BreakWritesCaretCAtTheCursorAndEndsWith255) {
   MoveCursor(10, 4);
   SetIoError(kDiskWriteError);
   backend_.AddEvent(InputEvent::kBreak);
-  try {
-    KeyAvailable();
-    FAIL();
-  } catch (const ProgramEnded& ended) {
-    EXPECT_EQ(ended.ending.exit_code, 255);
-    EXPECT_EQ(ended.ending.words, "^C\n");
-  }
+  const Ending ending = EndingOf([] { KeyAvailable(); });
+  EXPECT_EQ(ending.exit_code, 255);
+  EXPECT_EQ(ending.words, "^C\n");
   EXPECT_EQ(At(10, 4).character, '^');
   EXPECT_EQ(At(11, 4).character, 'C');
   EXPECT_EQ(Cursor(), std::make_pair(1, 5));
@@ -177,13 +173,9 @@ TEST_F(ConsoleTest, SignalsEndTheProgramWithTheirCodes) {
   for (auto [event, code, touch] : {std::tuple{InputEvent::kTerminate, 143, true},
                                     std::tuple{InputEvent::kHangup, 129, false}}) {
     backend_.AddEvent(event);
-    try {
-      KeyAvailable();
-      FAIL();
-    } catch (const ProgramEnded& ended) {
-      EXPECT_EQ(ended.ending.exit_code, code);
-      EXPECT_EQ(ended.ending.touch_terminal, touch);
-    }
+    const Ending ending = EndingOf([] { KeyAvailable(); });
+    EXPECT_EQ(ending.exit_code, code);
+    EXPECT_EQ(ending.touch_terminal, touch);
   }
 }
 
@@ -191,13 +183,10 @@ TEST_F(ConsoleTest, NormalEndSaysWhatTheScreenSays) {
   SetForeground(10);
   ClearScreen();
   WriteLine(String255::FromBytes("   banner \xFE  "));
-  try {
-    ExitProgram(0);
-  } catch (const ProgramEnded& ended) {
-    EXPECT_EQ(ended.ending.exit_code, 0);
-    EXPECT_EQ(ended.ending.words, "   banner \xFE\n");
-    EXPECT_EQ(ended.ending.attribute, 0x0A);
-  }
+  const Ending ending = EndingOf([] { ExitProgram(0); });
+  EXPECT_EQ(ending.exit_code, 0);
+  EXPECT_EQ(ending.words, "   banner \xFE\n");
+  EXPECT_EQ(ending.attribute, 0x0A);
 }
 
 // The report stays alone in the words for standard output; why it failed goes beside it.

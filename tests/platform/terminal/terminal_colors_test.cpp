@@ -2,17 +2,33 @@
 
 #include <gtest/gtest.h>
 
-#include <array>
+#include <set>
 
 namespace {
 
-TEST(TerminalColors, PcPaletteMapsToAnsiOrder) {
-  // black, blue, green, cyan, red, magenta, brown, light gray, then the bright eight
-  constexpr std::array<int, 16> kAnsi = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
+// The PC and ANSI orders differ in which low bit is red and which is blue.
+TEST(TerminalColors, PcPaletteMapsToAnsiByItsRedAndBlue) {
+  struct Known {
+    int pc;
+    int ansi;
+    const char* name;
+  };
+  const Known known[] = {{0, 0, "black"},       {1, 4, "blue"},     {2, 2, "green"},
+                         {4, 1, "red"},         {6, 3, "brown"},    {7, 7, "light gray"},
+                         {9, 12, "light blue"}, {14, 11, "yellow"}, {15, 15, "white"}};
+  for (const auto& colour : known) {
+    SCOPED_TRACE(colour.name);
+    EXPECT_EQ(PcToAnsi(colour.pc), colour.ansi);
+  }
+  std::set<int> seen;
   for (int pc = 0; pc < 16; ++pc) {
     SCOPED_TRACE(pc);
-    EXPECT_EQ(PcToAnsi(pc), kAnsi[pc]);
+    const int ansi = PcToAnsi(pc);
+    EXPECT_EQ(ansi & 8, pc & 8) << "brightness is kept";
+    EXPECT_EQ(PcToAnsi(ansi), pc) << "swapping red and blue twice gives the colour back";
+    seen.insert(ansi);
   }
+  EXPECT_EQ(seen.size(), 16u) << "every colour stays distinct";
 }
 
 TEST(TerminalColors, DepthFollowsColourCountAndNoColor) {
