@@ -6,10 +6,10 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/temp_directory.h"
 #include "tests/terminal/form_screen.h"
 #include "tests/terminal/pty_terminal.h"
 #include "tests/terminal/record_bytes.h"
-#include "tests/support/temp_directory.h"
 #include "tests/terminal/vorn_session.h"
 
 namespace {
