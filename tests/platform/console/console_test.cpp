@@ -8,6 +8,7 @@
 #include "platform/console/headless_backend.h"
 #include "platform/console/io_error.h"
 #include "platform/console/program_end.h"
+#include "tests/support/printers.h"
 #include "tests/support/program_state.h"
 
 namespace {
