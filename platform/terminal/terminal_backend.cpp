@@ -1,6 +1,5 @@
 #include "platform/terminal/terminal_backend.h"
 
-#include <curses.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -12,49 +11,15 @@
 #include <cstdlib>
 #include <ctime>
 
-#include "platform/console/cp866.h"
 #include "platform/input/terminal_input.h"
 #include "platform/terminal/final_words.h"
+#include "platform/terminal/frame_renderer.h"
+#include "platform/terminal/glyph_table.h"
 #include "platform/terminal/terminal_colors.h"
 #include "platform/terminal/terminal_layout.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo.h"
-
-namespace {
-
-constexpr std::size_t kCellCount = std::size_t{kScreenColumns} * kScreenRows;
-constexpr std::size_t kAnsiColors = 16;
-
-// ncurses colour pairs, made the first time a foreground and background are drawn together.
-class ColorPairs {
- public:
-  short PairFor(int foreground, int background) {
-    if (foreground < 0 || background < 0) return 0;
-    auto& pair = pairs_[static_cast<std::size_t>(foreground) * kAnsiColors +
-                        static_cast<std::size_t>(background)];
-    if (pair == 0 && next_ < COLOR_PAIRS && next_ < SHRT_MAX) {
-      if (init_pair(next_, static_cast<short>(foreground), static_cast<short>(background)) == OK) {
-        pair = next_++;
-      }
-    }
-    return pair;
-  }
-
- private:
-  std::array<short, kAnsiColors * kAnsiColors> pairs_{};
-  short next_ = 1;
-};
-
-attr_t AttributesOf(const TerminalStyle& style) {
-  attr_t attributes = A_NORMAL;
-  if (style.bold) attributes |= A_BOLD;
-  if (style.reverse) attributes |= A_REVERSE;
-  if (style.blink) attributes |= A_BLINK;
-  return attributes;
-}
-
-}  // namespace
 
 class TerminalBackend final : public Backend {
  public:
@@ -62,7 +27,8 @@ class TerminalBackend final : public Backend {
       : session_(std::move(session)),
         texts_(texts),
         depth_(session_->Depth()),
-        input_(KeyMap::Build(TerminfoKeyStrings()), EscDelayFrom(std::getenv("ESCDELAY"))) {}
+        input_(KeyMap::Build(TerminfoKeyStrings()), EscDelayFrom(std::getenv("ESCDELAY"))),
+        renderer_(session_->Caps(), depth_, LocaleGlyphs()) {}
 
   void Show(const Screen& screen) override;
   InputEvent PollKeys(KeyQueue& keys) override;
@@ -70,121 +36,88 @@ class TerminalBackend final : public Backend {
   TimeOfDay Now() override;
   bool IsMonochrome() override { return depth_ == ColorDepth::kMonochrome; }
   void Bell() override {
-    if (session_) beep();
+    if (session_) session_->Output().Send(renderer_.caps().bel);
   }
   void Finish(const Ending& ending, const Screen& screen) override;
 
  private:
-  void ForgetShown();
   void Relayout();
-  void DrawCell(int index, const Cell& cell);
-  void ShowNotice();
-  void ShowCursor(const Screen& screen);
+  void Draw();
   InputEvent HandleSignals();
+  InputEvent NoteEnding(InputEvent event);
   bool ReadTerminal();
 
   std::unique_ptr<TerminalSession> session_;  // null once finished
   TerminalTexts texts_;
   ColorDepth depth_;
   TerminalInput input_;
-  ColorPairs pairs_;
+  FrameRenderer renderer_;
   TerminalLayout layout_;
   bool layout_stale_ = true;
-  bool shown_valid_ = false;
   bool notice_shown_ = false;
-  std::array<Cell, kCellCount> shown_{};
-  std::optional<CursorShape> shown_shape_;
+  bool ended_by_signal_ = false;
+  Screen latest_{};            // the screen to show once the terminal has taken the last update
+  bool latest_drawn_ = true;
+  std::string update_;         // one update's bytes, kept to spare an allocation per frame
 };
 
 // After a resize, a resume or a stop, the terminal may show anything: draw it all again.
-void TerminalBackend::ForgetShown() {
-  layout_stale_ = true;
-  shown_valid_ = false;
-  shown_shape_.reset();
-}
-
 void TerminalBackend::Relayout() {
-  const TerminalSize size = session_->Resize();
+  const TerminalSize size = session_->Size();
   layout_ = LayoutFor(size.columns, size.rows, texts_);
+  renderer_.Forget({.left = layout_.left, .top = layout_.top, .columns = size.columns,
+                    .rows = size.rows});
   layout_stale_ = false;
-  shown_valid_ = false;
   notice_shown_ = false;
-  werase(stdscr);
-  clearok(curscr, TRUE);
 }
 
-void TerminalBackend::DrawCell(int index, const Cell& cell) {
-  const TerminalStyle style = StyleFor(cell.attribute, depth_);
-  const wchar_t glyph[2] = {static_cast<wchar_t>(kCp866Glyphs[cell.character]), L'\0'};
-  cchar_t drawn;
-  setcchar(&drawn, glyph, AttributesOf(style), pairs_.PairFor(style.foreground, style.background),
-           nullptr);
-  mvwadd_wch(stdscr, layout_.top + index / kScreenColumns, layout_.left + index % kScreenColumns,
-             &drawn);
-}
-
-void TerminalBackend::ShowNotice() {
-  curs_set(0);
-  shown_shape_ = CursorShape::kHidden;
-  if (notice_shown_) return;
-  werase(stdscr);
-  mvwaddstr(stdscr, 0, 0, layout_.notice.c_str());
-  wnoutrefresh(stdscr);
-  doupdate();
-  notice_shown_ = true;
-}
-
-// Visibility goes out with the update; the shape is a sequence of its own after it.
-void TerminalBackend::ShowCursor(const Screen& screen) {
-  const CursorShape shape = ShapeOf(screen);
-  if (shape == CursorShape::kHidden) {
-    curs_set(0);
-    leaveok(stdscr, TRUE);
+void TerminalBackend::Draw() {
+  latest_drawn_ = true;
+  if (layout_stale_) Relayout();
+  update_.clear();
+  if (!layout_.fits) {
+    if (notice_shown_) return;
+    renderer_.RenderNotice(layout_.notice, update_);
+    notice_shown_ = true;
   } else {
-    curs_set(1);
-    leaveok(stdscr, FALSE);
-    wmove(stdscr, layout_.top + screen.cursor_y, layout_.left + screen.cursor_x);
+    renderer_.Render(latest_, update_);
   }
-  wnoutrefresh(stdscr);
-  doupdate();
-  if (shape != shown_shape_) session_->SetCursorShape(shape);
-  shown_shape_ = shape;
+  if (!update_.empty()) session_->Output().Send(update_);
 }
 
+// A terminal that has not taken the last update gets the newest screen once it has, so that
+// updates never pile up.
 void TerminalBackend::Show(const Screen& screen) {
   if (!session_) return;
-  if (layout_stale_) Relayout();
-  if (!layout_.fits) {
-    ShowNotice();
-    return;
-  }
-  for (std::size_t index = 0; index < kCellCount; ++index) {
-    if (shown_valid_ && shown_[index] == screen.cells[index]) continue;
-    DrawCell(static_cast<int>(index), screen.cells[index]);
-  }
-  shown_ = screen.cells;
-  shown_valid_ = true;
-  ShowCursor(screen);
+  latest_ = screen;
+  latest_drawn_ = false;
+  if (!session_->Output().Pending()) Draw();
 }
 
 // Signals take effect here, at the key wait, never in the middle of a file write.
 InputEvent TerminalBackend::HandleSignals() {
   DrainWakeUps();
-  if (TakeTerminalSignal(TerminalSignal::kHangup)) return InputEvent::kHangup;
-  if (TakeTerminalSignal(TerminalSignal::kTerminate)) return InputEvent::kTerminate;
-  if (TakeTerminalSignal(TerminalSignal::kInterrupt)) return InputEvent::kBreak;
+  if (TakeTerminalSignal(TerminalSignal::kHangup)) return NoteEnding(InputEvent::kHangup);
+  if (TakeTerminalSignal(TerminalSignal::kTerminate)) return NoteEnding(InputEvent::kTerminate);
+  if (TakeTerminalSignal(TerminalSignal::kInterrupt)) return NoteEnding(InputEvent::kBreak);
   if (TakeTerminalSignal(TerminalSignal::kSuspend)) {
     // Keys typed before Ctrl-Z belong to the form, not to the shell that gets the terminal.
     ReadTerminal();
     session_->Suspend();
-    ForgetShown();
+    layout_stale_ = true;
   }
   if (TakeTerminalSignal(TerminalSignal::kContinue)) {
     session_->TakeBack();
-    ForgetShown();
+    layout_stale_ = true;
   }
-  if (TakeTerminalSignal(TerminalSignal::kResize)) ForgetShown();
+  if (TakeTerminalSignal(TerminalSignal::kResize)) layout_stale_ = true;
+  if (layout_stale_) latest_drawn_ = false;
   return InputEvent::kNone;
+}
+
+InputEvent TerminalBackend::NoteEnding(InputEvent event) {
+  ended_by_signal_ = true;
+  return event;
 }
 
 // False when the terminal has gone away.
@@ -211,6 +144,7 @@ InputEvent TerminalBackend::PollKeys(KeyQueue& keys) {
   return InputEvent::kNone;
 }
 
+// One poll for the keys, the signals and the output the terminal has not taken yet.
 void TerminalBackend::WaitForInput(std::optional<std::chrono::milliseconds> timeout) {
   if (!session_) return;
   // The Esc timer may need a wake-up sooner than the caller asked for.
@@ -220,9 +154,14 @@ void TerminalBackend::WaitForInput(std::optional<std::chrono::milliseconds> time
   const int poll_timeout = timeout ? static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
                                          timeout->count(), 0, INT_MAX))
                                    : -1;
-  std::array<pollfd, 2> waited = {pollfd{session_->InputFd(), POLLIN, 0},
-                                  pollfd{WakeUpFd(), POLLIN, 0}};
-  poll(waited.data(), waited.size(), poll_timeout);
+  TerminalOutput& output = session_->Output();
+  if (!output.Pending() && !latest_drawn_) Draw();
+  std::array<pollfd, 3> waited = {pollfd{session_->InputFd(), POLLIN, 0},
+                                  pollfd{WakeUpFd(), POLLIN, 0},
+                                  pollfd{output.Fd(), POLLOUT, 0}};
+  poll(waited.data(), output.Pending() ? 3 : 2, poll_timeout);
+  if (output.Pending() && waited[2].revents != 0) output.Flush();
+  if (!output.Pending() && !latest_drawn_) Draw();
 }
 
 TimeOfDay TerminalBackend::Now() {
@@ -239,8 +178,17 @@ void TerminalBackend::Finish(const Ending& ending, const Screen& screen) {
   if (session_) {
     // A hangup signal need not mean the terminal is gone (kill -HUP): then it is restored too.
     const bool touch_terminal = ending.touch_terminal || session_->StillThere();
-    if (touch_terminal) Show(screen);
-    session_->Restore(touch_terminal);
+    if (!touch_terminal) {
+      session_->Restore(Leaving::kUntouched);
+    } else if (ended_by_signal_) {
+      // Nobody may be reading: the signal is obeyed now, not once the terminal takes the rest.
+      session_->Restore(Leaving::kAtOnce);
+    } else {
+      Show(screen);
+      session_->Output().Drain();
+      if (!latest_drawn_) Draw();
+      session_->Restore(Leaving::kOrderly);
+    }
     session_.reset();
   }
   // The terminal's colours stand for standard output's only when that is a terminal too.

@@ -1,5 +1,5 @@
-// The backend for a real terminal: ncursesw draws the screen on the alternate screen, the
-// tty's bytes are decoded into PC keys, and every way out restores the terminal.
+// The backend for a real terminal: the screen drawn on the alternate screen by sending only what
+// changed, the tty's bytes decoded into PC keys, and every way out restoring the terminal.
 #pragma once
 
 #include <memory>

@@ -3,40 +3,66 @@
 
 #include <termios.h>
 
-#include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
+#include <utility>
 
-#include "platform/console/screen.h"
+#include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/terminal_colors.h"
+#include "platform/terminal/terminal_output.h"
 #include "platform/terminal/terminal_texts.h"
-
-struct screen;  // ncurses' SCREEN
 
 struct TerminalSize {
   int columns = 0;
   int rows = 0;
 };
 
+// A file descriptor that closes itself; it moves, and is never copied.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  explicit FileHandle(int fd) : fd_(fd) {}
+  FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() { Reset(); }
+
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+  void Reset();
+
+ private:
+  int fd_ = -1;
+};
+
+// How the terminal is given back.
+enum class Leaving {
+  kOrderly,   // everything queued reaches the terminal first
+  kAtOnce,    // a signal ends the program: unsent output is dropped, nothing is waited for
+  kUntouched  // the terminal hung up: nothing is written to it
+};
+
 class TerminalSession {
  public:
-  // Opens /dev/tty (so that the form works with standard output redirected), saves its modes
-  // and starts ncurses on it. Without a usable terminal, returns null and says why in `error`.
+  // Opens /dev/tty (so that the form works with standard output redirected), saves its modes,
+  // loads its terminfo entry and takes it over. Without a usable terminal, returns null and
+  // says why in `error`, in the words of `texts`.
   static std::unique_ptr<TerminalSession> Open(const TerminalTexts& texts, std::string& error);
 
   TerminalSession() = default;  // idle until Open starts it
-
   TerminalSession(const TerminalSession&) = delete;
   TerminalSession& operator=(const TerminalSession&) = delete;
-  ~TerminalSession() { Restore(true); }
+  ~TerminalSession() { Restore(Leaving::kOrderly); }
 
-  int InputFd() const { return input_fd_; }
+  int InputFd() const { return input_.Get(); }
   ColorDepth Depth() const { return depth_; }
+  const TerminalCaps& Caps() const { return caps_; }
+  TerminalOutput& Output() { return *output_; }
 
-  // Sends the cursor-style sequence, where the terminal takes one.
-  void SetCursorShape(CursorShape shape);
-  // Asks the kernel for the size and tells ncurses.
-  TerminalSize Resize();
+  // The size the kernel knows.
+  TerminalSize Size() const;
 
   // Ctrl-Z: gives the terminal back, stops, and takes it again once continued.
   void Suspend();
@@ -46,27 +72,27 @@ class TerminalSession {
   // False once the terminal has hung up: its modes can no longer be read.
   bool StillThere() const;
 
-  // Gives the terminal back as it was found; when `touch_terminal` is false (it hung up),
-  // nothing is written to it. Only the first call acts.
-  void Restore(bool touch_terminal);
+  // Gives the terminal back as it was found, undoing the steps of Open in reverse order.
+  // Only the first call acts.
+  void Restore(Leaving leaving);
 
  private:
-  bool Start(const TerminalTexts& texts, std::string& error);
+  // The steps of Open, in order; Restore undoes them backwards.
   bool OpenTerminal(const TerminalTexts& texts, std::string& error);
-  bool StartCurses(const TerminalTexts& texts, std::string& error);
+  bool OpenInput(std::string& error);
+  bool InstallSignals(std::string& error);
+  bool LoadDescription(const TerminalTexts& texts, std::string& error);
+  void TakeOver();
+  void GiveBack(Leaving leaving);
   void SetProgramModes();
-  void GiveBack();
-  void CloseFiles();
 
-  int output_fd_ = -1;
-  int input_fd_ = -1;
-  std::FILE* output_ = nullptr;
-  std::FILE* input_ = nullptr;
-  screen* screen_ = nullptr;
+  FileHandle tty_;  // read-write, non-blocking: the modes and every byte drawn
   termios saved_modes_{};
+  FileHandle input_;  // read-only, non-blocking: the keys
+  bool signals_installed_ = false;
+  bool terminfo_loaded_ = false;
+  bool taken_over_ = false;
+  TerminalCaps caps_;
   ColorDepth depth_ = ColorDepth::kMonochrome;
-  std::string cursor_default_;
-  std::string cursor_block_;
-  std::string cursor_underline_;
-  bool active_ = false;
+  std::optional<TerminalOutput> output_;
 };

@@ -121,6 +121,14 @@ bool TakeTerminalSignal(TerminalSignal signal) {
   return true;
 }
 
+bool EndingSignalNoted() {
+  for (const auto signal :
+       {TerminalSignal::kInterrupt, TerminalSignal::kTerminate, TerminalSignal::kHangup}) {
+    if (Signals.noted[static_cast<int>(signal)]) return true;
+  }
+  return false;
+}
+
 int WakeUpFd() { return Signals.wake_read; }
 
 void DrainWakeUps() {

@@ -23,6 +23,8 @@ void RemoveTerminalSignals();
 
 // Test and clear.
 bool TakeTerminalSignal(TerminalSignal signal);
+// Whether SIGINT, SIGTERM or SIGHUP has arrived and not yet been taken.
+bool EndingSignalNoted();
 // Readable whenever a signal has arrived since the last DrainWakeUps.
 int WakeUpFd();
 void DrainWakeUps();

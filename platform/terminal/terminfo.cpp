@@ -1,9 +1,12 @@
 #include "platform/terminal/terminfo.h"
 
-#include <curses.h>
 #include <term.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cerrno>
+#include <cstring>
 #include <string_view>
 
 namespace {
@@ -24,21 +27,12 @@ const char* StringCapability(const char* name) {
   return value;
 }
 
-// "$<5>" and "$<2/>" ask tputs for a delay; written raw they would show.
-std::string WithoutPadding(std::string_view sequence) {
-  std::string bare;
-  for (std::size_t at = 0; at < sequence.size(); ++at) {
-    if (sequence.substr(at, 2) == "$<") {
-      const auto close = sequence.find('>', at);
-      if (close != std::string_view::npos) {
-        at = close;
-        continue;
-      }
-    }
-    bare.push_back(sequence[at]);
-  }
-  return bare;
+std::string Text(const char* name) {
+  const char* value = StringCapability(name);
+  return value != nullptr ? value : std::string();
 }
+
+bool Flag(const char* name) { return tigetflag(name) > 0; }
 
 void AddKey(std::vector<TerminfoKey>& keys, const std::string& name) {
   for (const auto& key : keys) {
@@ -49,7 +43,53 @@ void AddKey(std::vector<TerminfoKey>& keys, const std::string& name) {
 
 }  // namespace
 
-bool CanAddressCursor() { return StringCapability("cup") != nullptr; }
+bool LoadTerminfo(int fd, std::string& error) {
+  int status = 0;
+  errno = 0;
+  if (setupterm(nullptr, fd, &status) == 0) return true;
+  if (errno == EMFILE || errno == ENFILE) {
+    error = std::string("cannot read the terminal's description: ") + std::strerror(errno);
+  }
+  return false;
+}
+
+void UnloadTerminfo() {
+  if (cur_term != nullptr) del_curterm(cur_term);
+}
+
+TerminalCaps CurrentTerminalCaps() {
+  TerminalCaps caps{
+      .cup = Text("cup"), .home = Text("home"), .cr = Text("cr"), .cuu1 = Text("cuu1"),
+      .cud1 = Text("cud1"), .cuf1 = Text("cuf1"), .cub1 = Text("cub1"), .cuu = Text("cuu"),
+      .cud = Text("cud"), .cuf = Text("cuf"), .cub = Text("cub"), .hpa = Text("hpa"),
+      .vpa = Text("vpa"), .sc = Text("sc"), .rc = Text("rc"), .clear = Text("clear"),
+      .el = Text("el"), .ech = Text("ech"), .sgr0 = Text("sgr0"), .bold = Text("bold"),
+      .rev = Text("rev"), .blink = Text("blink"), .setaf = Text("setaf"),
+      .setab = Text("setab"), .op = Text("op"), .civis = Text("civis"),
+      .cnorm = Text("cnorm"), .cursor_style = Text("Ss"), .smcup = Text("smcup"),
+      .rmcup = Text("rmcup"), .smkx = Text("smkx"), .rmkx = Text("rmkx"),
+      .smam = Text("smam"), .rmam = Text("rmam"), .bel = Text("bel")};
+  caps.am = Flag("am");
+  caps.xenl = Flag("xenl");
+  caps.bce = Flag("bce");
+  caps.msgr = Flag("msgr");
+  caps.colors = std::max(tigetnum("colors"), 0);
+  return caps;
+}
+
+std::optional<TerminalCaps> TerminalCapsOf(const std::string& type) {
+  TERMINAL* const previous = cur_term;
+  int status = 0;
+  if (setupterm(type.c_str(), STDERR_FILENO, &status) != 0) {
+    set_curterm(previous);
+    return std::nullopt;
+  }
+  TERMINAL* const loaded = cur_term;
+  TerminalCaps caps = CurrentTerminalCaps();
+  set_curterm(previous);
+  del_curterm(loaded);
+  return caps;
+}
 
 std::vector<TerminfoKey> TerminfoKeyStrings() {
   std::vector<TerminfoKey> keys;
@@ -64,20 +104,4 @@ std::vector<TerminfoKey> TerminfoKeyStrings() {
     }
   }
   return keys;
-}
-
-std::string CursorStyleSequence(int style) {
-  const char* set_style = StringCapability("Ss");
-  if (set_style == nullptr) return {};
-  const char* sequence = tiparm(set_style, style);
-  return sequence != nullptr ? WithoutPadding(sequence) : std::string();
-}
-
-std::string LeavingSequence() {
-  auto capability = [](const char* name) {
-    const char* value = StringCapability(name);
-    return value != nullptr ? WithoutPadding(value) : std::string();
-  };
-  return capability("sgr0") + capability("cnorm") + CursorStyleSequence(0) + capability("rmkx") +
-         capability("rmcup");
 }

@@ -1,22 +1,24 @@
-// What the current terminal's terminfo entry says: its key strings, whether it takes the
-// cursor-style sequence, and the strings that undo the modes a full-screen program switches on.
+// What the current terminal's terminfo entry says: its key strings and the capabilities the
+// output path uses. The entry is loaded with setupterm, once, by the terminal session.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/input/key_decoder.h"
+#include "platform/terminal/terminal_caps.h"
 
-// Whether the terminal can move its cursor to any cell, which a full-screen form needs.
-bool CanAddressCursor();
+// The entry of $TERM, made current. False when there is none; `error` then names a system error
+// that kept it from being read, or stays empty when the type has no usable entry.
+bool LoadTerminfo(int fd, std::string& error);
+// Lets go of the entry LoadTerminfo made current.
+void UnloadTerminfo();
 
-// Every key capability the entry has, standard and extended (kLFT5, kHOM3, ...).
+// The capabilities of the current entry.
+TerminalCaps CurrentTerminalCaps();
+// The capabilities of the entry for terminal type `type`, leaving the current one as it was.
+std::optional<TerminalCaps> TerminalCapsOf(const std::string& type);
+
+// Every key capability the current entry has, standard and extended (kLFT5, kHOM3, ...).
 std::vector<TerminfoKey> TerminfoKeyStrings();
-
-// The cursor-style sequence for `style` (0 default, 2 block, 4 underline), or empty when the
-// terminal does not know it.
-std::string CursorStyleSequence(int style);
-
-// Attributes off, cursor visible in its default shape, keypad off, alternate screen left:
-// what a crash writes before it dies. Padding is left out, so that it can be written raw.
-std::string LeavingSequence();

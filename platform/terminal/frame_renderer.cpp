@@ -1,0 +1,337 @@
+#include "platform/terminal/frame_renderer.h"
+
+#include <utility>
+
+#include "platform/terminal/terminfo_params.h"
+
+namespace {
+
+constexpr int kStyleBlock = 2;
+constexpr int kStyleUnderline = 4;
+
+std::optional<std::string> Repeated(const std::string& sequence, int times) {
+  if (sequence.empty()) return std::nullopt;
+  std::string repeated;
+  for (int i = 0; i < times; ++i) repeated += sequence;
+  return repeated;
+}
+
+std::optional<std::string> Expanded(const std::string& capability, int param) {
+  if (capability.empty()) return std::nullopt;
+  return ExpandCapability(capability, {param});
+}
+
+bool HasAttributes(const TerminalStyle& style) {
+  return style.bold || style.reverse || style.blink || style.foreground >= 0 ||
+         style.background >= 0;
+}
+
+}  // namespace
+
+FrameRenderer::FrameRenderer(TerminalCaps caps, ColorDepth depth, GlyphTable glyphs)
+    : caps_(std::move(caps)), depth_(depth), glyphs_(std::move(glyphs)) {
+  // Padding only matters to tputs' delays; written raw it would show.
+  for (std::string* capability :
+       {&caps_.home, &caps_.cr, &caps_.cuu1, &caps_.cud1, &caps_.cuf1, &caps_.cub1, &caps_.sc,
+        &caps_.rc, &caps_.clear, &caps_.el, &caps_.sgr0, &caps_.bold, &caps_.rev, &caps_.blink,
+        &caps_.op, &caps_.civis, &caps_.cnorm, &caps_.smam, &caps_.rmam, &caps_.bel}) {
+    *capability = WithoutPadding(*capability);
+  }
+  cursor_styles_ = {CursorStyleSequence(caps_, kStyleUnderline),
+                    CursorStyleSequence(caps_, kStyleBlock)};
+}
+
+void FrameRenderer::Forget(const Placement& placement) {
+  placement_ = placement;
+  state_ = {};
+  shown_valid_ = false;
+  shown_shape_.reset();
+}
+
+bool FrameRenderer::Changed(int index, const Screen& next) const {
+  return !shown_valid_ || shown_[static_cast<std::size_t>(index)] != next.cells[static_cast<std::size_t>(index)];
+}
+
+void FrameRenderer::Render(const Screen& next, std::string& out) {
+  if (!shown_valid_) {
+    out += caps_.sgr0;
+    out += caps_.clear;
+    state_.pen = TerminalStyle{};
+    // clear homes the cursor; without it, the cursor's place is not known.
+    state_.column = state_.row = caps_.clear.empty() ? -1 : 0;
+  }
+  const CursorShape shape = ShapeOf(next);
+  if (shape == CursorShape::kHidden && shown_shape_ != CursorShape::kHidden) {
+    out += caps_.civis;
+    shown_shape_ = CursorShape::kHidden;
+  }
+  const int cursor_column = placement_.left + next.cursor_x;
+  const int cursor_row = placement_.top + next.cursor_y;
+
+  TerminalState plain_state = state_;
+  std::string plain;
+  DrawChanges(next, plain_state, plain);
+  if (shape != CursorShape::kHidden) MoveTo(cursor_column, cursor_row, next, plain_state, plain);
+
+  // Changes of one colour away from a cursor that stays put (the clock): the pen is set before
+  // the save, so that it is the same after the restore whether the terminal saves it or not.
+  const auto single_style = SingleChangedStyle(next);
+  if (shape != CursorShape::kHidden && single_style && state_.column == cursor_column &&
+      state_.row == cursor_row && !caps_.sc.empty() && !caps_.rc.empty() &&
+      caps_.msgr) {
+    TerminalState saved_state = state_;
+    std::string saved;
+    SetPen(*single_style, saved_state, saved);
+    saved += caps_.sc;
+    DrawChanges(next, saved_state, saved);
+    saved += caps_.rc;
+    saved_state.column = cursor_column;
+    saved_state.row = cursor_row;
+    if (saved.size() < plain.size()) {
+      plain = std::move(saved);
+      plain_state = saved_state;
+    }
+  }
+  out += plain;
+  state_ = plain_state;
+  shown_ = next.cells;
+  shown_valid_ = true;
+  ShowCursor(next, out);
+}
+
+void FrameRenderer::ShowCursor(const Screen& next, std::string& out) {
+  const CursorShape shape = ShapeOf(next);
+  if (shape == CursorShape::kHidden || shape == shown_shape_) return;
+  if (!shown_shape_ || *shown_shape_ == CursorShape::kHidden) out += caps_.cnorm;
+  out += cursor_styles_[shape == CursorShape::kUnderline ? 0 : 1];
+  shown_shape_ = shape;
+}
+
+void FrameRenderer::RenderNotice(std::string_view notice, std::string& out) {
+  out += caps_.sgr0;
+  out += caps_.clear;
+  out += notice;
+  out += caps_.civis;
+  state_ = {.column = -1, .row = -1, .pen = TerminalStyle{}};
+  shown_valid_ = false;
+  shown_shape_ = CursorShape::kHidden;
+}
+
+std::optional<TerminalStyle> FrameRenderer::SingleChangedStyle(const Screen& next) const {
+  std::optional<TerminalStyle> style;
+  for (int index = 0; index < static_cast<int>(kScreenCells); ++index) {
+    if (!Changed(index, next)) continue;
+    const TerminalStyle cell_style =
+        StyleFor(next.cells[static_cast<std::size_t>(index)].attribute, depth_);
+    if (style && *style != cell_style) return std::nullopt;
+    style = cell_style;
+  }
+  return style;
+}
+
+void FrameRenderer::DrawChanges(const Screen& next, TerminalState& state, std::string& out) const {
+  int index = 0;
+  while (index < static_cast<int>(kScreenCells)) {
+    if (!Changed(index, next)) {
+      ++index;
+      continue;
+    }
+    const Cell& cell = next.cells[static_cast<std::size_t>(index)];
+    const TerminalStyle style = StyleFor(cell.attribute, depth_);
+    const int blanks = BlankRun(next, index, style);
+    if (blanks > 1) {
+      const int row_end = (index / kScreenColumns + 1) * kScreenColumns;
+      bool more_in_row = false;
+      for (int later = index + blanks; later < row_end && !more_in_row; ++later) {
+        more_in_row = Changed(later, next);
+      }
+      std::string erased;
+      TerminalState erased_state = state;
+      MoveTo(placement_.left + index % kScreenColumns, placement_.top + index / kScreenColumns,
+             next, erased_state, erased);
+      SetPen(style, erased_state, erased);
+      if (Erase(index, blanks, more_in_row, erased_state, erased)) {
+        out += erased;
+        state = erased_state;
+        index += blanks;
+        continue;
+      }
+    }
+    DrawCell(next, index, state, out);
+    ++index;
+  }
+}
+
+// Changed blanks from `index` on in the row, all in `style`.
+int FrameRenderer::BlankRun(const Screen& next, int index, const TerminalStyle& style) const {
+  const int row_end = (index / kScreenColumns + 1) * kScreenColumns;
+  int blanks = 0;
+  for (int at = index; at < row_end && Changed(at, next); ++at) {
+    const Cell& cell = next.cells[static_cast<std::size_t>(at)];
+    if (glyphs_[cell.character] != " " || StyleFor(cell.attribute, depth_) != style) break;
+    ++blanks;
+  }
+  return blanks;
+}
+
+// Blanks by erasing, where the terminal fills erased cells with the pen's look and that is
+// cheaper than writing them. The cursor stays where it is.
+bool FrameRenderer::Erase(int index, int blanks, bool more_in_row, TerminalState& state,
+                          std::string& out) const {
+  const TerminalStyle& pen = *state.pen;
+  if (pen.reverse || (pen.background >= 0 && !caps_.bce)) return false;
+  const int column = index % kScreenColumns;
+  const int written_cost = blanks * static_cast<int>(glyphs_[' '].size());
+  if (!more_in_row && column + blanks == kScreenColumns &&
+      placement_.left + kScreenColumns == placement_.columns && !caps_.el.empty() &&
+      static_cast<int>(caps_.el.size()) < written_cost) {
+    out += caps_.el;
+    return true;
+  }
+  const auto erase = Expanded(caps_.ech, blanks);
+  if (!erase) return false;
+  int cost = static_cast<int>(erase->size());
+  if (more_in_row) {
+    const auto skip = Expanded(caps_.cuf, blanks);
+    cost += skip ? static_cast<int>(skip->size()) : static_cast<int>(caps_.cup.size());
+  }
+  if (cost >= written_cost) return false;
+  out += *erase;
+  return true;
+}
+
+void FrameRenderer::DrawCell(const Screen& next, int index, TerminalState& state,
+                             std::string& out) const {
+  const Cell& cell = next.cells[static_cast<std::size_t>(index)];
+  const int column = placement_.left + index % kScreenColumns;
+  const int row = placement_.top + index / kScreenColumns;
+  const bool last_column = column == placement_.columns - 1;
+  const bool corner = last_column && row == placement_.rows - 1;
+  // Without xenl, writing the bottom-right cell would scroll: margins off for that one cell.
+  const bool margins_in_the_way = corner && caps_.am && !caps_.xenl;
+  if (margins_in_the_way && (caps_.rmam.empty() || caps_.smam.empty())) return;
+  MoveTo(column, row, next, state, out);
+  SetPen(StyleFor(cell.attribute, depth_), state, out);
+  if (margins_in_the_way) out += caps_.rmam;
+  out += glyphs_[cell.character];
+  if (margins_in_the_way) out += caps_.smam;
+  // In the last column the cursor waits to wrap, or wrapped: its place is not known.
+  state.column = last_column ? -1 : column + 1;
+  if (last_column) state.row = -1;
+}
+
+void FrameRenderer::MoveTo(int column, int row, const Screen& next, TerminalState& state,
+                           std::string& out) const {
+  if (state.column == column && state.row == row) return;
+  if (!caps_.msgr && state.pen && HasAttributes(*state.pen)) {
+    out += caps_.sgr0;
+    state.pen = TerminalStyle{};
+  }
+  out += Motion(column, row, next, state);
+  state.column = column;
+  state.row = row;
+}
+
+// The cheapest of: cup; home; a vertical then a horizontal step, each relative (one at a time
+// or counted), to a row or column, or from the line's start; or rewriting the cells in between.
+std::string FrameRenderer::Motion(int column, int row, const Screen& next,
+                                  const TerminalState& state) const {
+  std::string best = ExpandCapability(caps_.cup, {row, column});
+  auto consider = [&best](const std::optional<std::string>& vertical,
+                          const std::optional<std::string>& horizontal) {
+    if (vertical && horizontal && vertical->size() + horizontal->size() < best.size()) {
+      best = *vertical + *horizontal;
+    }
+  };
+  if (column == 0 && row == 0 && !caps_.home.empty()) consider(caps_.home, std::string());
+  if (state.column < 0 || state.row < 0) return best;
+
+  const int down = row - state.row;
+  const int right = column - state.column;
+  std::array<std::optional<std::string>, 4> vertical{};
+  if (down == 0) {
+    vertical[0] = std::string();
+  } else if (down < 0) {
+    vertical = {Repeated(caps_.cuu1, -down), Expanded(caps_.cuu, -down), Expanded(caps_.vpa, row)};
+  } else {
+    // A line feed would become CR LF under the tty's output processing.
+    vertical = {caps_.cud1 != "\n" ? Repeated(caps_.cud1, down) : std::nullopt,
+                Expanded(caps_.cud, down), Expanded(caps_.vpa, row)};
+  }
+  std::array<std::optional<std::string>, 5> horizontal{};
+  if (right == 0) {
+    horizontal[0] = std::string();
+  } else {
+    horizontal[0] = Expanded(caps_.hpa, column);
+    if (right < 0) {
+      horizontal[1] = Repeated(caps_.cub1, -right);
+      horizontal[2] = Expanded(caps_.cub, -right);
+    } else {
+      horizontal[1] = Repeated(caps_.cuf1, right);
+      horizontal[2] = Expanded(caps_.cuf, right);
+      horizontal[3] = WriteThrough(column, row, next, state);
+    }
+    if (!caps_.cr.empty()) {
+      const auto from_start = column == 0 ? std::optional<std::string>(std::string())
+                                          : Expanded(caps_.cuf, column);
+      if (from_start) horizontal[4] = caps_.cr + *from_start;
+    }
+  }
+  for (const auto& step_down : vertical) {
+    for (const auto& step_right : horizontal) consider(step_down, step_right);
+  }
+  return best;
+}
+
+// The cells between the cursor and `column` written again, where they show in the pen's look
+// (they are all drawn already: changes are sent from the top left).
+std::optional<std::string> FrameRenderer::WriteThrough(int column, int row, const Screen& next,
+                                                       const TerminalState& state) const {
+  const int form_row = row - placement_.top;
+  const int from = state.column - placement_.left;
+  const int to = column - placement_.left;
+  if (!state.pen || form_row < 0 || form_row >= kScreenRows || from < 0 || to > kScreenColumns) {
+    return std::nullopt;
+  }
+  std::string cells;
+  for (int form_column = from; form_column < to; ++form_column) {
+    const Cell& cell = next.cells[static_cast<std::size_t>(form_row * kScreenColumns + form_column)];
+    if (StyleFor(cell.attribute, depth_) != *state.pen) return std::nullopt;
+    cells += glyphs_[cell.character];
+  }
+  return cells;
+}
+
+// From the pen the terminal has to `style`: attributes can only be taken away all at once
+// (sgr0), colours back to the terminal's own with op; whatever is already right is not sent.
+void FrameRenderer::SetPen(const TerminalStyle& style, TerminalState& state,
+                           std::string& out) const {
+  if (state.pen == style) return;
+  TerminalStyle pen = state.pen.value_or(TerminalStyle{});
+  bool reset = !state.pen || (pen.bold && !style.bold) || (pen.reverse && !style.reverse) ||
+               (pen.blink && !style.blink);
+  const bool to_own_colors = (style.foreground < 0 && pen.foreground >= 0) ||
+                             (style.background < 0 && pen.background >= 0);
+  if (!reset && to_own_colors) {
+    if (caps_.op.empty()) {
+      reset = true;
+    } else {
+      out += caps_.op;
+      pen.foreground = pen.background = -1;
+    }
+  }
+  if (reset) {
+    out += caps_.sgr0;
+    pen = TerminalStyle{};
+  }
+  if (style.bold && !pen.bold) out += caps_.bold;
+  if (style.reverse && !pen.reverse) out += caps_.rev;
+  if (style.blink && !pen.blink) out += caps_.blink;
+  if (style.foreground >= 0 && style.foreground != pen.foreground) {
+    out += ExpandCapability(caps_.setaf, {style.foreground});
+  }
+  if (style.background >= 0 && style.background != pen.background) {
+    out += ExpandCapability(caps_.setab, {style.background});
+  }
+  state.pen = style;
+}

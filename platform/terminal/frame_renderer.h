@@ -1,0 +1,71 @@
+// The output path's arithmetic: the bytes that bring a terminal from the frame it shows to the
+// next one, sending only the cells that changed, with the cheapest cursor motion and nothing
+// set twice. Pure: capabilities and frames in, bytes out; the backend writes them.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "platform/console/screen.h"
+#include "platform/terminal/glyph_table.h"
+#include "platform/terminal/terminal_caps.h"
+#include "platform/terminal/terminal_colors.h"
+
+// Where the 80 x 25 screen sits in the terminal, and the terminal's size.
+struct Placement {
+  int left = 0;
+  int top = 0;
+  int columns = kScreenColumns;
+  int rows = kScreenRows;
+};
+
+class FrameRenderer {
+ public:
+  FrameRenderer(TerminalCaps caps, ColorDepth depth, GlyphTable glyphs);
+
+  // The terminal may show anything now (start, resize, resume): the next frame clears it and
+  // draws every cell.
+  void Forget(const Placement& placement);
+
+  // Appends to `out` what brings the terminal from the last frame to `next`.
+  void Render(const Screen& next, std::string& out);
+  // The terminal too small for the form: a cleared screen with `notice` on its first row.
+  void RenderNotice(std::string_view notice, std::string& out);
+
+  const TerminalCaps& caps() const { return caps_; }
+
+ private:
+  // What the terminal is known to be doing between updates; nullopt is "not known".
+  struct TerminalState {
+    int column = -1;  // 0-based terminal cell of the cursor; -1 when not known
+    int row = -1;
+    std::optional<TerminalStyle> pen;
+  };
+
+  void DrawChanges(const Screen& next, TerminalState& state, std::string& out) const;
+  void DrawCell(const Screen& next, int index, TerminalState& state, std::string& out) const;
+  int BlankRun(const Screen& next, int index, const TerminalStyle& style) const;
+  bool Erase(int index, int blanks, bool more_in_row, TerminalState& state,
+             std::string& out) const;
+  void MoveTo(int column, int row, const Screen& next, TerminalState& state,
+              std::string& out) const;
+  std::string Motion(int column, int row, const Screen& next, const TerminalState& state) const;
+  std::optional<std::string> WriteThrough(int column, int row, const Screen& next,
+                                          const TerminalState& state) const;
+  void SetPen(const TerminalStyle& style, TerminalState& state, std::string& out) const;
+  std::optional<TerminalStyle> SingleChangedStyle(const Screen& next) const;
+  bool Changed(int index, const Screen& next) const;
+  void ShowCursor(const Screen& next, std::string& out);
+
+  TerminalCaps caps_;
+  ColorDepth depth_;
+  GlyphTable glyphs_;
+  std::array<std::string, 2> cursor_styles_;  // underline, block
+  Placement placement_;
+  TerminalState state_;
+  std::array<Cell, kScreenCells> shown_{};
+  bool shown_valid_ = false;
+  std::optional<CursorShape> shown_shape_;  // kHidden once civis has gone out
+};

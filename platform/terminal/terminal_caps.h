@@ -1,0 +1,31 @@
+// The capabilities of a terminal that the output path uses, as its terminfo entry names them.
+#pragma once
+
+#include <string>
+
+struct TerminalCaps {
+  // Cursor motion: absolute, relative, to a column or row, and saving it.
+  std::string cup, home, cr, cuu1, cud1, cuf1, cub1, cuu, cud, cuf, cub, hpa, vpa, sc, rc;
+  // Erasing: the whole screen, to the end of the line, a number of characters.
+  std::string clear, el, ech;
+  // Attributes and colours.
+  std::string sgr0, bold, rev, blink, setaf, setab, op;
+  // The cursor's visibility and its style (Ss takes 0 default, 2 block, 4 underline).
+  std::string civis, cnorm, cursor_style;
+  // Modes: the alternate screen, the keypad, automatic margins, and the bell.
+  std::string smcup, rmcup, smkx, rmkx, smam, rmam, bel;
+  bool am = false;    // writing the last column wraps
+  bool xenl = false;  // ... but only with the next character
+  bool bce = false;   // erasing fills with the current background
+  bool msgr = false;  // moving keeps the attributes intact
+  int colors = 0;
+};
+
+// The cursor-style sequence for `style` (0 default, 2 block, 4 underline), or empty.
+std::string CursorStyleSequence(const TerminalCaps& caps, int style);
+
+// Attributes off, cursor visible, keypad off, alternate screen left, cursor in its default shape:
+// what every way out writes, a crash included.
+std::string LeavingSequence(const TerminalCaps& caps);
+// Into the alternate screen with the keypad sending its keys.
+std::string EnteringSequence(const TerminalCaps& caps);

@@ -1,0 +1,32 @@
+// Bytes on their way to the terminal, never waited for: what the terminal has not taken yet
+// stays here until poll says it can take more, so that a terminal that stops reading never
+// keeps the program from its keys and signals.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+class TerminalOutput {
+ public:
+  explicit TerminalOutput(int fd) : fd_(fd) {}
+
+  // Queues the bytes and writes what the terminal takes now: an update that finds the queue
+  // empty goes out in one write.
+  void Send(std::string_view bytes);
+  // Writes more of the queue, without waiting.
+  void Flush();
+  bool Pending() const { return !pending_.empty(); }
+  int Fd() const { return fd_; }
+
+  // Waits until the queue is written, or until a signal that ends the program arrives; false
+  // when it gave up.
+  bool Drain();
+  // Gives up on everything not yet read, including what the tty holds.
+  void Discard();
+  // Gives up on what the tty has not taken yet.
+  void DropUnsent() { pending_.clear(); }
+
+ private:
+  int fd_;
+  std::string pending_;
+};
