@@ -334,6 +334,24 @@ void PtyTerminal::Reap(bool wait) {
   }
 }
 
+testing::AssertionResult PtyTerminal::WaitForExitUnread(std::chrono::milliseconds timeout) {
+  if (running()) {
+    pollfd ended{child_fd_, POLLIN, 0};
+    if (poll(&ended, 1, static_cast<int>(timeout.count())) <= 0) {
+      return testing::AssertionFailure() << "still running after " << timeout.count()
+                                         << " ms, with " << UnreadBytes() << " bytes unread";
+    }
+    Reap(true);
+  }
+  return testing::AssertionSuccess();
+}
+
+int PtyTerminal::UnreadBytes() const {
+  int unread = 0;
+  ioctl(master_, FIONREAD, &unread);
+  return unread;
+}
+
 testing::AssertionResult PtyTerminal::WaitFor(
     std::string_view what, const std::function<bool(const PtyTerminal&)>& condition,
     std::chrono::milliseconds timeout) {

@@ -113,6 +113,11 @@ class PtyTerminal {
                                          std::chrono::milliseconds timeout = kPatience);
   // Waits for the program to end and reads the last of its output.
   testing::AssertionResult WaitForExit(std::chrono::milliseconds timeout = kPatience);
+  // Waits for the program to end without reading any of its output until it has, as a terminal
+  // that stopped reading (a stalled link, a paused pane) would.
+  testing::AssertionResult WaitForExitUnread(std::chrono::milliseconds timeout);
+  // What the program has written that nobody has read yet.
+  int UnreadBytes() const;
 
   // The screen; columns and rows count from 1, column first.
   int columns() const { return columns_; }
