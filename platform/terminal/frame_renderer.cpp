@@ -32,9 +32,10 @@ FrameRenderer::FrameRenderer(TerminalCaps caps, ColorDepth depth, GlyphTable gly
     : caps_(std::move(caps)), depth_(depth), glyphs_(std::move(glyphs)) {
   // Padding only matters to tputs' delays; written raw it would show.
   for (std::string* capability :
-       {&caps_.home, &caps_.cr, &caps_.cuu1, &caps_.cud1, &caps_.cuf1, &caps_.cub1, &caps_.sc,
-        &caps_.rc, &caps_.clear, &caps_.el, &caps_.sgr0, &caps_.bold, &caps_.rev, &caps_.blink,
-        &caps_.op, &caps_.civis, &caps_.cnorm, &caps_.smam, &caps_.rmam, &caps_.bel}) {
+       {&caps_.home,  &caps_.cr,    &caps_.cuu1, &caps_.cud1,  &caps_.cuf1,
+        &caps_.cub1,  &caps_.sc,    &caps_.rc,   &caps_.clear, &caps_.el,
+        &caps_.sgr0,  &caps_.bold,  &caps_.rev,  &caps_.blink, &caps_.op,
+        &caps_.civis, &caps_.cnorm, &caps_.smam, &caps_.rmam,  &caps_.bel}) {
     *capability = WithoutPadding(*capability);
   }
   cursor_styles_ = {CursorStyleSequence(caps_, kStyleUnderline),
@@ -49,7 +50,8 @@ void FrameRenderer::Forget(const Placement& placement) {
 }
 
 bool FrameRenderer::Changed(int index, const Screen& next) const {
-  return !shown_valid_ || shown_[static_cast<std::size_t>(index)] != next.cells[static_cast<std::size_t>(index)];
+  return !shown_valid_ ||
+         shown_[static_cast<std::size_t>(index)] != next.cells[static_cast<std::size_t>(index)];
 }
 
 void FrameRenderer::Render(const Screen& next, std::string& out) {
@@ -77,8 +79,7 @@ void FrameRenderer::Render(const Screen& next, std::string& out) {
   // the save, so that it is the same after the restore whether the terminal saves it or not.
   const auto single_style = SingleChangedStyle(next);
   if (shape != CursorShape::kHidden && single_style && state_.column == cursor_column &&
-      state_.row == cursor_row && !caps_.sc.empty() && !caps_.rc.empty() &&
-      caps_.msgr) {
+      state_.row == cursor_row && !caps_.sc.empty() && !caps_.rc.empty() && caps_.msgr) {
     TerminalState saved_state = state_;
     std::string saved;
     SetPen(*single_style, saved_state, saved);
@@ -272,8 +273,8 @@ std::string FrameRenderer::Motion(int column, int row, const Screen& next,
       horizontal[3] = WriteThrough(column, row, next, state);
     }
     if (!caps_.cr.empty()) {
-      const auto from_start = column == 0 ? std::optional<std::string>(std::string())
-                                          : Expanded(caps_.cuf, column);
+      const auto from_start =
+          column == 0 ? std::optional<std::string>(std::string()) : Expanded(caps_.cuf, column);
       if (from_start) horizontal[4] = caps_.cr + *from_start;
     }
   }
@@ -295,7 +296,7 @@ std::optional<std::string> FrameRenderer::WriteThrough(int column, int row, cons
   }
   std::string cells;
   for (int form_column = from; form_column < to; ++form_column) {
-    const Cell& cell = next.cells[static_cast<std::size_t>(form_row * kScreenColumns + form_column)];
+    const Cell& cell = next.At(form_column + 1, form_row + 1);
     if (StyleFor(cell.attribute, depth_) != *state.pen) return std::nullopt;
     cells += glyphs_[cell.character];
   }

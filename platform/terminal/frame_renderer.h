@@ -47,8 +47,7 @@ class FrameRenderer {
   void DrawChanges(const Screen& next, TerminalState& state, std::string& out) const;
   void DrawCell(const Screen& next, int index, TerminalState& state, std::string& out) const;
   int BlankRun(const Screen& next, int index, const TerminalStyle& style) const;
-  bool Erase(int index, int blanks, bool more_in_row, TerminalState& state,
-             std::string& out) const;
+  bool Erase(int index, int blanks, bool more_in_row, TerminalState& state, std::string& out) const;
   void MoveTo(int column, int row, const Screen& next, TerminalState& state,
               std::string& out) const;
   std::string Motion(int column, int row, const Screen& next, const TerminalState& state) const;

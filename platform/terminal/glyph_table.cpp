@@ -8,7 +8,8 @@
 
 GlyphTable Utf8Glyphs() {
   GlyphTable glyphs;
-  for (std::size_t byte = 0; byte < glyphs.size(); ++byte) AppendUtf8(glyphs[byte], kCp866Glyphs[byte]);
+  for (std::size_t byte = 0; byte < glyphs.size(); ++byte)
+    AppendUtf8(glyphs[byte], kCp866Glyphs[byte]);
   return glyphs;
 }
 
@@ -17,8 +18,7 @@ GlyphTable LocaleGlyphs() {
   for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
     char bytes[MB_LEN_MAX];
     std::mbstate_t state{};
-    const std::size_t size =
-        std::wcrtomb(bytes, static_cast<wchar_t>(kCp866Glyphs[byte]), &state);
+    const std::size_t size = std::wcrtomb(bytes, static_cast<wchar_t>(kCp866Glyphs[byte]), &state);
     glyphs[byte] = size == static_cast<std::size_t>(-1) || size == 0 ? std::string("?")
                                                                      : std::string(bytes, size);
   }

@@ -56,17 +56,17 @@ class TerminalBackend final : public Backend {
   bool layout_stale_ = true;
   bool notice_shown_ = false;
   bool ended_by_signal_ = false;
-  Screen latest_{};            // the screen to show once the terminal has taken the last update
+  Screen latest_{};  // the screen to show once the terminal has taken the last update
   bool latest_drawn_ = true;
-  std::string update_;         // one update's bytes, kept to spare an allocation per frame
+  std::string update_;  // one update's bytes, kept to spare an allocation per frame
 };
 
 // After a resize, a resume or a stop, the terminal may show anything: draw it all again.
 void TerminalBackend::Relayout() {
   const TerminalSize size = session_->Size();
   layout_ = LayoutFor(size.columns, size.rows, texts_);
-  renderer_.Forget({.left = layout_.left, .top = layout_.top, .columns = size.columns,
-                    .rows = size.rows});
+  renderer_.Forget(
+      {.left = layout_.left, .top = layout_.top, .columns = size.columns, .rows = size.rows});
   layout_stale_ = false;
   notice_shown_ = false;
 }
@@ -157,8 +157,7 @@ void TerminalBackend::WaitForInput(std::optional<std::chrono::milliseconds> time
   TerminalOutput& output = session_->Output();
   if (!output.Pending() && !latest_drawn_) Draw();
   std::array<pollfd, 3> waited = {pollfd{session_->InputFd(), POLLIN, 0},
-                                  pollfd{WakeUpFd(), POLLIN, 0},
-                                  pollfd{output.Fd(), POLLOUT, 0}};
+                                  pollfd{WakeUpFd(), POLLIN, 0}, pollfd{output.Fd(), POLLOUT, 0}};
   poll(waited.data(), output.Pending() ? 3 : 2, poll_timeout);
   if (output.Pending() && waited[2].revents != 0) output.Flush();
   if (!output.Pending() && !latest_drawn_) Draw();

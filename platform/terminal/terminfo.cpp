@@ -58,17 +58,41 @@ void UnloadTerminfo() {
 }
 
 TerminalCaps CurrentTerminalCaps() {
-  TerminalCaps caps{
-      .cup = Text("cup"), .home = Text("home"), .cr = Text("cr"), .cuu1 = Text("cuu1"),
-      .cud1 = Text("cud1"), .cuf1 = Text("cuf1"), .cub1 = Text("cub1"), .cuu = Text("cuu"),
-      .cud = Text("cud"), .cuf = Text("cuf"), .cub = Text("cub"), .hpa = Text("hpa"),
-      .vpa = Text("vpa"), .sc = Text("sc"), .rc = Text("rc"), .clear = Text("clear"),
-      .el = Text("el"), .ech = Text("ech"), .sgr0 = Text("sgr0"), .bold = Text("bold"),
-      .rev = Text("rev"), .blink = Text("blink"), .setaf = Text("setaf"),
-      .setab = Text("setab"), .op = Text("op"), .civis = Text("civis"),
-      .cnorm = Text("cnorm"), .cursor_style = Text("Ss"), .smcup = Text("smcup"),
-      .rmcup = Text("rmcup"), .smkx = Text("smkx"), .rmkx = Text("rmkx"),
-      .smam = Text("smam"), .rmam = Text("rmam"), .bel = Text("bel")};
+  TerminalCaps caps{.cup = Text("cup"),
+                    .home = Text("home"),
+                    .cr = Text("cr"),
+                    .cuu1 = Text("cuu1"),
+                    .cud1 = Text("cud1"),
+                    .cuf1 = Text("cuf1"),
+                    .cub1 = Text("cub1"),
+                    .cuu = Text("cuu"),
+                    .cud = Text("cud"),
+                    .cuf = Text("cuf"),
+                    .cub = Text("cub"),
+                    .hpa = Text("hpa"),
+                    .vpa = Text("vpa"),
+                    .sc = Text("sc"),
+                    .rc = Text("rc"),
+                    .clear = Text("clear"),
+                    .el = Text("el"),
+                    .ech = Text("ech"),
+                    .sgr0 = Text("sgr0"),
+                    .bold = Text("bold"),
+                    .rev = Text("rev"),
+                    .blink = Text("blink"),
+                    .setaf = Text("setaf"),
+                    .setab = Text("setab"),
+                    .op = Text("op"),
+                    .civis = Text("civis"),
+                    .cnorm = Text("cnorm"),
+                    .cursor_style = Text("Ss"),
+                    .smcup = Text("smcup"),
+                    .rmcup = Text("rmcup"),
+                    .smkx = Text("smkx"),
+                    .rmkx = Text("rmkx"),
+                    .smam = Text("smam"),
+                    .rmam = Text("rmam"),
+                    .bel = Text("bel")};
   caps.am = Flag("am");
   caps.xenl = Flag("xenl");
   caps.bce = Flag("bce");

@@ -11,8 +11,7 @@ namespace {
 // sends take numbers only).
 class Evaluation {
  public:
-  Evaluation(std::string_view capability, std::initializer_list<int> params)
-      : text_(capability) {
+  Evaluation(std::string_view capability, std::initializer_list<int> params) : text_(capability) {
     std::size_t index = 0;
     for (const int param : params) {
       if (index < params_.size()) params_[index++] = param;
@@ -133,20 +132,47 @@ void Evaluation::Binary(char code) {
   const int right = Pop();
   const int left = Pop();
   switch (code) {
-    case '+': Push(left + right); break;
-    case '-': Push(left - right); break;
-    case '*': Push(left * right); break;
-    case '/': Push(right != 0 ? left / right : 0); break;
-    case 'm': Push(right != 0 ? left % right : 0); break;
-    case '&': Push(left & right); break;
-    case '|': Push(left | right); break;
-    case '^': Push(left ^ right); break;
-    case '=': Push(left == right); break;
-    case '>': Push(left > right); break;
-    case '<': Push(left < right); break;
-    case 'A': Push(left && right); break;
-    case 'O': Push(left || right); break;
-    default: break;
+    case '+':
+      Push(left + right);
+      break;
+    case '-':
+      Push(left - right);
+      break;
+    case '*':
+      Push(left * right);
+      break;
+    case '/':
+      Push(right != 0 ? left / right : 0);
+      break;
+    case 'm':
+      Push(right != 0 ? left % right : 0);
+      break;
+    case '&':
+      Push(left & right);
+      break;
+    case '|':
+      Push(left | right);
+      break;
+    case '^':
+      Push(left ^ right);
+      break;
+    case '=':
+      Push(left == right);
+      break;
+    case '>':
+      Push(left > right);
+      break;
+    case '<':
+      Push(left < right);
+      break;
+    case 'A':
+      Push(left && right);
+      break;
+    case 'O':
+      Push(left || right);
+      break;
+    default:
+      break;
   }
 }
 

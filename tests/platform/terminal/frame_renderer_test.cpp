@@ -1,0 +1,256 @@
+// The output path's bytes for the updates that matter most, on the terminfo entries of four
+// common terminals: what a typed character, a move to the next field and a clock tick send.
+#include "platform/terminal/frame_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <initializer_list>
+#include <string>
+#include <string_view>
+
+#include "platform/terminal/terminfo.h"
+#include "platform/terminal/terminfo_params.h"
+
+namespace {
+
+constexpr std::uint8_t kIdle = 0x17;   // light gray on blue
+constexpr std::uint8_t kEdit = 0x4E;   // yellow on red
+constexpr std::uint8_t kClock = 0x0A;  // light green on black
+constexpr std::uint8_t kUnderlineCursor = 5;
+
+void Put(Screen& screen, int column, int row, std::string_view text, std::uint8_t attribute) {
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    screen.At(column + static_cast<int>(i), row) = {static_cast<std::uint8_t>(text[i]), attribute};
+  }
+}
+
+// A small form: two fields of ten at rows 9 and 10, the first being edited, and the clock.
+Screen Form() {
+  Screen screen;
+  screen.cells.fill({' ', kIdle});
+  Put(screen, 28, 9, "abc       ", kEdit);
+  Put(screen, 28, 10, "xyz       ", kIdle);
+  Put(screen, 71, 2, "12:00:00", kClock);
+  screen.cursor_x = 30;  // column 31, after "abc"
+  screen.cursor_y = 8;
+  screen.cursor_start = kUnderlineCursor;
+  screen.cursor_end = 6;
+  return screen;
+}
+
+struct TerminalBytes {
+  const char* type;
+  ColorDepth depth;
+  const char* tick;   // the clock's last digit changes, the cursor waits in the field
+  const char* typed;  // "d" typed after the tick
+  const char* moved;  // Down: the first field idle again, the second edited
+};
+
+class FrameRendererTest : public testing::TestWithParam<TerminalBytes> {
+ protected:
+  void SetUp() override {
+    const auto caps = TerminalCapsOf(GetParam().type);
+    if (!caps) GTEST_SKIP() << "no terminfo entry for " << GetParam().type;
+    renderer_.emplace(*caps, GetParam().depth, Utf8Glyphs());
+    renderer_->Forget({});
+  }
+  std::string Render(const Screen& screen) {
+    std::string out;
+    renderer_->Render(screen, out);
+    return out;
+  }
+
+  std::optional<FrameRenderer> renderer_;
+};
+
+TEST_P(FrameRendererTest, TickTypedCharacterAndFieldMoveSendOnlyWhatChanged) {
+  Screen screen = Form();
+  Render(screen);
+  EXPECT_EQ(Render(screen), "") << "nothing changed, nothing sent";
+
+  Put(screen, 71, 2, "12:00:01", kClock);
+  EXPECT_EQ(Render(screen), GetParam().tick);
+
+  Put(screen, 31, 9, "d", kEdit);
+  screen.cursor_x = 31;
+  EXPECT_EQ(Render(screen), GetParam().typed);
+
+  Put(screen, 28, 9, "abcd      ", kIdle);
+  Put(screen, 28, 10, "xyz       ", kEdit);
+  screen.cursor_x = 27;
+  screen.cursor_y = 9;
+  EXPECT_EQ(Render(screen), GetParam().moved);
+}
+
+// The colours: xterm-256color's bright foregrounds are 90..97; linux and screen have eight
+// colours and show bright as bold; vt100 has none, and shows a background as reverse video.
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, FrameRendererTest,
+    testing::Values(
+        TerminalBytes{"xterm-256color", ColorDepth::kSixteen,
+                      // The pen first, so that it is the clock's after the restore whether the
+                      // terminal saves it with the cursor or not.
+                      "\x1b[92m\x1b[40m\x1b"
+                      "7\x1b[2;78H1\x1b"
+                      "8",
+                      "\x1b[93m\x1b[41md",
+                      // Blanks erased in the pen's background (bce, ech); back by backspaces.
+                      "\b\b\b\b\x1b[37m\x1b[44mabcd\x1b[6X"
+                      "\x1b[10;28H\x1b[93m\x1b[41mxyz\x1b[7X\b\b\b"},
+        TerminalBytes{"linux", ColorDepth::kEight,
+                      "\x1b[1m\x1b[32m\x1b[40m\x1b"
+                      "7\x1b[2;78H1\x1b"
+                      "8",
+                      "\x1b[33m\x1b[41md",
+                      // Bold (the bright yellow) can only be taken away with everything else.
+                      "\b\b\b\b\x1b[m\x0f\x1b[37m\x1b[44mabcd\x1b[6X"
+                      "\x1b[10;28H\x1b[1m\x1b[33m\x1b[41mxyz\x1b[7X\b\b\b"},
+        TerminalBytes{"screen", ColorDepth::kEight,
+                      "\x1b[1m\x1b[32m\x1b[40m\x1b"
+                      "7\x1b[2;78H1\x1b"
+                      "8",
+                      "\x1b[33m\x1b[41md",
+                      // No ech and no bce: blanks are written; back to the column with hpa.
+                      "\b\b\b\b\x1b[m\x0f\x1b[37m\x1b[44mabcd      "
+                      "\x1b[10;28H\x1b[1m\x1b[33m\x1b[41mxyz       \x1b[28G"},
+        TerminalBytes{"vt100", ColorDepth::kMonochrome,
+                      "\x1b[m\x0f\x1b[1m\x1b"
+                      "7\x1b[2;78H1\x1b"
+                      "8",
+                      "\x1b[7md",
+                      "\b\b\b\b\x1b[m\x0f\x1b[7mabcd      "
+                      "\x1b[10;28H\x1b[1mxyz       \x1b[10D"}),
+    [](const testing::TestParamInfo<TerminalBytes>& info) {
+      std::string name = info.param.type;
+      for (char& c : name) {
+        if (c == '-') c = '_';
+      }
+      return name;
+    });
+
+// The rest on xterm-256color, and on variations of it.
+class XtermRendererTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto caps = TerminalCapsOf("xterm-256color");
+    if (!caps) GTEST_SKIP() << "no terminfo entry for xterm-256color";
+    caps_ = *caps;
+  }
+  // The bytes of `change` applied to a drawn `screen`.
+  std::string Update(Screen& screen, const std::function<void(Screen&)>& change,
+                     const Placement& placement = {}) {
+    FrameRenderer renderer(caps_, ColorDepth::kSixteen, Utf8Glyphs());
+    renderer.Forget(placement);
+    std::string out;
+    renderer.Render(screen, out);
+    change(screen);
+    out.clear();
+    renderer.Render(screen, out);
+    return out;
+  }
+
+  TerminalCaps caps_;
+};
+
+TEST_F(XtermRendererTest, CellsBetweenTwoChangesInThePensColoursAreWrittenAgainInsteadOfAMove) {
+  Screen screen = Form();
+  screen.cursor_start = kHiddenCursorStart;
+  EXPECT_EQ(Update(screen,
+                   [](Screen& next) {
+                     Put(next, 10, 5, "A", kIdle);
+                     Put(next, 12, 5, "B", kIdle);
+                   }),
+            "\x1b[5;10HA B");
+}
+
+TEST_F(XtermRendererTest, FormInALargerTerminalIsDrawnAtItsPlace) {
+  Screen screen = Form();
+  const Placement centred = {.left = 10, .top = 3, .columns = 100, .rows = 31};
+  EXPECT_EQ(Update(
+                screen,
+                [](Screen& next) {
+                  Put(next, 31, 9, "d", kEdit);
+                  next.cursor_x = 31;
+                },
+                centred),
+            "\x1b[93m\x1b[41md");
+  // The last row was erased from its first column, where the cursor stayed: the row is enough.
+  screen = Form();
+  screen.cursor_start = kHiddenCursorStart;
+  EXPECT_EQ(Update(
+                screen, [](Screen& next) { Put(next, 1, 1, "Z", kIdle); }, centred),
+            "\x1b[4dZ");
+  EXPECT_EQ(Update(
+                screen, [](Screen& next) { Put(next, 80, 1, "Z", kIdle); }, centred),
+            "\x1b[4;90HZ");
+}
+
+TEST_F(XtermRendererTest, BottomRightCellNeverScrolls) {
+  struct Case {
+    const char* name;
+    bool xenl;
+    bool margins_switch;
+    const char* bytes;
+  };
+  for (const Case& test : {
+           Case{"the terminal waits to wrap", true, true, "\x1b[80GZ"},
+           Case{"margins off for the cell", false, true, "\x1b[80G\x1b[?7lZ\x1b[?7h"},
+           Case{"no way to keep it from scrolling", false, false, ""},
+       }) {
+    SCOPED_TRACE(test.name);
+    caps_.xenl = test.xenl;
+    if (!test.margins_switch) caps_.rmam = caps_.smam = "";
+    Screen screen = Form();
+    screen.cursor_start = kHiddenCursorStart;
+    EXPECT_EQ(Update(screen, [](Screen& next) { Put(next, 80, 25, "Z", kIdle); }), test.bytes);
+  }
+}
+
+TEST_F(XtermRendererTest, CursorVisibilityAndShapeAreSentOnlyWhenTheyChange) {
+  FrameRenderer renderer(caps_, ColorDepth::kSixteen, Utf8Glyphs());
+  renderer.Forget({});
+  Screen screen = Form();
+  screen.cursor_start = kHiddenCursorStart;
+  std::string out;
+  renderer.Render(screen, out);
+  EXPECT_NE(out.find("\x1b[?25l"), std::string::npos);
+  const auto render = [&renderer, &screen] {
+    std::string bytes;
+    renderer.Render(screen, bytes);
+    return bytes;
+  };
+  EXPECT_EQ(render(), "");
+  screen.cursor_start = kUnderlineCursor;  // shown, insert mode: underline
+  EXPECT_EQ(render(), "\x1b[9;31H\x1b[?12l\x1b[?25h\x1b[4 q");
+  screen.cursor_start = 0;  // overwrite mode: block
+  EXPECT_EQ(render(), "\x1b[2 q");
+  screen.cursor_start = kHiddenCursorStart;
+  EXPECT_EQ(render(), "\x1b[?25l");
+}
+
+TEST(ExpandCapability, EvaluatesTheParameterLanguage) {
+  struct Case {
+    const char* capability;
+    std::initializer_list<int> params;
+    const char* expanded;
+  };
+  const char* const setaf = "\\E[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+  for (const Case& test : {
+           Case{"\x1b[%i%p1%d;%p2%dH", {8, 27}, "\x1b[9;28H"},
+           Case{"\x1b[%i%p1%d;%p2%dH$<5>", {0, 0}, "\x1b[1;1H"},  // vt100's cup: no padding
+           Case{setaf, {3}, "\\E[33m"},
+           Case{setaf, {11}, "\\E[93m"},
+           Case{setaf, {200}, "\\E[38;5;200m"},
+           Case{"%p1%c%p2%{32}%+%c", {65, 1}, "A!"},
+           Case{"%p1%02d|%p1%x|%p1%:-4d|", {7}, "07|7|7   |"},
+           Case{"%?%p1%p2%=%tsame%eother%;", {4, 4}, "same"},
+           Case{"%p1%Pa%ga%ga%*%d", {6}, "36"},
+           Case{"100%%", {}, "100%"},
+       }) {
+    SCOPED_TRACE(test.capability);
+    EXPECT_EQ(ExpandCapability(test.capability, test.params), test.expanded);
+  }
+}
+
+}  // namespace
