@@ -24,8 +24,9 @@ struct TerminalCaps {
 // The cursor-style sequence for `style` (0 default, 2 block, 4 underline), or empty.
 std::string CursorStyleSequence(const TerminalCaps& caps, int style);
 
-// Attributes off, cursor visible, keypad off, alternate screen left, cursor in its default shape:
-// what every way out writes, a crash included.
-std::string LeavingSequence(const TerminalCaps& caps);
+// Attributes off, cursor visible at the start of the last of `rows` (where a terminal without an
+// alternate screen lets the shell go on below the form), keypad off, alternate screen left,
+// cursor in its default shape: what every way out writes, a crash included.
+std::string LeavingSequence(const TerminalCaps& caps, int rows);
 // Into the alternate screen with the keypad sending its keys.
 std::string EnteringSequence(const TerminalCaps& caps);

@@ -119,7 +119,7 @@ bool TerminalSession::LoadDescription(const TerminalTexts& texts, std::string& e
 void TerminalSession::TakeOver() {
   SetProgramModes();
   output_->Send(EnteringSequence(caps_));
-  ArmCrashRestore(tty_.Get(), LeavingSequence(caps_), saved_modes_);
+  ArmCrashRestore(tty_.Get(), LeavingSequence(caps_, Size().rows), saved_modes_);
   taken_over_ = true;
 }
 
@@ -143,13 +143,14 @@ void TerminalSession::GiveBack(Leaving leaving) {
   DisarmCrashRestore();
   taken_over_ = false;
   if (leaving == Leaving::kUntouched) return;
+  const std::string leaving_bytes = LeavingSequence(caps_, Size().rows);
   if (leaving == Leaving::kOrderly) {
-    output_->Send(LeavingSequence(caps_));
+    output_->Send(leaving_bytes);
     if (!output_->Drain()) leaving = Leaving::kAtOnce;
   }
   if (leaving == Leaving::kAtOnce) {
     output_->Discard();
-    output_->Send(LeavingSequence(caps_));
+    output_->Send(leaving_bytes);
     output_->DropUnsent();
   }
   tcsetattr(tty_.Get(), TCSANOW, &saved_modes_);
