@@ -1,0 +1,297 @@
+#include "bench/pty_program.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+#include <system_error>
+
+namespace {
+
+[[noreturn]] void ThrowErrno(const char* what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+[[noreturn]] void Die(const char* what) {
+  const char* reason = strerror(errno);
+  for (const char* text : {"pty_program child: ", what, ": ", reason, "\n"}) {
+    [[maybe_unused]] auto written = write(STDERR_FILENO, text, strlen(text));
+  }
+  _exit(127);
+}
+
+// argv and envp made before fork, so that the child only calls what is safe after it.
+struct ExecPlan {
+  std::vector<std::string> strings;
+  std::vector<char*> argv;
+  std::vector<char*> envp;
+  std::string directory;
+};
+
+ExecPlan MakeExecPlan(const Launch& launch) {
+  ExecPlan plan;
+  plan.strings = launch.arguments;
+  // Only what a form program needs, so that no setting of the person running the benchmark
+  // (a dialogrc, a locale, an ESCDELAY) changes what is measured.
+  for (const std::string& entry :
+       {"TERM=" + launch.term, std::string("LANG=C.UTF-8"), std::string("LC_ALL=C.UTF-8"),
+        std::string("PATH=/usr/local/bin:/usr/bin:/bin"), "HOME=" + launch.directory.string()}) {
+    plan.strings.push_back(entry);
+  }
+  for (std::size_t i = 0; i < plan.strings.size(); ++i) {
+    (i < launch.arguments.size() ? plan.argv : plan.envp).push_back(plan.strings[i].data());
+  }
+  plan.argv.push_back(nullptr);
+  plan.envp.push_back(nullptr);
+  plan.directory = launch.directory.string();
+  return plan;
+}
+
+[[noreturn]] void BecomeProgram(const ExecPlan& plan) {
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+  for (int signal_number :
+       {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH}) {
+    signal(signal_number, SIG_DFL);
+  }
+  if (chdir(plan.directory.c_str()) < 0) Die("chdir");
+  execvpe(plan.argv[0], plan.argv.data(), plan.envp.data());
+  Die(plan.argv[0]);
+}
+
+void AppendUtf8(std::string& text, std::uint32_t code) {
+  auto tail = [&](int shift) { text += static_cast<char>(0x80 | ((code >> shift) & 0x3F)); };
+  if (code < 0x80) {
+    text += static_cast<char>(code);
+  } else if (code < 0x800) {
+    text += static_cast<char>(0xC0 | (code >> 6));
+    tail(0);
+  } else if (code < 0x10000) {
+    text += static_cast<char>(0xE0 | (code >> 12));
+    tail(6);
+    tail(0);
+  } else {
+    text += static_cast<char>(0xF0 | (code >> 18));
+    tail(12);
+    tail(6);
+    tail(0);
+  }
+}
+
+}  // namespace
+
+struct ScreenCallbacks {
+  static int SetTermProp(VTermProp prop, VTermValue* value, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) {
+      static_cast<PtyProgram*>(user)->cursor_visible_ = value->boolean != 0;
+    }
+    return 1;
+  }
+  static void Output(const char* bytes, std::size_t length, void* user) {
+    static_cast<PtyProgram*>(user)->outgoing_.append(bytes, length);
+  }
+  static constexpr VTermScreenCallbacks kScreen = {
+      .damage = nullptr,
+      .moverect = nullptr,
+      .movecursor = nullptr,
+      .settermprop = SetTermProp,
+      .bell = nullptr,
+      .resize = nullptr,
+      .sb_pushline = nullptr,
+      .sb_popline = nullptr,
+  };
+};
+
+PtyProgram::PtyProgram(const Launch& launch) : rows_(launch.rows), columns_(launch.columns) {
+  vterm_ = vterm_new(rows_, columns_);
+  vterm_set_utf8(vterm_, 1);
+  vterm_output_set_callback(vterm_, ScreenCallbacks::Output, this);
+  screen_ = vterm_obtain_screen(vterm_);
+  vterm_screen_enable_altscreen(screen_, 1);
+  vterm_screen_set_callbacks(screen_, &ScreenCallbacks::kScreen, this);
+  vterm_screen_reset(screen_, 1);
+
+  const ExecPlan plan = MakeExecPlan(launch);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows_);
+  size.ws_col = static_cast<unsigned short>(columns_);
+  started_ = Clock::now();
+  child_ = forkpty(&master_, nullptr, nullptr, &size);
+  if (child_ < 0) ThrowErrno("forkpty");
+  if (child_ == 0) BecomeProgram(plan);
+  fcntl(master_, F_SETFD, FD_CLOEXEC);
+  fcntl(master_, F_SETFL, fcntl(master_, F_GETFL) | O_NONBLOCK);
+}
+
+PtyProgram::~PtyProgram() {
+  if (!reaped_) {
+    kill(child_, SIGKILL);
+    waitpid(child_, nullptr, 0);
+  }
+  if (master_ >= 0) close(master_);
+  vterm_free(vterm_);
+}
+
+bool PtyProgram::ReadSome(std::string& into) {
+  std::array<char, 65536> buffer{};
+  for (;;) {
+    const ssize_t count = read(master_, buffer.data(), buffer.size());
+    if (count > 0) {
+      into.append(buffer.data(), static_cast<std::size_t>(count));
+      continue;
+    }
+    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && errno == EAGAIN) return true;
+    ended_ = true;  // EIO: no process holds the terminal any more
+    return false;
+  }
+}
+
+Answer PtyProgram::ReadAnswer(Clock::duration settle, Clock::duration patience) {
+  Answer answer;
+  const Clock::time_point asked = Clock::now();
+  while (!ended_) {
+    const Clock::time_point deadline = answer.empty() ? asked + patience : answer.last + settle;
+    const auto wait =
+        std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
+    if (wait.count() < 0) break;
+    pollfd watched{master_, POLLIN, 0};
+    const timespec timeout{.tv_sec = static_cast<time_t>(wait.count() / 1000000),
+                           .tv_nsec = static_cast<long>(wait.count() % 1000000) * 1000};
+    const int ready = ppoll(&watched, 1, &timeout, nullptr);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) ThrowErrno("poll");
+    if (ready == 0) break;
+    const std::size_t before = answer.bytes.size();
+    ReadSome(answer.bytes);
+    if (answer.bytes.size() == before) continue;
+    const Clock::time_point now = Clock::now();
+    if (before == 0) {
+      answer.first = now;
+    } else if (now - answer.last > answer.largest_gap) {
+      answer.largest_gap = now - answer.last;
+    }
+    answer.last = now;
+  }
+  Show(answer.bytes);
+  return answer;
+}
+
+std::vector<Answer> PtyProgram::ReadUntil(Clock::time_point end, Clock::duration settle) {
+  std::vector<Answer> answers;
+  while (!ended_ && Clock::now() < end) {
+    Answer answer = ReadAnswer(settle, end - Clock::now());
+    if (!answer.empty()) answers.push_back(std::move(answer));
+  }
+  return answers;
+}
+
+void PtyProgram::Show(std::string_view bytes) {
+  if (!bytes.empty()) vterm_input_write(vterm_, bytes.data(), bytes.size());
+  Flush();
+}
+
+void PtyProgram::Flush() {
+  if (!outgoing_.empty()) Send(outgoing_);
+  outgoing_.clear();
+}
+
+std::string PtyProgram::KeyBytes(const UserKey& key) {
+  Flush();
+  if (key.character != 0) {
+    vterm_keyboard_unichar(vterm_, static_cast<std::uint32_t>(key.character), VTERM_MOD_NONE);
+  } else {
+    vterm_keyboard_key(vterm_, static_cast<VTermKey>(key.named_key), VTERM_MOD_NONE);
+  }
+  std::string bytes;
+  bytes.swap(outgoing_);
+  return bytes;
+}
+
+Clock::time_point PtyProgram::Send(std::string_view bytes) {
+  const Clock::time_point now = Clock::now();
+  while (!bytes.empty()) {
+    const ssize_t written = write(master_, bytes.data(), bytes.size());
+    if (written < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+    if (written <= 0) ThrowErrno("write to the terminal");
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return now;
+}
+
+std::string PtyProgram::ScreenText() const {
+  std::string text;
+  for (int row = 0; row < rows_; ++row) {
+    for (int column = 0; column < columns_; ++column) {
+      VTermScreenCell cell{};
+      vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+      if (cell.width == 0) continue;  // the right half of a wide character
+      AppendUtf8(text, cell.chars[0] != 0 ? cell.chars[0] : U' ');
+    }
+    text += '\n';
+  }
+  return text;
+}
+
+std::int64_t PtyProgram::CpuNanoseconds() const {
+  std::ifstream schedstat("/proc/" + std::to_string(child_) + "/schedstat");
+  std::int64_t on_cpu = -1;
+  if (!(schedstat >> on_cpu)) return -1;
+  return on_cpu;
+}
+
+long PtyProgram::PeakKib() const {
+  std::ifstream status("/proc/" + std::to_string(child_) + "/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
+  }
+  return -1;
+}
+
+void PtyProgram::Stop() {
+  if (reaped_) return;
+  kill(child_, SIGTERM);
+  // Whatever it writes on the way out is read, so that it never waits on a full terminal.
+  const Clock::time_point give_up = Clock::now() + std::chrono::seconds(5);
+  for (;;) {
+    if (waitpid(child_, nullptr, WNOHANG) == child_) break;
+    if (Clock::now() > give_up) {
+      kill(child_, SIGKILL);
+      waitpid(child_, nullptr, 0);
+      break;
+    }
+    ReadAnswer(std::chrono::milliseconds(5), std::chrono::milliseconds(5));
+  }
+  reaped_ = true;
+}
+
+std::string Printable(std::string_view bytes) {
+  std::string text;
+  for (const char byte : bytes) {
+    const auto code = static_cast<unsigned char>(byte);
+    if (code == 0x1B) {
+      text += "\\e";
+    } else if (code < 0x20 || code > 0x7E || code == '\\') {
+      std::array<char, 8> hex{};
+      std::snprintf(hex.data(), hex.size(), "\\x%02X", code);
+      text += hex.data();
+    } else {
+      text += byte;
+    }
+  }
+  return text;
+}
