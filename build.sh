@@ -5,6 +5,8 @@
 #   ./build.sh sanitize   the suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   ./build.sh lint    clang-format and clang-tidy over the sources
 #   ./build.sh fuzz    each libFuzzer target for FUZZ_SECONDS (60) from its seed corpus
+#   ./build.sh bench   the benchmark beside dialog (options go to form_bench), then the
+#                      microbenchmarks
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -13,7 +15,7 @@ caller=$PWD
 cd "$here"
 # What the program needs; the tests add theirs.
 packages=(cmake g++ make pkg-config libncurses-dev)
-test_packages=(libgtest-dev libvterm-dev)
+test_packages=(libgtest-dev libvterm-dev libbenchmark-dev)
 
 missing_packages() {
   local package
@@ -111,8 +113,16 @@ case "${1:-}" in
     build fuzz
     fuzz_all "${FUZZ_SECONDS:-60}"
     ;;
+  bench)
+    packages+=("${test_packages[@]}" dialog)
+    set_up
+    build default -DBUILD_TESTING=ON
+    shift
+    build/bench/form_bench --vs dialog "$@"
+    build/bench/form_microbench
+    ;;
   *)
-    echo "usage: $0 run|test|sanitize|lint|fuzz" >&2
+    echo "usage: $0 run|test|sanitize|lint|fuzz|bench" >&2
     exit 2
     ;;
 esac

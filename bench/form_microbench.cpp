@@ -20,13 +20,12 @@
 #include "platform/console/headless_backend.h"
 #include "platform/console/io_error.h"
 #include "platform/input/key_decoder.h"
+#include "platform/input/pc_keys.h"
 #include "platform/input/terminal_input.h"
 
 namespace {
 
 using namespace station_fields;
-
-constexpr std::uint8_t kScanDown = 80;
 
 // A SysOp's record with every field in use, so that every label and value has text to draw.
 StationRecord FilledRecord() {
@@ -86,13 +85,13 @@ void BM_FormPassWalkingDown(benchmark::State& state) {
   HeadlessBackend backend;
   StartForm(backend);
   for (auto _ : state) {
-    backend.AddExtended(kScanDown);
+    backend.AddExtended(pc_key::kDown);
     DrawFormFields();
     RunFieldPass();
     Form.FieldIndex = static_cast<std::int16_t>(Form.FieldIndex % FieldCount + 1);
     backend.Show(Console.screen);
   }
-  if (Form.LastKey != kKeyDown) state.SkipWithError("the editor did not end with Down");
+  if (Form.LastKey != pc_key::kDown) state.SkipWithError("the editor did not end with Down");
 }
 BENCHMARK(BM_FormPassWalkingDown);
 
