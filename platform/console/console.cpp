@@ -1,8 +1,9 @@
 #include "platform/console/console.h"
 
+#include <cstdlib>
+
 #include "platform/console/cp866_glyphs.h"
 #include "platform/console/io_error.h"
-#include "platform/console/program_end.h"
 
 ConsoleState Console;
 
@@ -63,6 +64,20 @@ void WriteByte(std::uint8_t byte) {
   }
 }
 
+// The console's own words at the end ("^C"), written even while an error is pending: the pending
+// error silences only the program's writes.
+void WriteFinalLine(const String255& text) {
+  for (std::uint8_t byte : text) WriteByte(byte);
+  WriteByte(kCarriageReturn);
+  WriteByte(kLineFeed);
+}
+
+// Ctrl-Break: "^C" and a line end at the cursor, exit code 255.
+[[noreturn]] void BreakProgram() {
+  WriteFinalLine(String255::FromBytes("^C"));
+  EndProgram({.exit_code = 255, .words = "^C\n"});
+}
+
 // Acts on what the device reported besides keys. Only the key wait gets here, so a break
 // never cuts a file write short.
 void Poll() {
@@ -109,12 +124,6 @@ void WriteLine(const String255& text) {
   WriteFinalLine(text);
 }
 
-void WriteFinalLine(const String255& text) {
-  for (std::uint8_t byte : text) WriteByte(byte);
-  WriteByte(kCarriageReturn);
-  WriteByte(kLineFeed);
-}
-
 void ClearScreen() {
   TheScreen().cells.fill({glyph::kBlank, Console.CurrentAttr});
   TheScreen().cursor_x = 0;
@@ -130,6 +139,11 @@ void SetForeground(int color) {
 void SetBackground(int color) {
   Console.CurrentAttr =
       static_cast<std::uint8_t>((Console.CurrentAttr & 0x8F) | ((color & 0x07) << 4));
+}
+
+void EndProgram(const Ending& ending) {
+  if (Console.backend != nullptr) Console.backend->Finish(ending, Console.screen);
+  std::exit(ending.exit_code);
 }
 
 bool KeyAvailable() {

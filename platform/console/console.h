@@ -26,15 +26,16 @@ void StartConsole(Backend& backend);
 void MoveCursor(int column, int row);
 void WriteText(const String255& text);
 void WriteLine(const String255& text);
-// WriteLine for the console's own words at the end ("^C"), written even while an error is
-// pending: the pending error silences only the program's writes.
-void WriteFinalLine(const String255& text);
 // Like WriteText, but every byte is a character: bytes 7, 8, 10 and 13 show as their glyphs
 // instead of acting. For texts that come from files, so that they cannot move the cursor.
 void WriteGlyphs(const String255& text);
 void ClearScreen();
 void SetForeground(int color);
 void SetBackground(int color);
+
+// The one way out: the device is restored and says the last words, then the process exits.
+// Ctrl-Break, a termination and a hangup seen at the key wait end the program here too.
+[[noreturn]] void EndProgram(const Ending& ending);
 
 bool KeyAvailable();
 std::uint8_t NextKeyByte();

@@ -2,7 +2,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -84,21 +83,11 @@ std::string ScreenWords(const Screen& screen, std::uint8_t& attribute) {
   return words;
 }
 
-void EndProgram(const Ending& ending) {
-  if (Console.backend != nullptr) Console.backend->Finish(ending, Console.screen);
-  std::exit(ending.exit_code);
-}
-
 void ExitProgram(int exit_code) {
   Ending ending;
   ending.exit_code = exit_code;
   ending.words = ScreenWords(Console.screen, ending.attribute);
   EndProgram(ending);
-}
-
-void BreakProgram() {
-  WriteFinalLine(String255::FromBytes("^C"));
-  EndProgram({.exit_code = 255, .words = "^C\n"});
 }
 
 std::string RuntimeErrorReport(std::uint16_t code, SourcePlace where) {

@@ -1,5 +1,5 @@
-// The one way out of the program: restore the device, say the last words, exit; and the check
-// that takes it when an input/output error is pending.
+// The ways the program ends on top of the console's one way out: a normal end that says what
+// the screen says, and the check that ends it when an input/output error is pending.
 #pragma once
 
 #include <cstdint>
@@ -8,13 +8,8 @@
 #include "platform/console/backend.h"
 #include "platform/console/io_error.h"
 
-[[noreturn]] void EndProgram(const Ending& ending);
-
 // A normal end: the words are what the screen says, from row 1 down to the last row with text.
 [[noreturn]] void ExitProgram(int exit_code);
-
-// Ctrl-Break: "^C" and a line end at the cursor, exit code 255.
-[[noreturn]] void BreakProgram();
 
 // The last rows of the screen that hold text, trailing blanks cut, as code page 866 lines.
 std::string ScreenWords(const Screen& screen, std::uint8_t& attribute);
