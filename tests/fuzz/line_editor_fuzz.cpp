@@ -18,22 +18,22 @@
 #include "kit/line_editor.h"
 #include "kit/screen_writer.h"
 #include "platform/console/console.h"
+#include "platform/console/cp866_glyphs.h"
 #include "platform/console/headless_backend.h"
 #include "platform/console/io_error.h"
+#include "platform/input/pc_keys.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {
 
-constexpr std::uint8_t kEnter = 13;
-constexpr std::uint8_t kEsc = 27;
-constexpr std::uint8_t kBlank = 0x20;
+using namespace pc_key;
 
 // The extended keys after which an edit goes on.
-constexpr std::array<std::uint8_t, 9> kEditingKeys = {71, 75, 77, 79, 82, 83, 115, 116, 127};
-// Those, and the scan code 32 that empties a numeric field, are the extended keys worth trying
-// most often.
-constexpr std::array<std::uint8_t, 10> kLikelyExtended = {71, 75,  77,  79,  82,
-                                                          83, 115, 116, 127, 32};
+constexpr std::array<std::uint8_t, 9> kEditingKeys = {kHome, kLeft,     kRight,     kEnd, kIns,
+                                                      kDel,  kCtrlLeft, kCtrlRight, kAlt8};
+// Those, and Alt+D that empties a numeric field, are the extended keys worth trying most often.
+constexpr std::array<std::uint8_t, 10> kLikelyExtended = {
+    kHome, kLeft, kRight, kEnd, kIns, kDel, kCtrlLeft, kCtrlRight, kAlt8, kAltD};
 
 enum class Step : std::uint8_t { kOrdinary, kExtended, kBreak, kTerminate, kHangup, kIoError };
 
@@ -110,7 +110,7 @@ void CheckFieldOnScreen(const Field& field, const WaitingEdit& edit) {
              field.markers[edit.width + edit.scroll < length ? 3 : 1]);
   for (int cell = 1; cell <= edit.width; ++cell) {
     const int position = edit.scroll + cell;
-    const std::uint8_t expected = position <= length ? edit.text.At(position) : kBlank;
+    const std::uint8_t expected = position <= length ? edit.text.At(position) : glyph::kBlank;
     FUZZ_CHECK(screen.At(field.column + cell, field.row).character == expected);
   }
   for (int column = field.column; column <= right; ++column) {

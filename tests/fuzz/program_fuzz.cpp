@@ -15,17 +15,18 @@
 #include "app/form_state.h"
 #include "app/program_flow.h"
 #include "platform/console/headless_backend.h"
+#include "platform/input/pc_keys.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/station_model.h"
 
 namespace {
 
 constexpr std::size_t kLongestDataFile = 1300;
-constexpr std::uint8_t kF10 = 68;
+using namespace pc_key;
 
 // The keys the form acts on, and the editor's own, tried more often than chance would.
-constexpr std::array<std::uint8_t, 12> kLikelyExtended = {72, 80, 68, 59, 73, 71,
-                                                          75, 77, 79, 82, 83, 116};
+constexpr std::array<std::uint8_t, 12> kLikelyExtended = {
+    kUp, kDown, kF10, kF1, kPageUp, kHome, kLeft, kRight, kEnd, kIns, kDel, kCtrlRight};
 
 enum class Ended : std::uint8_t { kKeysRanOut, kExit, kBreak, kTerminate, kHangup };
 
