@@ -1,6 +1,8 @@
 // vorn: the BBS registration questionnaire.
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -22,7 +24,9 @@ constexpr std::string_view kUsage =
 // An answer lost to a full disk or a closed pipe is a failure, as it is for any Unix tool.
 int Answer(std::string_view text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
-  return written && std::fflush(stdout) == 0 ? 0 : 1;
+  if (written && std::fflush(stdout) == 0) return 0;
+  std::fprintf(stderr, "vorn: standard output: %s\n", std::strerror(errno));
+  return 1;
 }
 
 std::string NoTerminal(std::string_view reason) {

@@ -3,6 +3,8 @@
 #include <signal.h>
 #include <unistd.h>
 
+#include <array>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -210,13 +212,19 @@ TEST_F(SpineTest, HelpAndVersionAnswerWithoutATerminal) {
   }
 }
 
-TEST_F(SpineTest, AnswerToAFullStandardOutputFails) {
+TEST_F(SpineTest, AnswerToAFullStandardOutputFailsAndSaysWhy) {
   for (const char* argument : {"--help", "--version"}) {
     SCOPED_TRACE(argument);
-    const std::string command = std::string(VORN_BINARY) + " " + argument + " >/dev/full";
-    const int status = std::system(command.c_str());
+    // Standard error into the pipe read here, standard output onto the full device.
+    const std::string command = std::string(VORN_BINARY) + " " + argument + " 2>&1 >/dev/full";
+    std::FILE* pipe = popen(command.c_str(), "r");
+    ASSERT_NE(pipe, nullptr);
+    std::array<char, 256> said{};
+    const std::size_t size = std::fread(said.data(), 1, said.size() - 1, pipe);
+    const int status = pclose(pipe);
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
+    EXPECT_EQ(std::string(said.data(), size), "vorn: standard output: No space left on device\n");
   }
 }
 
