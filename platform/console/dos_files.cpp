@@ -3,10 +3,13 @@
 #include <dirent.h>
 #include <fcntl.h>
 #include <strings.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
+#include <climits>
+#include <cstdlib>
 #include <memory>
 #include <utility>
 
@@ -41,17 +44,130 @@ bool RequireOpen(const DosFile& file) {
   return false;
 }
 
-void Open(DosFile& file, std::string_view name, int flags, std::uint16_t record_size) {
+// Opened without waiting, so that a FIFO cannot hold the program; only then is its kind known.
+// A FIFO or a socket is no file of records or lines: access denied.
+int OpenWithoutBlocking(const DosFile& file, const std::string& path, int flags) {
+  const int descriptor = ::open(path.c_str(), flags | O_RDWR | O_CLOEXEC | O_NONBLOCK, 0666);
+  if (descriptor < 0) {
+    Fail(file, errno, FileOperation::kOpen);
+    return -1;
+  }
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0) {
+    Fail(file, errno, FileOperation::kOpen);
+    ::close(descriptor);
+    return -1;
+  }
+  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
+    // The cause a user can act on: this is a pipe, which a file of records or lines cannot be.
+    SetIoError(kAccessDenied, ESPIPE, file.name);
+    ::close(descriptor);
+    return -1;
+  }
+  // Files and devices are then used as they always were.
+  ::fcntl(descriptor, F_SETFL, ::fcntl(descriptor, F_GETFL) & ~O_NONBLOCK);
+  return descriptor;
+}
+
+// `name` as the user knows it, for the error's message; `path` is where it is opened.
+void Open(DosFile& file, std::string name, const std::string& path, int flags,
+          std::uint16_t record_size) {
   file = {};
-  file.name = ResolveDosName(name);
-  const int descriptor = ::open(file.name.c_str(), flags | O_RDWR | O_CLOEXEC, 0666);
+  file.name = std::move(name);
+  const int descriptor = OpenWithoutBlocking(file, path, flags);
+  if (descriptor < 0) return;
+  file.open = true;
+  file.descriptor = descriptor;
+  file.record_size = record_size;
+}
+
+// "dir/" of "dir/name", "" of a bare name.
+std::string DirectoryOf(const std::string& path) {
+  const auto slash = path.find_last_of('/');
+  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+}
+
+// The file a chain of symbolic links ends at, or `path` itself when it is no link. A loop gives
+// up after as many links as the system would follow; opening the result then fails.
+std::string FollowLinks(std::string path) {
+  constexpr int kMostLinks = 40;
+  for (int hop = 0; hop < kMostLinks; ++hop) {
+    std::array<char, PATH_MAX> target;
+    const ssize_t size = ::readlink(path.c_str(), target.data(), target.size());
+    if (size < 0 || static_cast<std::size_t>(size) == target.size()) break;
+    const std::string_view link(target.data(), static_cast<std::size_t>(size));
+    std::string next = link.starts_with('/') ? std::string() : DirectoryOf(path);
+    next += link;
+    path = std::move(next);
+  }
+  return path;
+}
+
+mode_t NewFileMode() {
+  const mode_t mask = ::umask(0);
+  ::umask(mask);
+  return 0666 & ~mask;
+}
+
+// A new file beside `target`, with the old file's permissions (or a new file's), to be renamed
+// over it when closed.
+void CreateBeside(DosFile& file, std::string name, const std::string& target,
+                  const struct stat* old_file) {
+  file.name = std::move(name);
+  const std::string directory = DirectoryOf(target);
+  // Hidden, so that a mailer watching the folder does not take it for a file to send.
+  std::string temporary = directory + "." + target.substr(directory.size()) + ".XXXXXX";
+  const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
   if (descriptor < 0) {
     Fail(file, errno, FileOperation::kOpen);
     return;
   }
+  if (old_file != nullptr) {
+    // Only root may give a file away; anyone else keeps it as their own.
+    [[maybe_unused]] const int kept = ::fchown(descriptor, old_file->st_uid, old_file->st_gid);
+  }
+  ::fchmod(descriptor, old_file != nullptr ? old_file->st_mode & 07777 : NewFileMode());
   file.open = true;
+  file.written = true;
   file.descriptor = descriptor;
-  file.record_size = record_size;
+  file.record_size = kTextFileRecordSize;
+  file.temporary = std::move(temporary);
+  file.replaces = target;
+}
+
+void SyncDirectoryOf(const DosFile& file, const std::string& path) {
+  const std::string directory = DirectoryOf(path);
+  const int descriptor =
+      ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (descriptor < 0) return;
+  if (::fsync(descriptor) != 0 && errno != EINVAL && errno != EROFS) {
+    Fail(file, errno, FileOperation::kClose);
+  }
+  ::close(descriptor);
+}
+
+// The old file is replaced only by a whole new one: after any failure it stays as it was.
+void CloseReplacing(DosFile& file) {
+  bool whole = !IoErrorPending();
+  if (whole && ::fsync(file.descriptor) != 0) {
+    Fail(file, errno, FileOperation::kClose);
+    whole = false;
+  }
+  file.open = false;
+  if (::close(file.descriptor) != 0 && whole && errno != EINTR) {
+    Fail(file, errno, FileOperation::kClose);
+    whole = false;
+  }
+  if (whole && ::rename(file.temporary.c_str(), file.replaces.c_str()) != 0) {
+    Fail(file, errno, FileOperation::kClose);
+    whole = false;
+  }
+  if (whole) {
+    SyncDirectoryOf(file, file.replaces);
+  } else {
+    ::unlink(file.temporary.c_str());
+  }
+  file = {};
 }
 
 // Writes all of `bytes`, going on after partial writes; false (with the error set) otherwise.
@@ -76,21 +192,30 @@ DosFile::DosFile(DosFile&& other) noexcept
       written(std::exchange(other.written, false)),
       descriptor(std::exchange(other.descriptor, 0)),
       record_size(std::exchange(other.record_size, 0)),
-      name(std::move(other.name)) {}
+      name(std::move(other.name)),
+      temporary(std::exchange(other.temporary, {})),
+      replaces(std::exchange(other.replaces, {})) {}
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this == &other) return *this;
-  if (open) ::close(descriptor);
+  Drop();
   open = std::exchange(other.open, false);
   written = std::exchange(other.written, false);
   descriptor = std::exchange(other.descriptor, 0);
   record_size = std::exchange(other.record_size, 0);
   name = std::move(other.name);
+  temporary = std::exchange(other.temporary, {});
+  replaces = std::exchange(other.replaces, {});
   return *this;
 }
 
-DosFile::~DosFile() {
-  if (open) ::close(descriptor);
+DosFile::~DosFile() { Drop(); }
+
+// A file dropped before it was closed replaces nothing.
+void DosFile::Drop() noexcept {
+  if (!open) return;
+  ::close(descriptor);
+  if (!temporary.empty()) ::unlink(temporary.c_str());
 }
 
 std::uint16_t DosErrorFor(int error_number, FileOperation operation) {
@@ -127,11 +252,15 @@ std::string ResolveDosName(std::string_view name) {
 }
 
 void OpenExisting(DosFile& file, std::string_view name, std::uint16_t record_size) {
-  Open(file, name, 0, record_size);
+  std::string found = ResolveDosName(name);
+  Open(file, found, found, 0, record_size);
 }
 
 void CreateFile(DosFile& file, std::string_view name, std::uint16_t record_size) {
-  Open(file, name, O_CREAT | O_TRUNC, record_size);
+  file = {};
+  if (IoErrorPending()) return;
+  std::string found = ResolveDosName(name);
+  Open(file, found, found, O_CREAT | O_TRUNC, record_size);
   if (file.open) file.written = true;
 }
 
@@ -163,7 +292,25 @@ void WriteRecord(DosFile& file, std::span<const std::uint8_t> record) {
 }
 
 void CreateTextFile(DosFile& file, std::string_view name) {
-  CreateFile(file, name, kTextFileRecordSize);
+  file = {};
+  if (IoErrorPending()) return;
+  std::string found = ResolveDosName(name);
+  const std::string target = FollowLinks(found);
+  struct stat status {};
+  if (::stat(target.c_str(), &status) != 0) {
+    if (errno != ENOENT) {
+      file.name = std::move(found);
+      Fail(file, errno, FileOperation::kOpen);
+      return;
+    }
+    CreateBeside(file, std::move(found), target, nullptr);
+  } else if (S_ISREG(status.st_mode)) {
+    CreateBeside(file, std::move(found), target, &status);
+  } else {
+    // A device takes its lines where it is, and fails where it is (a full disk stays 101).
+    Open(file, std::move(found), target, O_CREAT | O_TRUNC, kTextFileRecordSize);
+    if (file.open) file.written = true;
+  }
 }
 
 void WriteTextLine(DosFile& file, const String255& text) {
@@ -179,6 +326,10 @@ void WriteTextLine(DosFile& file, const String255& text) {
 
 void CloseFile(DosFile& file) {
   if (!RequireOpen(file)) return;
+  if (!file.replaces.empty()) {
+    CloseReplacing(file);
+    return;
+  }
   // Devices such as /dev/full cannot be synced; that is not a failure of the data.
   if (file.written && ::fsync(file.descriptor) != 0 && errno != EINVAL && errno != EROFS) {
     Fail(file, errno, FileOperation::kClose);

@@ -9,8 +9,8 @@
 
 #include "platform/console/counted_string.h"
 
-// An open file owns its descriptor: replacing or dropping the handle closes it unchecked.
-// CloseFile is the close whose failure counts.
+// An open file owns its descriptor: replacing or dropping the handle closes it unchecked (and
+// removes the new file of a replacement). CloseFile is the close whose failure counts.
 struct DosFile {
   DosFile() = default;
   DosFile(DosFile&& other) noexcept;
@@ -24,6 +24,12 @@ struct DosFile {
   int descriptor = 0;
   std::uint16_t record_size = 0;
   std::string name;  // as found in the directory, for the error's message
+  // A text file written beside the file it replaces: renamed over `replaces` when closed whole.
+  std::string temporary;
+  std::string replaces;
+
+ private:
+  void Drop() noexcept;
 };
 
 enum class FileOperation : std::uint8_t { kOpen, kRead, kWrite, kSeek, kClose };
@@ -35,13 +41,18 @@ std::uint16_t DosErrorFor(int error_number, FileOperation operation);
 // case, preferring an exact match; `name` itself when there is none.
 std::string ResolveDosName(std::string_view name);
 
+// A FIFO or a socket is refused as access denied, so that no file operation can block for good.
 void OpenExisting(DosFile& file, std::string_view name, std::uint16_t record_size);
+// With an error pending, creates and truncates nothing.
 void CreateFile(DosFile& file, std::string_view name, std::uint16_t record_size);
 void SeekRecord(DosFile& file, std::uint32_t record);
 // A short read stores what it got and leaves error 100.
 void ReadRecord(DosFile& file, std::span<std::uint8_t> record);
 void WriteRecord(DosFile& file, std::span<const std::uint8_t> record);
 
+// With an error pending, creates and truncates nothing. A regular file (or none) is written
+// beside itself and replaces the old one only when closed whole; through a symbolic link, the
+// file it names is replaced. Devices are written in place.
 void CreateTextFile(DosFile& file, std::string_view name);
 void WriteTextLine(DosFile& file, const String255& text);
 

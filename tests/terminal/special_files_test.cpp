@@ -1,0 +1,173 @@
+// Files that are not plain files, and saves that fail: the program never blocks on a file, and
+// a failed save leaves the submission file of the run before it whole.
+#include <sys/socket.h>
+#include <sys/stat.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/terminal/pty_terminal.h"
+#include "tests/terminal/record_bytes.h"
+#include "tests/terminal/vorn_session.h"
+
+namespace {
+
+using std::chrono_literals::operator""s;
+
+// Every case ends well within this, or has failed; the terminal's destructor kills the program.
+constexpr std::chrono::milliseconds kDeadline = 5s;
+
+const Bytes kOldSubmission = ">N Last week's station\r\n";
+
+std::string ReportPattern(const char* number) {
+  return std::string("Runtime error ") + number + " at [0-9A-F]{4}:[0-9A-F]{4}\\.";
+}
+
+void MakeSocket(const std::string& path) {
+  sockaddr_un address{};
+  address.sun_family = AF_UNIX;
+  ASSERT_LT(path.size(), sizeof address.sun_path);
+  std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
+  const int socket_fd = socket(AF_UNIX, SOCK_STREAM, 0);
+  ASSERT_GE(socket_fd, 0);
+  ASSERT_EQ(bind(socket_fd, reinterpret_cast<const sockaddr*>(&address), sizeof address), 0);
+  close(socket_fd);  // the socket's name stays behind
+}
+
+class SpecialFilesTest : public VornTest {
+ protected:
+  // vorn under a shell's file-size limit, in 1024-byte blocks.
+  ProgramRun VornWithFileLimit(int blocks) const {
+    ProgramRun run = Vorn();
+    run.arguments = {"/bin/sh", "-c", "ulimit -f " + std::to_string(blocks) + " && exec \"$0\"",
+                     VORN_BINARY};
+    return run;
+  }
+  std::vector<std::string> Names() const {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(directory_.path())) {
+      names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+  }
+};
+
+struct OddFile {
+  const char* name;
+  std::string_view file;  // which of the two files it stands in for
+  bool fifo;              // else a socket
+};
+
+class OddFileTest : public SpecialFilesTest, public testing::WithParamInterface<OddFile> {};
+
+// A FIFO would block a read or a write for good; a socket cannot be opened as a file at all.
+TEST_P(OddFileTest, IsAccessDeniedWithTheReportAndNothingBlocks) {
+  const OddFile& odd = GetParam();
+  if (odd.fifo) {
+    ASSERT_EQ(mkfifo(PathOf(odd.file).c_str(), 0666), 0);
+  } else {
+    MakeSocket(PathOf(odd.file));
+  }
+  PtyTerminal vorn(Vorn());
+  if (odd.file == kSubmissionFileName) {
+    ASSERT_TRUE(WaitForForm(vorn));
+    vorn.Press(Key::kF10);
+    ASSERT_TRUE(vorn.WaitFor("the cleared screen of the lost message",
+                             [](const PtyTerminal& shown) { return shown.TrimmedRow(1).empty(); },
+                             kDeadline));
+    vorn.Press(Key::kEnter);
+  }
+  ASSERT_TRUE(vorn.WaitForExit(kDeadline));
+
+  EXPECT_EQ(vorn.exit_status(), 5);
+  EXPECT_NE(RowMatching(vorn, ReportPattern("005")), "") << vorn.Dump();
+  EXPECT_TRUE(LeftTerminalAsFound(vorn));
+  const auto status = std::filesystem::symlink_status(PathOf(odd.file)).type();
+  EXPECT_EQ(status, odd.fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::socket);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OddFileTest,
+    testing::Values(OddFile{"FifoData", kDataFileName, true},
+                    OddFile{"SocketData", kDataFileName, false},
+                    OddFile{"FifoSubmission", kSubmissionFileName, true},
+                    OddFile{"SocketSubmission", kSubmissionFileName, false}),
+    [](const testing::TestParamInfo<OddFile>& info) { return info.param.name; });
+
+// The data file on a full disk: the save fails, and the submission file is not even created.
+TEST_F(SpecialFilesTest, FailedSaveLeavesTheOldSubmissionFileByteForByte) {
+  std::filesystem::create_symlink("/dev/full", PathOf(kDataFileName));
+  WriteFileBytes(PathOf(kSubmissionFileName), kOldSubmission);
+  PtyTerminal vorn(Vorn());
+  ASSERT_TRUE(WaitForForm(vorn));
+  vorn.Send("New");
+  vorn.Press(Key::kF10);
+  ASSERT_TRUE(vorn.WaitFor("the cleared screen of the lost message",
+                           [](const PtyTerminal& shown) { return shown.TrimmedRow(1).empty(); },
+                           kDeadline));
+  vorn.Press(Key::kEnter);
+  ASSERT_TRUE(vorn.WaitForExit(kDeadline));
+
+  EXPECT_EQ(vorn.exit_status(), 101);
+  EXPECT_NE(RowMatching(vorn, ReportPattern("101")), "") << vorn.Dump();
+  EXPECT_TRUE(LeftTerminalAsFound(vorn));
+  EXPECT_TRUE(SameBytes(kOldSubmission, SubmissionFile()));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"ADM_VORN.ME", "vorndat.dat"}));
+}
+
+// /dev/zero is read as a record of zeros and takes every write; the file-size limit then stops
+// only the submission file, whose write fails instead of killing the program.
+TEST_F(SpecialFilesTest, SubmissionPastTheFileSizeLimitIsError101AndTheOldFileStays) {
+  std::filesystem::create_symlink("/dev/zero", PathOf(kDataFileName));
+  WriteFileBytes(PathOf(kSubmissionFileName), kOldSubmission);
+  PtyTerminal vorn(VornWithFileLimit(0));
+  ASSERT_TRUE(WaitForForm(vorn));
+  vorn.Press(Key::kF10);
+  ASSERT_TRUE(vorn.WaitFor("the cleared screen of the lost message",
+                           [](const PtyTerminal& shown) { return shown.TrimmedRow(1).empty(); },
+                           kDeadline));
+  vorn.Press(Key::kEnter);
+  ASSERT_TRUE(vorn.WaitForExit(kDeadline));
+
+  EXPECT_EQ(vorn.exit_status(), 101);
+  EXPECT_NE(RowMatching(vorn, ReportPattern("101")), "") << vorn.Dump();
+  EXPECT_TRUE(LeftTerminalAsFound(vorn));
+  EXPECT_TRUE(SameBytes(kOldSubmission, SubmissionFile()));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"ADM_VORN.ME", "vorndat.dat"}));  // no temporary
+}
+
+// A SysOp may link the submission file into a mailer's folder: the link stays a link, and the
+// file it names is replaced whole, keeping its permissions.
+TEST_F(SpecialFilesTest, SubmissionThroughALinkReplacesTheLinkedFile) {
+  const std::filesystem::path outbound = directory_ / "outbound";
+  std::filesystem::create_directory(outbound);
+  WriteFileBytes((outbound / "ADM_VORN.ME").string(), kOldSubmission);
+  ASSERT_EQ(chmod((outbound / "ADM_VORN.ME").c_str(), 0640), 0);
+  std::filesystem::create_symlink("outbound/ADM_VORN.ME", PathOf(kSubmissionFileName));
+  PtyTerminal vorn(Vorn());
+  ASSERT_TRUE(WaitForForm(vorn));
+  ASSERT_TRUE(RecordForm(vorn));
+
+  EXPECT_EQ(vorn.exit_status(), 0);
+  EXPECT_TRUE(std::filesystem::is_symlink(PathOf(kSubmissionFileName)));
+  const Bytes written = ReadFileBytes((outbound / "ADM_VORN.ME").string());
+  EXPECT_EQ(written.size(), 126U);
+  EXPECT_TRUE(written.starts_with(">N \r\n>S \r\n>M 0000000\r\n"));
+  struct stat status {};
+  ASSERT_EQ(stat((outbound / "ADM_VORN.ME").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0640U);
+  std::vector<std::string> in_outbound;
+  for (const auto& entry : std::filesystem::directory_iterator(outbound)) {
+    in_outbound.push_back(entry.path().filename().string());
+  }
+  EXPECT_EQ(in_outbound, std::vector<std::string>{"ADM_VORN.ME"});
+}
+
+}  // namespace
