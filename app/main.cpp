@@ -61,8 +61,10 @@ int main(int argc, char** argv) {
     if (argument == "--help" || argument == "-h") return Answer(kUsage);
     if (argument == "--version") return Answer("vorn " VORN_VERSION "\n");
   }
-  // Last words to a closed pipe are lost, but the exit code must still be the program's own.
+  // Last words to a closed pipe are lost, but the exit code must still be the program's own; a
+  // write past the file-size limit fails, and is reported, instead of killing the program.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
   std::string error;
   auto terminal = OpenTerminalBackend(kFormTexts, error);
   if (!terminal) {

@@ -11,8 +11,39 @@
 
 namespace {
 
-constexpr std::array kNotedSignals = {SIGINT, SIGTERM, SIGHUP, SIGTSTP, SIGWINCH, SIGCONT};
-constexpr std::array kCrashSignals = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGQUIT};
+struct NotedSignal {
+  TerminalSignal meaning;
+  int number;
+};
+
+// Row i notes the TerminalSignal numbered i.
+constexpr std::array kNotedSignals = {
+    NotedSignal{TerminalSignal::kInterrupt, SIGINT}, NotedSignal{TerminalSignal::kTerminate, SIGTERM},
+    NotedSignal{TerminalSignal::kHangup, SIGHUP},    NotedSignal{TerminalSignal::kSuspend, SIGTSTP},
+    NotedSignal{TerminalSignal::kResize, SIGWINCH},  NotedSignal{TerminalSignal::kContinue, SIGCONT},
+};
+
+constexpr bool RowsFollowTheMeanings() {
+  for (std::size_t i = 0; i < kNotedSignals.size(); ++i) {
+    if (static_cast<std::size_t>(kNotedSignals[i].meaning) != i) return false;
+  }
+  return kNotedSignals.size() == static_cast<std::size_t>(TerminalSignal::kContinue) + 1;
+}
+static_assert(RowsFollowTheMeanings(), "kNotedSignals must list every TerminalSignal in order");
+
+// Every signal whose default action ends the process, besides the noted ones, SIGKILL (which
+// cannot be caught), SIGPIPE and SIGXFSZ (ignored, so that a write fails instead), and the
+// real-time signals, whose numbers are known only at run time.
+constexpr std::array kFatalSignals = {
+    SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,    SIGILL,  SIGQUIT, SIGTRAP, SIGSYS, SIGXCPU,
+    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
+#ifdef SIGPWR
+    SIGPWR,
+#endif
+#ifdef SIGSTKFLT
+    SIGSTKFLT,
+#endif
+};
 constexpr std::size_t kRestoreCapacity = 256;
 
 // Everything a signal handler touches: plain data, written before the handlers are armed.
@@ -21,7 +52,7 @@ struct TerminalSignalState {
   int wake_read = -1;
   int wake_write = -1;
   struct sigaction previous_noted[kNotedSignals.size()] = {};
-  struct sigaction previous_crash[kCrashSignals.size()] = {};
+  struct sigaction previous_fatal[NSIG] = {};  // by signal number
   bool installed = false;
 
   volatile std::sig_atomic_t crash_armed = 0;
@@ -36,7 +67,7 @@ TerminalSignalState Signals;
 
 int IndexOf(int signal_number) {
   for (std::size_t i = 0; i < kNotedSignals.size(); ++i) {
-    if (kNotedSignals[i] == signal_number) return static_cast<int>(i);
+    if (kNotedSignals[i].number == signal_number) return static_cast<int>(i);
   }
   return -1;
 }
@@ -50,16 +81,18 @@ void NoteSignal(int signal_number) {
   errno = saved_errno;
 }
 
-// Only async-signal-safe calls: write and tcsetattr.
+// Only async-signal-safe calls: tcgetpgrp, write and tcsetattr. From the background the terminal
+// is not ours (Ctrl-Z gave it back), and setting its modes would only stop the process.
 void RestoreTerminalNow() {
   if (!Signals.crash_armed) return;
   Signals.crash_armed = 0;
+  if (tcgetpgrp(Signals.crash_fd) != getpgrp()) return;
   [[maybe_unused]] const auto written =
       write(Signals.crash_fd, Signals.restore_bytes, Signals.restore_size);
   tcsetattr(Signals.crash_fd, TCSANOW, &Signals.saved_modes);
 }
 
-void OnCrash(int signal_number) {
+void OnFatalSignal(int signal_number) {
   RestoreTerminalNow();
   // The handler was reset to the default on entry; the signal is delivered again on return.
   raise(signal_number);
@@ -83,6 +116,14 @@ void Install(int signal_number, void (*handler)(int), int flags, struct sigactio
   sigaction(signal_number, &action, &previous);
 }
 
+template <typename Action>
+void ForEachFatalSignal(Action action) {
+  for (const int signal_number : kFatalSignals) action(signal_number);
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    action(signal_number);
+  }
+}
+
 }  // namespace
 
 bool InstallTerminalSignals() {
@@ -91,11 +132,11 @@ bool InstallTerminalSignals() {
   for (auto& flag : Signals.noted) flag = 0;
   for (std::size_t i = 0; i < kNotedSignals.size(); ++i) {
     // No SA_RESTART: a signal should cut the wait short.
-    Install(kNotedSignals[i], NoteSignal, 0, Signals.previous_noted[i]);
+    Install(kNotedSignals[i].number, NoteSignal, 0, Signals.previous_noted[i]);
   }
-  for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
-    Install(kCrashSignals[i], OnCrash, SA_RESETHAND, Signals.previous_crash[i]);
-  }
+  ForEachFatalSignal([](int signal_number) {
+    Install(signal_number, OnFatalSignal, SA_RESETHAND, Signals.previous_fatal[signal_number]);
+  });
   Signals.installed = true;
   return true;
 }
@@ -103,11 +144,11 @@ bool InstallTerminalSignals() {
 void RemoveTerminalSignals() {
   if (!Signals.installed) return;
   for (std::size_t i = 0; i < kNotedSignals.size(); ++i) {
-    sigaction(kNotedSignals[i], &Signals.previous_noted[i], nullptr);
+    sigaction(kNotedSignals[i].number, &Signals.previous_noted[i], nullptr);
   }
-  for (std::size_t i = 0; i < kCrashSignals.size(); ++i) {
-    sigaction(kCrashSignals[i], &Signals.previous_crash[i], nullptr);
-  }
+  ForEachFatalSignal([](int signal_number) {
+    sigaction(signal_number, &Signals.previous_fatal[signal_number], nullptr);
+  });
   close(Signals.wake_read);
   close(Signals.wake_write);
   Signals.wake_read = Signals.wake_write = -1;

@@ -1,5 +1,5 @@
 // Signals while the terminal is ours: handlers that only note the signal and wake the wait, and
-// the last-ditch restore that runs when the program crashes.
+// the last-ditch restore that runs when a crash or any other signal ends the program.
 #pragma once
 
 #include <termios.h>
@@ -32,7 +32,8 @@ void DrainWakeUps();
 // Stops the process as the default SIGTSTP would, and returns once it is continued.
 void StopUntilContinued();
 
-// What a crash writes to the tty and which termios it puts back before the process dies with
-// its signal's default action (so that core dumps still work). Also run at exit if armed.
+// What a crash or any other signal that ends the process writes to the tty, and which termios it
+// puts back, before the process dies with the signal's default action (so that core dumps still
+// work). Also run at exit if armed. Nothing is done from the background.
 void ArmCrashRestore(int tty_fd, std::string_view restore_bytes, const termios& saved);
 void DisarmCrashRestore();
