@@ -44,6 +44,7 @@ class TerminalBackend final : public Backend {
   void Relayout();
   void Draw();
   InputEvent HandleSignals();
+  InputEvent TakeEnding();
   InputEvent NoteEnding(InputEvent event);
   bool ReadTerminal();
 
@@ -97,14 +98,14 @@ void TerminalBackend::Show(const Screen& screen) {
 // Signals take effect here, at the key wait, never in the middle of a file write.
 InputEvent TerminalBackend::HandleSignals() {
   DrainWakeUps();
-  if (TakeTerminalSignal(TerminalSignal::kHangup)) return NoteEnding(InputEvent::kHangup);
-  if (TakeTerminalSignal(TerminalSignal::kTerminate)) return NoteEnding(InputEvent::kTerminate);
-  if (TakeTerminalSignal(TerminalSignal::kInterrupt)) return NoteEnding(InputEvent::kBreak);
+  if (const InputEvent ending = TakeEnding(); ending != InputEvent::kNone) return ending;
   if (TakeTerminalSignal(TerminalSignal::kSuspend)) {
     // Keys typed before Ctrl-Z belong to the form, not to the shell that gets the terminal.
     ReadTerminal();
     session_->Suspend();
     layout_stale_ = true;
+    // A job killed while stopped (`kill %1`) gets its SIGTERM with the SIGCONT that resumes it.
+    if (const InputEvent ending = TakeEnding(); ending != InputEvent::kNone) return ending;
   }
   if (TakeTerminalSignal(TerminalSignal::kContinue)) {
     session_->TakeBack();
@@ -112,6 +113,13 @@ InputEvent TerminalBackend::HandleSignals() {
   }
   if (TakeTerminalSignal(TerminalSignal::kResize)) layout_stale_ = true;
   if (layout_stale_) latest_drawn_ = false;
+  return InputEvent::kNone;
+}
+
+InputEvent TerminalBackend::TakeEnding() {
+  if (TakeTerminalSignal(TerminalSignal::kHangup)) return NoteEnding(InputEvent::kHangup);
+  if (TakeTerminalSignal(TerminalSignal::kTerminate)) return NoteEnding(InputEvent::kTerminate);
+  if (TakeTerminalSignal(TerminalSignal::kInterrupt)) return NoteEnding(InputEvent::kBreak);
   return InputEvent::kNone;
 }
 
@@ -176,7 +184,9 @@ TimeOfDay TerminalBackend::Now() {
 void TerminalBackend::Finish(const Ending& ending, const Screen& screen) {
   if (session_) {
     // A hangup signal need not mean the terminal is gone (kill -HUP): then it is restored too.
-    const bool touch_terminal = ending.touch_terminal || session_->StillThere();
+    // From the background it is not ours to touch: Ctrl-Z gave it back already.
+    const bool touch_terminal =
+        (ending.touch_terminal || session_->StillThere()) && session_->InForeground();
     if (!touch_terminal) {
       session_->Restore(Leaving::kUntouched);
     } else if (ended_by_signal_) {

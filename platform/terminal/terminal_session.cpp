@@ -36,6 +36,20 @@ std::string TerminalTypeName() {
 
 std::string Failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
+// Out of descriptors or memory, the terminal is there but cannot be set up.
+bool OutOfResources(int error_number) {
+  return error_number == EMFILE || error_number == ENFILE || error_number == ENOMEM;
+}
+
+// The terminfo library does not say why it found no description, and errno then holds only its
+// last search: one more descriptor tells a shortage from a type it has no description of.
+bool DescriptorShortage(int fd) {
+  const int probe = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (probe < 0) return true;
+  close(probe);
+  return false;
+}
+
 }  // namespace
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
@@ -66,7 +80,9 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(const TerminalTexts& text
 bool TerminalSession::OpenTerminal(const TerminalTexts& texts, std::string& error) {
   tty_ = FileHandle(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!tty_.Valid()) {
-    error = texts.no_terminal(std::string("/dev/tty: ") + std::strerror(errno));
+    error = OutOfResources(errno)
+                ? Failure("cannot set up the terminal")
+                : texts.no_terminal(std::string("/dev/tty: ") + std::strerror(errno));
     return false;
   }
   if (tcgetattr(tty_.Get(), &saved_modes_) != 0) {
@@ -101,6 +117,9 @@ bool TerminalSession::InstallSignals(std::string& error) {
 bool TerminalSession::LoadDescription(const TerminalTexts& texts, std::string& error) {
   ChooseLocale();
   if (!LoadTerminfo(tty_.Get(), error)) {
+    if (error.empty() && DescriptorShortage(tty_.Get())) {
+      error = Failure("cannot read the terminal's description");
+    }
     if (error.empty()) error = texts.cannot_draw(TerminalTypeName());
     return false;
   }
@@ -168,13 +187,28 @@ void TerminalSession::Suspend() {
   if (!taken_over_) return;
   GiveBack(Leaving::kOrderly);
   StopUntilContinued();
-  TakeOver();
+  // Continued in the background (`kill %1` sends SIGTERM with its SIGCONT): the terminal stays
+  // the shell's until TakeBack, so that an ending can leave without touching it.
+  if (InForeground()) {
+    TakeOver();
+  } else {
+    given_back_ = true;
+  }
 }
 
 void TerminalSession::TakeBack() {
+  if (given_back_) {
+    given_back_ = false;
+    TakeOver();
+    return;
+  }
   if (!taken_over_) return;
   SetProgramModes();
   output_->Send(EnteringSequence(caps_));
+}
+
+bool TerminalSession::InForeground() const {
+  return tty_.Valid() && tcgetpgrp(tty_.Get()) == getpgrp();
 }
 
 bool TerminalSession::StillThere() const {

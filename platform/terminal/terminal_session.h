@@ -71,6 +71,9 @@ class TerminalSession {
 
   // False once the terminal has hung up: its modes can no longer be read.
   bool StillThere() const;
+  // False while another process group (the shell, after Ctrl-Z) has the terminal: writing to it
+  // or setting its modes would only stop this process with SIGTTOU.
+  bool InForeground() const;
 
   // Gives the terminal back as it was found, undoing the steps of Open in reverse order.
   // Only the first call acts.
@@ -92,6 +95,7 @@ class TerminalSession {
   bool signals_installed_ = false;
   bool terminfo_loaded_ = false;
   bool taken_over_ = false;
+  bool given_back_ = false;  // by Ctrl-Z, and not yet taken back
   TerminalCaps caps_;
   ColorDepth depth_ = ColorDepth::kMonochrome;
   std::optional<TerminalOutput> output_;

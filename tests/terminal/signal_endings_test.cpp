@@ -1,0 +1,137 @@
+// Endings the program does not choose: any signal that ends it, a job killed while suspended,
+// and a terminal that cannot be set up. The terminal is left as it was found, or not touched.
+#include <signal.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <thread>
+
+#include "tests/terminal/pty_terminal.h"
+#include "tests/terminal/record_bytes.h"
+#include "tests/terminal/vorn_session.h"
+
+namespace {
+
+using std::chrono_literals::operator""s;
+
+// Every case ends well within this, or has failed; the terminal's destructor kills what it ran.
+constexpr std::chrono::milliseconds kDeadline = 5s;
+
+class SignalEndingsTest : public VornTest {
+ protected:
+  // vorn started by a shell that first runs `limits` (ulimit commands).
+  ProgramRun VornUnder(const std::string& limits) const {
+    ProgramRun run = Vorn();
+    run.arguments = {"/bin/sh", "-c", limits + " && exec \"$0\"", VORN_BINARY};
+    return run;
+  }
+};
+
+struct FatalSignal {
+  const char* name;
+  int number;
+};
+
+void PrintTo(const FatalSignal& signal, std::ostream* out) { *out << signal.name; }
+
+class FatalSignalTest : public SignalEndingsTest, public testing::WithParamInterface<FatalSignal> {};
+
+TEST_P(FatalSignalTest, RestoresTheTerminalThenDiesOfTheSignal) {
+  const FatalSignal& fatal = GetParam();
+  PtyTerminal vorn(VornUnder("ulimit -c 0"));  // no core files from the signals that dump one
+  ASSERT_TRUE(WaitForForm(vorn));
+  vorn.Send("Changed");
+  ASSERT_TRUE(vorn.WaitForText(6, "Changed"));
+  vorn.Signal(fatal.number);
+  ASSERT_TRUE(vorn.WaitForExit(kDeadline));
+
+  EXPECT_EQ(vorn.exit_status(), 128 + fatal.number);
+  EXPECT_TRUE(LeftTerminalAsFound(vorn));
+  EXPECT_TRUE(SameBytes(DefaultRecord(), DataFile()));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Signals, FatalSignalTest,
+    testing::Values(FatalSignal{"Usr1", SIGUSR1}, FatalSignal{"Usr2", SIGUSR2},
+                    FatalSignal{"Alrm", SIGALRM}, FatalSignal{"Vtalrm", SIGVTALRM},
+                    FatalSignal{"Prof", SIGPROF}, FatalSignal{"Xcpu", SIGXCPU},
+                    FatalSignal{"Sys", SIGSYS}, FatalSignal{"Trap", SIGTRAP},
+                    FatalSignal{"Pwr", SIGPWR}, FatalSignal{"Io", SIGIO},
+                    FatalSignal{"Stkflt", SIGSTKFLT}, FatalSignal{"Rtmin", SIGRTMIN},
+                    FatalSignal{"Rtmax", SIGRTMAX}, FatalSignal{"Segv", SIGSEGV},
+                    FatalSignal{"Quit", SIGQUIT}),
+    [](const testing::TestParamInfo<FatalSignal>& info) { return info.param.name; });
+
+// A process of the test's own: its state letter (R, S, T for stopped, Z for ended but not yet
+// reaped) and, once ended, its status as waitpid gives it; state 0 once it is gone.
+struct ProcessState {
+  char state = 0;
+  int status = -1;
+};
+
+ProcessState StateOf(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(file, line)) return {};
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  ProcessState found;
+  fields >> found.state;
+  std::string field;
+  std::string last;
+  while (fields >> field) last = field;
+  found.status = std::stoi(last);  // the last field is the exit code
+  return found;
+}
+
+// Ctrl-Z hands the terminal to the shell; `kill %1` then sends SIGTERM and SIGCONT to a program
+// in the background, which must end without touching the terminal (that would stop it again).
+TEST_F(SignalEndingsTest, SuspendedJobKilledFromTheShellEnds) {
+  ProgramRun run = Vorn();
+  run.arguments = {"/bin/bash", "--norc", "--noprofile", "-i"};
+  run.environment["PS1"] = "vorn-test$ ";
+  run.environment["HISTFILE"] = "";
+  PtyTerminal shell(run);
+  ASSERT_TRUE(shell.WaitForText(1, "vorn-test$", kDeadline));
+  shell.Send(std::string(VORN_BINARY) + "\r");
+  ASSERT_TRUE(WaitForForm(shell));
+  shell.Send("\x1a");
+  ASSERT_TRUE(shell.WaitFor(
+      "the job stopped",
+      [](const PtyTerminal& shown) { return RowMatching(shown, "\\[1\\]\\+ +Stopped .*") != ""; },
+      kDeadline));
+  shell.Send("echo \"job $(jobs -p)\"\r");
+  ASSERT_TRUE(shell.WaitFor(
+      "the job's process", [](const PtyTerminal& shown) { return RowMatching(shown, "job [0-9]+") != ""; },
+      kDeadline));
+  const pid_t job = std::stoi(RowMatching(shell, "job [0-9]+").substr(4));
+
+  shell.Send("kill %1\r");
+  // Seen from /proc rather than from the shell, whose report of a job may come late.
+  const auto deadline = std::chrono::steady_clock::now() + 2s;
+  auto ended = [job] { return StateOf(job).state == 'Z' || StateOf(job).state == 0; };
+  while (!ended() && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds{10});
+  }
+  EXPECT_TRUE(ended()) << "the job's state: " << StateOf(job).state;
+  if (const ProcessState ended = StateOf(job); ended.state == 'Z') {
+    EXPECT_EQ(ended.status, 143 << 8);
+  }
+
+  if (!ended()) kill(job, SIGKILL);  // nothing outlives the test; the shell goes with `shell`
+}
+
+// The terminal works, but the program runs out of file descriptors setting it up.
+TEST_F(SignalEndingsTest, TooFewFileDescriptorsAreReportedAsSuch) {
+  PtyTerminal vorn(VornUnder("ulimit -n 7"));
+  ASSERT_TRUE(vorn.WaitForExit(kDeadline));
+
+  EXPECT_EQ(vorn.exit_status(), 1);
+  EXPECT_NE(RowMatching(vorn, "vorn: .*Too many open files.*"), "") << vorn.Dump();
+  EXPECT_EQ(RowMatching(vorn, ".*terminal type.*"), "") << vorn.Dump();
+  EXPECT_TRUE(LeftTerminalAsFound(vorn));
+  EXPECT_FALSE(Exists(kDataFileName));
+}
+
+}  // namespace
