@@ -18,9 +18,12 @@ struct NotedSignal {
 
 // Row i notes the TerminalSignal numbered i.
 constexpr std::array kNotedSignals = {
-    NotedSignal{TerminalSignal::kInterrupt, SIGINT}, NotedSignal{TerminalSignal::kTerminate, SIGTERM},
-    NotedSignal{TerminalSignal::kHangup, SIGHUP},    NotedSignal{TerminalSignal::kSuspend, SIGTSTP},
-    NotedSignal{TerminalSignal::kResize, SIGWINCH},  NotedSignal{TerminalSignal::kContinue, SIGCONT},
+    NotedSignal{TerminalSignal::kInterrupt, SIGINT},
+    NotedSignal{TerminalSignal::kTerminate, SIGTERM},
+    NotedSignal{TerminalSignal::kHangup, SIGHUP},
+    NotedSignal{TerminalSignal::kSuspend, SIGTSTP},
+    NotedSignal{TerminalSignal::kResize, SIGWINCH},
+    NotedSignal{TerminalSignal::kContinue, SIGCONT},
 };
 
 constexpr bool RowsFollowTheMeanings() {
@@ -35,8 +38,8 @@ static_assert(RowsFollowTheMeanings(), "kNotedSignals must list every TerminalSi
 // cannot be caught), SIGPIPE and SIGXFSZ (ignored, so that a write fails instead), and the
 // real-time signals, whose numbers are known only at run time.
 constexpr std::array kFatalSignals = {
-    SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,    SIGILL,  SIGQUIT, SIGTRAP, SIGSYS, SIGXCPU,
-    SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
+    SIGSEGV,   SIGABRT, SIGBUS,  SIGFPE,  SIGILL,    SIGQUIT, SIGTRAP, SIGSYS,
+    SIGXCPU,   SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGIO,
 #ifdef SIGPWR
     SIGPWR,
 #endif
@@ -44,6 +47,18 @@ constexpr std::array kFatalSignals = {
     SIGSTKFLT,
 #endif
 };
+
+constexpr bool NoFatalSignalIsOtherwiseHandled() {
+  for (const int fatal : kFatalSignals) {
+    if (fatal == SIGKILL || fatal == SIGPIPE || fatal == SIGXFSZ) return false;
+    for (const NotedSignal& noted : kNotedSignals) {
+      if (noted.number == fatal) return false;
+    }
+  }
+  return true;
+}
+static_assert(NoFatalSignalIsOtherwiseHandled(), "a fatal signal is noted, ignored or uncatchable");
+
 constexpr std::size_t kRestoreCapacity = 256;
 
 // Everything a signal handler touches: plain data, written before the handlers are armed.

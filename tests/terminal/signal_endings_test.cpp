@@ -36,7 +36,8 @@ struct FatalSignal {
 
 void PrintTo(const FatalSignal& signal, std::ostream* out) { *out << signal.name; }
 
-class FatalSignalTest : public SignalEndingsTest, public testing::WithParamInterface<FatalSignal> {};
+class FatalSignalTest : public SignalEndingsTest,
+                        public testing::WithParamInterface<FatalSignal> {};
 
 TEST_P(FatalSignalTest, RestoresTheTerminalThenDiesOfTheSignal) {
   const FatalSignal& fatal = GetParam();
@@ -103,8 +104,8 @@ TEST_F(SignalEndingsTest, SuspendedJobKilledFromTheShellEnds) {
       kDeadline));
   shell.Send("echo \"job $(jobs -p)\"\r");
   ASSERT_TRUE(shell.WaitFor(
-      "the job's process", [](const PtyTerminal& shown) { return RowMatching(shown, "job [0-9]+") != ""; },
-      kDeadline));
+      "the job's process",
+      [](const PtyTerminal& shown) { return RowMatching(shown, "job [0-9]+") != ""; }, kDeadline));
   const pid_t job = std::stoi(RowMatching(shell, "job [0-9]+").substr(4));
 
   shell.Send("kill %1\r");

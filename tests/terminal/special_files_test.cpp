@@ -29,6 +29,15 @@ std::string ReportPattern(const char* number) {
   return std::string("Runtime error ") + number + " at [0-9A-F]{4}:[0-9A-F]{4}\\.";
 }
 
+// After F10 with an error pending, the message is lost to it: a cleared screen waits for a key.
+testing::AssertionResult EndLostMessage(PtyTerminal& vorn) {
+  auto cleared = vorn.WaitFor(
+      "the cleared screen of the lost message",
+      [](const PtyTerminal& shown) { return shown.TrimmedRow(1).empty(); }, kDeadline);
+  if (cleared) vorn.Press(Key::kEnter);
+  return cleared;
+}
+
 void MakeSocket(const std::string& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
@@ -79,10 +88,7 @@ TEST_P(OddFileTest, IsAccessDeniedWithTheReportAndNothingBlocks) {
   if (odd.file == kSubmissionFileName) {
     ASSERT_TRUE(WaitForForm(vorn));
     vorn.Press(Key::kF10);
-    ASSERT_TRUE(vorn.WaitFor("the cleared screen of the lost message",
-                             [](const PtyTerminal& shown) { return shown.TrimmedRow(1).empty(); },
-                             kDeadline));
-    vorn.Press(Key::kEnter);
+    ASSERT_TRUE(EndLostMessage(vorn));
   }
   ASSERT_TRUE(vorn.WaitForExit(kDeadline));
 
@@ -90,16 +96,18 @@ TEST_P(OddFileTest, IsAccessDeniedWithTheReportAndNothingBlocks) {
   EXPECT_NE(RowMatching(vorn, ReportPattern("005")), "") << vorn.Dump();
   EXPECT_TRUE(LeftTerminalAsFound(vorn));
   const auto status = std::filesystem::symlink_status(PathOf(odd.file)).type();
-  EXPECT_EQ(status, odd.fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::socket);
+  EXPECT_EQ(status,
+            odd.fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::socket);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Kinds, OddFileTest,
-    testing::Values(OddFile{"FifoData", kDataFileName, true},
-                    OddFile{"SocketData", kDataFileName, false},
-                    OddFile{"FifoSubmission", kSubmissionFileName, true},
-                    OddFile{"SocketSubmission", kSubmissionFileName, false}),
-    [](const testing::TestParamInfo<OddFile>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Kinds, OddFileTest,
+                         testing::Values(OddFile{"FifoData", kDataFileName, true},
+                                         OddFile{"SocketData", kDataFileName, false},
+                                         OddFile{"FifoSubmission", kSubmissionFileName, true},
+                                         OddFile{"SocketSubmission", kSubmissionFileName, false}),
+                         [](const testing::TestParamInfo<OddFile>& info) {
+                           return info.param.name;
+                         });
 
 // The data file on a full disk: the save fails, and the submission file is not even created.
 TEST_F(SpecialFilesTest, FailedSaveLeavesTheOldSubmissionFileByteForByte) {
@@ -109,10 +117,7 @@ TEST_F(SpecialFilesTest, FailedSaveLeavesTheOldSubmissionFileByteForByte) {
   ASSERT_TRUE(WaitForForm(vorn));
   vorn.Send("New");
   vorn.Press(Key::kF10);
-  ASSERT_TRUE(vorn.WaitFor("the cleared screen of the lost message",
-                           [](const PtyTerminal& shown) { return shown.TrimmedRow(1).empty(); },
-                           kDeadline));
-  vorn.Press(Key::kEnter);
+  ASSERT_TRUE(EndLostMessage(vorn));
   ASSERT_TRUE(vorn.WaitForExit(kDeadline));
 
   EXPECT_EQ(vorn.exit_status(), 101);
@@ -130,10 +135,7 @@ TEST_F(SpecialFilesTest, SubmissionPastTheFileSizeLimitIsError101AndTheOldFileSt
   PtyTerminal vorn(VornWithFileLimit(0));
   ASSERT_TRUE(WaitForForm(vorn));
   vorn.Press(Key::kF10);
-  ASSERT_TRUE(vorn.WaitFor("the cleared screen of the lost message",
-                           [](const PtyTerminal& shown) { return shown.TrimmedRow(1).empty(); },
-                           kDeadline));
-  vorn.Press(Key::kEnter);
+  ASSERT_TRUE(EndLostMessage(vorn));
   ASSERT_TRUE(vorn.WaitForExit(kDeadline));
 
   EXPECT_EQ(vorn.exit_status(), 101);

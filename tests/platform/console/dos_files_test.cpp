@@ -120,15 +120,23 @@ TEST_F(DosFilesTest, TextLinesEndWithCrLfAndCreateEmptiesTheFile) {
   EXPECT_EQ(Contents("out.txt"), ">N name\r\n\r\n");
 }
 
-TEST_F(DosFilesTest, TextLinesAreDroppedWhileAnErrorIsPending) {
-  DosFile file;
-  CreateTextFile(file, "out.txt");
-  WriteTextLine(file, String255::FromBytes("kept"));
-  SetIoError(kDiskReadError);
-  WriteTextLine(file, String255::FromBytes("lost"));
-  CloseFile(file);
-  EXPECT_EQ(TakeIoError(), kDiskReadError);
-  EXPECT_EQ(Contents("out.txt"), "kept\r\n");
+// A text file missing the lines dropped while an error was pending does not replace the old one;
+// with the error pending from the start, the old file is not even opened.
+TEST_F(DosFilesTest, TextFileWithLinesDroppedLeavesTheOldFileWhole) {
+  for (const bool pending_from_start : {false, true}) {
+    SCOPED_TRACE(pending_from_start ? "pending from the start" : "pending after a line");
+    Put("out.txt", "old\r\n");
+    if (pending_from_start) SetIoError(kDiskReadError);
+    DosFile file;
+    CreateTextFile(file, "out.txt");
+    WriteTextLine(file, String255::FromBytes("new"));
+    SetIoError(kDiskReadError);
+    WriteTextLine(file, String255::FromBytes("lost"));
+    CloseFile(file);
+    EXPECT_EQ(TakeIoError(), kDiskReadError);
+    EXPECT_EQ(Contents("out.txt"), "old\r\n");
+    EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
+  }
 }
 
 TEST_F(DosFilesTest, FullDiskGivesError101) {
