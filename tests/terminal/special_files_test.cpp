@@ -94,6 +94,7 @@ TEST_P(OddFileTest, IsAccessDeniedWithTheReportAndNothingBlocks) {
 
   EXPECT_EQ(vorn.exit_status(), 5);
   EXPECT_NE(RowMatching(vorn, ReportPattern("005")), "") << vorn.Dump();
+  EXPECT_NE(RowMatching(vorn, "vorn: " + std::string(odd.file) + ": .+"), "") << vorn.Dump();
   EXPECT_TRUE(LeftTerminalAsFound(vorn));
   const auto status = std::filesystem::symlink_status(PathOf(odd.file)).type();
   EXPECT_EQ(status,
