@@ -5,6 +5,7 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/program_flow.h"
 #include "platform/console/console.h"
@@ -39,10 +40,17 @@ std::string CannotAddress(std::string_view terminal_type) {
   return "the terminal type " + std::string(terminal_type) +
          " cannot move the cursor to show the form";
 }
-std::string TooSmall(int columns, int rows, int needed_columns, int needed_rows) {
-  return "The form needs a terminal of " + std::to_string(needed_columns) + " x " +
-         std::to_string(needed_rows) + "; this one is " + std::to_string(columns) + " x " +
-         std::to_string(rows) + ".";
+
+std::string SizeText(GridSize size) {
+  return std::to_string(size.columns) + " x " + std::to_string(size.rows);
+}
+
+// What a window too small for the form says, longest first.
+std::vector<std::string> TooSmall(GridSize window, GridSize minimum) {
+  return {"The form needs a window of at least " + SizeText(minimum) + "; this one is " +
+              SizeText(window) + ". Enlarge the window, or press Ctrl-C to leave.",
+          "Window too small: enlarge it, or press Ctrl-C to leave.",
+          "Too small. Ctrl-C: leave."};
 }
 
 constexpr TerminalTexts kFormTexts = {

@@ -123,6 +123,7 @@ FieldEdit StartEdit(const FieldLayout& layout, const String255& given) {
   edit.text.Truncate(static_cast<std::size_t>(edit.max_length));
   edit.window_pos = 0;
   edit.scroll = 0;
+  SetEditedField(edit.column, edit.row, edit.RightMarkerColumn() - edit.column + 1);
 
   MoveCursor(edit.column, edit.row);
   WriteCharacter(edit.markers.left);
@@ -348,6 +349,7 @@ void EditField(std::uint8_t column, std::uint8_t row, String255 text, std::uint8
   changed = edit.text == original ? 0 : 1;
   result = edit.text;
   key = edit.key;
+  SetEditedField(0, 0, 0);
   SetIdleColors();
 }
 

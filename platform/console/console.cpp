@@ -175,4 +175,8 @@ void SetCursorType(int start_line, int end_line) {
   TheScreen().cursor_end = static_cast<std::uint8_t>(end_line);
 }
 
+void SetEditedField(int column, int row, int width) {
+  TheScreen().field = {.column = column, .row = row, .width = width};
+}
+
 bool IsMonoScreen() { return Console.mono_at_start; }

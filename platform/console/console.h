@@ -44,4 +44,7 @@ void WaitForInput(std::chrono::milliseconds timeout);
 
 TimeOfDay GetTimeOfDay();
 void SetCursorType(int start_line, int end_line);
+// The field being edited, from its left marker over `width` cells; the backend keeps it in
+// view with the cursor. Width 0 when the edit ends.
+void SetEditedField(int column, int row, int width);
 bool IsMonoScreen();

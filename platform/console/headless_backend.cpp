@@ -7,6 +7,7 @@ void HeadlessBackend::AddText(std::string_view text) {
 void HeadlessBackend::Show(const Screen& screen) {
   ++show_count_;
   last_shown_ = screen;
+  window_ = WindowFor(kScreenSize, terminal_size_, FocusOf(screen), window_);
 }
 
 InputEvent HeadlessBackend::PollKeys(KeyQueue& keys) {

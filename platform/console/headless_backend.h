@@ -10,6 +10,7 @@
 #include <variant>
 
 #include "platform/console/backend.h"
+#include "platform/console/screen_window.h"
 
 // Thrown where the real program would exit, so that a test can look at how it ended.
 struct ProgramEnded {
@@ -38,12 +39,16 @@ class HeadlessBackend final : public Backend {
   // shown screen or move the clock on.
   using WaitHook = std::function<void(std::optional<std::chrono::milliseconds>)>;
   void OnWait(WaitHook hook) { wait_hook_ = std::move(hook); }
+  // Shows the screen through the window of a terminal of this size, as the terminal would.
+  void SetTerminalSize(GridSize size) { terminal_size_ = size; }
 
   int ShowCount() const { return show_count_; }
   int WaitCount() const { return wait_count_; }
   int BellCount() const { return bell_count_; }
   const std::optional<std::chrono::milliseconds>& LastTimeout() const { return last_timeout_; }
   const Screen& LastShown() const { return last_shown_; }
+  // The window of the last Show: the whole screen until a terminal size is set.
+  const ScreenWindow& LastWindow() const { return window_; }
   bool ScriptDone() const { return script_.empty(); }
 
   void Show(const Screen& screen) override;
@@ -68,5 +73,7 @@ class HeadlessBackend final : public Backend {
   int bell_count_ = 0;
   std::optional<std::chrono::milliseconds> last_timeout_;
   Screen last_shown_{};
+  GridSize terminal_size_ = kScreenSize;
+  ScreenWindow window_ = WindowFor(kScreenSize, kScreenSize, {}, {});
   WaitHook wait_hook_;
 };

@@ -15,6 +15,15 @@ struct Cell {
   friend constexpr bool operator==(const Cell&, const Cell&) = default;
 };
 
+// The cells of the field being edited, its markers included, on one row. A window onto a
+// smaller terminal keeps them in view with the cursor. Width 0: no field is being edited.
+struct FieldExtent {
+  int column = 0;  // 1-based, of the left marker
+  int row = 0;
+  int width = 0;
+  friend constexpr bool operator==(const FieldExtent&, const FieldExtent&) = default;
+};
+
 // A start scan line at or above this hides the cursor.
 inline constexpr std::uint8_t kHiddenCursorStart = 32;
 
@@ -24,6 +33,7 @@ struct Screen {
   std::uint8_t cursor_y = 0;
   std::uint8_t cursor_start = 0;  // scan lines of the cursor shape
   std::uint8_t cursor_end = 0;
+  FieldExtent field;
 
   // Columns and rows are 1-based, as everywhere above the platform.
   constexpr Cell& At(int column, int row) {

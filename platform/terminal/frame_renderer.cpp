@@ -42,6 +42,14 @@ FrameRenderer::FrameRenderer(TerminalCaps caps, ColorDepth depth, GlyphTable gly
                     CursorStyleSequence(caps_, kStyleBlock)};
 }
 
+Placement PlacementOf(const ScreenWindow& window, GridSize terminal) {
+  return {.left = window.left,
+          .top = window.top,
+          .columns = terminal.columns,
+          .rows = terminal.rows,
+          .window = window};
+}
+
 void FrameRenderer::Forget(const Placement& placement) {
   placement_ = placement;
   state_ = {};
@@ -49,9 +57,21 @@ void FrameRenderer::Forget(const Placement& placement) {
   shown_shape_.reset();
 }
 
+// Cells outside the window never change for the terminal: they are not on it.
 bool FrameRenderer::Changed(int index, const Screen& next) const {
+  if (!placement_.window.Shows(index % kScreenColumns + 1, index / kScreenColumns + 1)) {
+    return false;
+  }
   return !shown_valid_ ||
          shown_[static_cast<std::size_t>(index)] != next.cells[static_cast<std::size_t>(index)];
+}
+
+int FrameRenderer::TerminalColumn(int index) const {
+  return placement_.left + index % kScreenColumns - (placement_.window.origin_column - 1);
+}
+
+int FrameRenderer::TerminalRow(int index) const {
+  return placement_.top + index / kScreenColumns - (placement_.window.origin_row - 1);
 }
 
 void FrameRenderer::Render(const Screen& next, std::string& out) {
@@ -67,8 +87,9 @@ void FrameRenderer::Render(const Screen& next, std::string& out) {
     out += caps_.civis;
     shown_shape_ = CursorShape::kHidden;
   }
-  const int cursor_column = placement_.left + next.cursor_x;
-  const int cursor_row = placement_.top + next.cursor_y;
+  const int cursor_index = next.cursor_y * kScreenColumns + next.cursor_x;
+  const int cursor_column = TerminalColumn(cursor_index);
+  const int cursor_row = TerminalRow(cursor_index);
 
   TerminalState plain_state = state_;
   std::string plain;
@@ -108,10 +129,13 @@ void FrameRenderer::ShowCursor(const Screen& next, std::string& out) {
   shown_shape_ = shape;
 }
 
-void FrameRenderer::RenderNotice(std::string_view notice, std::string& out) {
+void FrameRenderer::RenderNotice(const std::vector<std::string>& lines, std::string& out) {
   out += caps_.sgr0;
   out += caps_.clear;
-  out += notice;
+  for (std::size_t line = 0; line < lines.size(); ++line) {
+    out += ExpandCapability(caps_.cup, {static_cast<int>(line), 0});
+    out += lines[line];
+  }
   out += caps_.civis;
   state_ = {.column = -1, .row = -1, .pen = TerminalStyle{}};
   shown_valid_ = false;
@@ -148,8 +172,7 @@ void FrameRenderer::DrawChanges(const Screen& next, TerminalState& state, std::s
       }
       std::string erased;
       TerminalState erased_state = state;
-      MoveTo(placement_.left + index % kScreenColumns, placement_.top + index / kScreenColumns,
-             next, erased_state, erased);
+      MoveTo(TerminalColumn(index), TerminalRow(index), next, erased_state, erased);
       SetPen(style, erased_state, erased);
       if (Erase(index, blanks, more_in_row, erased_state, erased)) {
         out += erased;
@@ -181,10 +204,9 @@ bool FrameRenderer::Erase(int index, int blanks, bool more_in_row, TerminalState
                           std::string& out) const {
   const TerminalStyle& pen = *state.pen;
   if (pen.reverse || (pen.background >= 0 && !caps_.bce)) return false;
-  const int column = index % kScreenColumns;
   const int written_cost = blanks * static_cast<int>(glyphs_[' '].size());
-  if (!more_in_row && column + blanks == kScreenColumns &&
-      placement_.left + kScreenColumns == placement_.columns && !caps_.el.empty() &&
+  // Up to the terminal's right edge, el is enough.
+  if (!more_in_row && TerminalColumn(index) + blanks == placement_.columns && !caps_.el.empty() &&
       static_cast<int>(caps_.el.size()) < written_cost) {
     out += caps_.el;
     return true;
@@ -204,8 +226,8 @@ bool FrameRenderer::Erase(int index, int blanks, bool more_in_row, TerminalState
 void FrameRenderer::DrawCell(const Screen& next, int index, TerminalState& state,
                              std::string& out) const {
   const Cell& cell = next.cells[static_cast<std::size_t>(index)];
-  const int column = placement_.left + index % kScreenColumns;
-  const int row = placement_.top + index / kScreenColumns;
+  const int column = TerminalColumn(index);
+  const int row = TerminalRow(index);
   const bool last_column = column == placement_.columns - 1;
   const bool corner = last_column && row == placement_.rows - 1;
   // Without xenl, writing the bottom-right cell would scroll: margins off for that one cell.
@@ -288,10 +310,13 @@ std::string FrameRenderer::Motion(int column, int row, const Screen& next,
 // (they are all drawn already: changes are sent from the top left).
 std::optional<std::string> FrameRenderer::WriteThrough(int column, int row, const Screen& next,
                                                        const TerminalState& state) const {
-  const int form_row = row - placement_.top;
-  const int from = state.column - placement_.left;
-  const int to = column - placement_.left;
-  if (!state.pen || form_row < 0 || form_row >= kScreenRows || from < 0 || to > kScreenColumns) {
+  const ScreenWindow& window = placement_.window;
+  const int form_row = row - placement_.top + window.origin_row - 1;
+  const int from = state.column - placement_.left + window.origin_column - 1;
+  const int to = column - placement_.left + window.origin_column - 1;
+  if (!state.pen || form_row < window.origin_row - 1 ||
+      form_row >= window.origin_row - 1 + window.rows || from < window.origin_column - 1 ||
+      to > window.origin_column - 1 + window.columns) {
     return std::nullopt;
   }
   std::string cells;

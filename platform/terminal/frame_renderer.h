@@ -7,19 +7,26 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/console/screen.h"
+#include "platform/console/screen_window.h"
 #include "platform/terminal/glyph_table.h"
 #include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/terminal_colors.h"
 
-// Where the 80 x 25 screen sits in the terminal, and the terminal's size.
+// Where the 80 x 25 screen sits in the terminal, and the terminal's size. A terminal smaller
+// than the screen shows only the window's part of it.
 struct Placement {
-  int left = 0;
+  int left = 0;  // 0-based terminal cell of the window's first screen cell
   int top = 0;
-  int columns = kScreenColumns;
+  int columns = kScreenColumns;  // the terminal's size
   int rows = kScreenRows;
+  ScreenWindow window = WindowFor(kScreenSize, kScreenSize, {}, {});
 };
+
+// The placement of a window in a terminal of `terminal` size.
+Placement PlacementOf(const ScreenWindow& window, GridSize terminal);
 
 class FrameRenderer {
  public:
@@ -31,8 +38,9 @@ class FrameRenderer {
 
   // Appends to `out` what brings the terminal from the last frame to `next`.
   void Render(const Screen& next, std::string& out);
-  // The terminal too small for the form: a cleared screen with `notice` on its first row.
-  void RenderNotice(std::string_view notice, std::string& out);
+  // The terminal too small for the form: a cleared screen with the notice's lines from its
+  // first row on.
+  void RenderNotice(const std::vector<std::string>& lines, std::string& out);
 
   const TerminalCaps& caps() const { return caps_; }
 
@@ -56,6 +64,9 @@ class FrameRenderer {
   void SetPen(const TerminalStyle& style, TerminalState& state, std::string& out) const;
   std::optional<TerminalStyle> SingleChangedStyle(const Screen& next) const;
   bool Changed(int index, const Screen& next) const;
+  // The terminal cell of the screen cell `index` (the window shows it).
+  int TerminalColumn(int index) const;
+  int TerminalRow(int index) const;
   void ShowCursor(const Screen& next, std::string& out);
 
   TerminalCaps caps_;

@@ -15,8 +15,8 @@
 #include "platform/terminal/final_words.h"
 #include "platform/terminal/frame_renderer.h"
 #include "platform/terminal/glyph_table.h"
+#include "platform/terminal/size_notice.h"
 #include "platform/terminal/terminal_colors.h"
-#include "platform/terminal/terminal_layout.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo.h"
@@ -42,6 +42,7 @@ class TerminalBackend final : public Backend {
 
  private:
   void Relayout();
+  bool PlaceWindow(const Screen& screen);
   void Draw();
   InputEvent HandleSignals();
   InputEvent TakeEnding();
@@ -53,9 +54,12 @@ class TerminalBackend final : public Backend {
   ColorDepth depth_;
   TerminalInput input_;
   FrameRenderer renderer_;
-  TerminalLayout layout_;
+  GridSize size_;
   bool layout_stale_ = true;
-  bool notice_shown_ = false;
+  ScreenWindow window_;
+  bool window_placed_ = false;     // the renderer knows window_ for the present size
+  bool notice_shown_ = false;      // drawn for the present size
+  bool notice_on_screen_ = false;  // since the notice was drawn, the form has not been
   bool ended_by_signal_ = false;
   Screen latest_{};  // the screen to show once the terminal has taken the last update
   bool latest_drawn_ = true;
@@ -65,23 +69,35 @@ class TerminalBackend final : public Backend {
 // After a resize, a resume or a stop, the terminal may show anything: draw it all again.
 void TerminalBackend::Relayout() {
   const TerminalSize size = session_->Size();
-  layout_ = LayoutFor(size.columns, size.rows, texts_);
-  renderer_.Forget(
-      {.left = layout_.left, .top = layout_.top, .columns = size.columns, .rows = size.rows});
+  size_ = {size.columns, size.rows};
   layout_stale_ = false;
+  window_placed_ = false;
   notice_shown_ = false;
+}
+
+// The window step: which part of the screen the terminal shows, and where. A window that moved
+// shows other cells in every place, so the renderer draws them all again. False while the
+// terminal is too small for the form.
+bool TerminalBackend::PlaceWindow(const Screen& screen) {
+  const ScreenWindow window = WindowFor(kScreenSize, size_, FocusOf(screen), window_);
+  if (window != window_ || !window_placed_) renderer_.Forget(PlacementOf(window, size_));
+  window_ = window;
+  window_placed_ = true;
+  return window.usable;
 }
 
 void TerminalBackend::Draw() {
   latest_drawn_ = true;
   if (layout_stale_) Relayout();
   update_.clear();
-  if (!layout_.fits) {
+  if (!PlaceWindow(latest_)) {
     if (notice_shown_) return;
-    renderer_.RenderNotice(layout_.notice, update_);
+    renderer_.RenderNotice(WrapNotice(texts_.too_small(size_, kMinimumWindow), size_), update_);
     notice_shown_ = true;
+    notice_on_screen_ = true;
   } else {
     renderer_.Render(latest_, update_);
+    notice_on_screen_ = false;
   }
   if (!update_.empty()) session_->Output().Send(update_);
 }
@@ -148,7 +164,12 @@ InputEvent TerminalBackend::PollKeys(KeyQueue& keys) {
   if (!session_) return InputEvent::kNone;
   if (const InputEvent event = HandleSignals(); event != InputEvent::kNone) return event;
   if (!ReadTerminal()) return InputEvent::kHangup;
-  if (input_.Decode(keys, TerminalInput::Clock::now())) return InputEvent::kBreak;
+  if (layout_stale_) Relayout();
+  // Nothing is typed or recorded blind: keys typed while the notice stood in for the form, or
+  // while the window is too small for it, are dropped; only Ctrl-C counts.
+  KeyQueue unseen;
+  KeyQueue& decoded = notice_on_screen_ || !WindowUsable(size_) ? unseen : keys;
+  if (input_.Decode(decoded, TerminalInput::Clock::now())) return InputEvent::kBreak;
   return InputEvent::kNone;
 }
 

@@ -4,6 +4,9 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
+
+#include "platform/console/screen_window.h"
 
 struct TerminalTexts {
   // There is no terminal to open; `reason` names the device and the system's error.
@@ -11,6 +14,7 @@ struct TerminalTexts {
   // The terminal type, by name, cannot draw a full screen, or cannot move its cursor anywhere.
   std::string (*cannot_draw)(std::string_view terminal_type) = nullptr;
   std::string (*cannot_address)(std::string_view terminal_type) = nullptr;
-  // The notice shown while the terminal is smaller than the screen: its size and the screen's.
-  std::string (*too_small)(int columns, int rows, int needed_columns, int needed_rows) = nullptr;
+  // The notice shown instead of the form while the window is smaller than `minimum`, in versions
+  // from the longest to the shortest, ASCII: the first that fits the window is shown, wrapped.
+  std::vector<std::string> (*too_small)(GridSize window, GridSize minimum) = nullptr;
 };

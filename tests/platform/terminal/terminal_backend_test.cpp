@@ -18,6 +18,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "tests/platform/terminal/test_texts.h"
 
@@ -214,27 +215,25 @@ TEST(TerminalBackend, KeysArriveWithCtrlSAndCtrlQAsKeysAndCtrlCAsABreak) {
   EXPECT_TRUE(child.ModesAsBefore());
 }
 
-TEST(TerminalBackend, TooSmallShowsTheNoticeAndTheScreenComesBackWhenLargeEnough) {
+TEST(TerminalBackend, TooSmallShowsTheNoticeDropsKeysAndTheScreenComesBackWhenLargeEnough) {
   PtyChild child([](Backend& backend) {
     KeyQueue keys;
     const Screen screen = ScreenWith("THE FORM", 0x07);
-    backend.Show(screen);
-    for (int resizes = 0; resizes < 2;) {
-      backend.WaitForInput(std::nullopt);
-      backend.PollKeys(keys);
+    // As the console's key wait does: poll, show, wait.
+    for (;;) {
+      if (backend.PollKeys(keys) != InputEvent::kNone) return 1;
+      if (!keys.Empty()) return keys.Pop() == '2' ? 0 : 2;
       backend.Show(screen);
-      if (!keys.Empty()) {
-        keys.Clear();
-        ++resizes;
-      }
+      backend.WaitForInput(std::nullopt);
     }
-    return 0;
   });
   ASSERT_TRUE(child.Started());
   ASSERT_TRUE(child.ReadUntil("THE FORM"));
-  child.Resize(60, 20);
-  ASSERT_TRUE(child.ReadUntil("Needs 80 x 25; has 60 x 20."));
-  child.Type("1");
+  child.Resize(39, 20);
+  ASSERT_TRUE(child.ReadUntil("TOO SMALL 39x20 NEEDS 40x10"));
+  child.Resize(10, 2);
+  ASSERT_TRUE(child.ReadUntil("TINY"));
+  child.Type("1");  // unseen, so dropped
   const auto mark = child.Output().size();
   child.Resize(100, 30);
   ASSERT_TRUE(child.ReadUntil("THE FORM", mark));
@@ -243,7 +242,9 @@ TEST(TerminalBackend, TooSmallShowsTheNoticeAndTheScreenComesBackWhenLargeEnough
   ASSERT_NE(moved, std::string::npos);
   EXPECT_LT(moved, child.Output().find("THE FORM", mark));
   child.Type("2");
-  child.Finish();
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
   EXPECT_TRUE(child.ModesAsBefore());
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/terminal/terminal_texts.h"
 
@@ -11,8 +12,11 @@ inline constexpr TerminalTexts kTestTexts = {
     .cannot_draw = [](std::string_view type) { return "cannot draw on " + std::string(type); },
     .cannot_address = [](std::string_view type) { return "cannot address " + std::string(type); },
     .too_small =
-        [](int columns, int rows, int needed_columns, int needed_rows) {
-          return "Needs " + std::to_string(needed_columns) + " x " + std::to_string(needed_rows) +
-                 "; has " + std::to_string(columns) + " x " + std::to_string(rows) + ".";
+        [](GridSize window, GridSize minimum) {
+          return std::vector<std::string>{"TOO SMALL " + std::to_string(window.columns) + "x" +
+                                              std::to_string(window.rows) + " NEEDS " +
+                                              std::to_string(minimum.columns) + "x" +
+                                              std::to_string(minimum.rows),
+                                          "TINY"};
         },
 };
