@@ -119,13 +119,12 @@ TEST_F(FormScreenTest, LargerTerminalShowsTheFormCentred) {
 TEST_F(FormScreenTest, SmallTerminalShowsTheSizeNoticeAndTheFormComesBack) {
   PtyTerminal vorn(Vorn());
   ASSERT_TRUE(WaitForForm(vorn));
-  vorn.Resize(60, 20);
-  EXPECT_TRUE(vorn.WaitFor("a notice naming 80 x 25 and 60 x 20", [](const PtyTerminal& shown) {
+  vorn.Resize(30, 8);
+  EXPECT_TRUE(vorn.WaitFor("a notice naming the least size and Ctrl-C", [](const PtyTerminal& shown) {
     std::string screen;
     for (int row = 1; row <= shown.rows(); ++row) screen += shown.Row(row) + "\n";
-    return screen.find(kHelpText) == std::string::npos && screen.find("80") != std::string::npos &&
-           screen.find("25") != std::string::npos && screen.find("60") != std::string::npos &&
-           screen.find("20") != std::string::npos;
+    return screen.find(kHelpText) == std::string::npos &&
+           screen.find("40 x 10") != std::string::npos && screen.find("Ctrl-C") != std::string::npos;
   }));
   vorn.Resize(80, 25);
   EXPECT_TRUE(ShowsRows(vorn, EditingStationName(FormValues{})));
