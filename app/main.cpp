@@ -49,8 +49,7 @@ std::string SizeText(GridSize size) {
 std::vector<std::string> TooSmall(GridSize window, GridSize minimum) {
   return {"The form needs a window of at least " + SizeText(minimum) + "; this one is " +
               SizeText(window) + ". Enlarge the window, or press Ctrl-C to leave.",
-          "Window too small: enlarge it, or press Ctrl-C to leave.",
-          "Too small. Ctrl-C: leave."};
+          "Window too small: enlarge it, or press Ctrl-C to leave.", "Too small. Ctrl-C: leave."};
 }
 
 constexpr TerminalTexts kFormTexts = {

@@ -60,8 +60,8 @@ ScreenWindow WindowFor(GridSize screen, GridSize terminal, const WindowFocus& fo
                            field.row >= 1 && field.row <= screen.rows;
     keep_columns = KeepInView(cursor_x, field.column - 1, field.column + field.width - 2, has_field,
                               screen.columns, terminal.columns);
-    keep_rows = KeepInView(cursor_y, field.row - 1, field.row - 1, has_field, screen.rows,
-                           terminal.rows);
+    keep_rows =
+        KeepInView(cursor_y, field.row - 1, field.row - 1, has_field, screen.rows, terminal.rows);
   }
   const AxisPlace across =
       PlaceAxis(screen.columns, terminal.columns, previous.origin_column - 1, keep_columns);

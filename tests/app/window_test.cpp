@@ -42,9 +42,9 @@ class WindowTest : public AppTest {
     const Screen& screen = backend_.LastShown();
     const ScreenWindow& window = backend_.LastWindow();
     const FieldExtent& field = screen.field;
-    SCOPED_TRACE(testing::Message() << "cursor " << screen.CursorColumn() << ","
-                                    << screen.CursorRow() << ", field at " << field.column << ","
-                                    << field.row);
+    SCOPED_TRACE(testing::Message()
+                 << "cursor " << screen.CursorColumn() << "," << screen.CursorRow() << ", field at "
+                 << field.column << "," << field.row);
     ASSERT_TRUE(window.usable);
     if (!screen.CursorVisible()) {
       EXPECT_EQ(std::pair(window.origin_column, window.origin_row), std::pair(1, 1));

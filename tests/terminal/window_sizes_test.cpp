@@ -46,8 +46,8 @@ class WindowSizesTest : public VornTest {
                                            int row, const PtyTerminal& terminal) {
     std::vector<std::string> rows;
     for (int shown = 0; shown < terminal.rows(); ++shown) {
-      rows.push_back(Characters(form[static_cast<std::size_t>(row - 1 + shown)], column,
-                                terminal.columns()));
+      rows.push_back(
+          Characters(form[static_cast<std::size_t>(row - 1 + shown)], column, terminal.columns()));
     }
     return MaskClock(rows, column, row);
   }
@@ -69,15 +69,15 @@ class WindowSizesTest : public VornTest {
                                               const std::vector<std::string>& form, int column,
                                               int row, int cursor_column, int cursor_row) {
     const std::vector<std::string> expected = WindowOf(form, column, row, terminal);
-    auto shown = terminal.WaitFor("the form from column " + std::to_string(column) + ", row " +
-                                      std::to_string(row),
-                                  [&](const PtyTerminal& now) {
-                                    std::vector<std::string> rows;
-                                    for (int line = 1; line <= now.rows(); ++line) {
-                                      rows.push_back(now.Row(line));
-                                    }
-                                    return MaskClock(rows, column, row) == expected;
-                                  });
+    auto shown = terminal.WaitFor(
+        "the form from column " + std::to_string(column) + ", row " + std::to_string(row),
+        [&](const PtyTerminal& now) {
+          std::vector<std::string> rows;
+          for (int line = 1; line <= now.rows(); ++line) {
+            rows.push_back(now.Row(line));
+          }
+          return MaskClock(rows, column, row) == expected;
+        });
     if (!shown) return shown;
     return terminal.WaitForCursor(cursor_column - column + 1, cursor_row - row + 1);
   }
@@ -186,8 +186,9 @@ TEST_F(WindowSizesTest, ResizingRedrawsAtOnceAndKeysTypedUnderTheNoticeAreDroppe
   for (std::size_t row = 0; row < form.size(); ++row) {
     centred[row + 2] = std::string(10, ' ') + form[row] + std::string(10, ' ');
   }
-  ASSERT_TRUE(vorn.WaitFor("the form centred",
-                           [&](const PtyTerminal& shown) { return ShownRows(shown, 10, 2) == centred; }));
+  ASSERT_TRUE(vorn.WaitFor("the form centred", [&](const PtyTerminal& shown) {
+    return ShownRows(shown, 10, 2) == centred;
+  }));
   ASSERT_TRUE(vorn.WaitForCursor(50, 8));
   vorn.Send("Seen");
   ASSERT_TRUE(vorn.WaitForCursor(54, 8));

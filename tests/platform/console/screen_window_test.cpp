@@ -6,8 +6,8 @@
 
 std::ostream& operator<<(std::ostream& out, const ScreenWindow& window) {
   return out << (window.usable ? "" : "unusable ") << "origin " << window.origin_column << ","
-             << window.origin_row << " showing " << window.columns << " x " << window.rows
-             << " at " << window.left << "," << window.top;
+             << window.origin_row << " showing " << window.columns << " x " << window.rows << " at "
+             << window.left << "," << window.top;
 }
 
 namespace {
@@ -18,10 +18,10 @@ struct FormField {
   int row;
   int width;  // between the markers
 };
-constexpr FormField kStationName = {39, 6, 21};  // field 1
-constexpr FormField kModemSpeed = {72, 12, 5};   // field 26
+constexpr FormField kStationName = {39, 6, 21};    // field 1
+constexpr FormField kModemSpeed = {72, 12, 5};     // field 26
 constexpr FormField kFtnAddresses = {14, 14, 63};  // field 28
-constexpr FormField kAboutLine3 = {18, 21, 58};   // field 34
+constexpr FormField kAboutLine3 = {18, 21, 58};    // field 34
 
 // The cursor `typed` characters into the field (at most onto the right marker).
 WindowFocus Editing(const FormField& field, int typed = 0) {
@@ -57,39 +57,92 @@ TEST(ScreenWindow, FollowsTheCursorAndTheFieldOnlyAsFarAsNeeded) {
     ScreenWindow expected;
   };
   const Case kCases[] = {
-      {"80 x 24: the first field shows rows 1-24", {80, 24}, Editing(kStationName), {},
+      {"80 x 24: the first field shows rows 1-24",
+       {80, 24},
+       Editing(kStationName),
+       {},
        Part({80, 24}, 1, 1)},
-      {"80 x 24: the last field too", {80, 24}, Editing(kAboutLine3, 58), Part({80, 24}, 1, 1),
+      {"80 x 24: the last field too",
+       {80, 24},
+       Editing(kAboutLine3, 58),
+       Part({80, 24}, 1, 1),
        Part({80, 24}, 1, 1)},
-      {"80 x 24: a cursor on row 25 scrolls one row", {80, 24},
-       {.cursor_column = 1, .cursor_row = 25, .cursor_visible = true, .field = {}}, {},
+      {"80 x 24: a cursor on row 25 scrolls one row",
+       {80, 24},
+       {.cursor_column = 1, .cursor_row = 25, .cursor_visible = true, .field = {}},
+       {},
        Part({80, 24}, 1, 2)},
-      {"60 x 20: field 1 ends at column 61", {60, 20}, Editing(kStationName), kTopLeft60x20,
+      {"60 x 20: field 1 ends at column 61",
+       {60, 20},
+       Editing(kStationName),
+       kTopLeft60x20,
        Part({60, 20}, 2, 1)},
-      {"60 x 20: the modem speed at column 72, markers to 78", {60, 20}, Editing(kModemSpeed),
-       Part({60, 20}, 2, 1), Part({60, 20}, 19, 1)},
-      {"60 x 20: the FTN field is wider than the window: its start", {60, 20},
-       Editing(kFtnAddresses), Part({60, 20}, 19, 1), Part({60, 20}, 15, 1)},
-      {"60 x 20: the end of the 63-character FTN field", {60, 20}, Editing(kFtnAddresses, 63),
-       Part({60, 20}, 15, 1), Part({60, 20}, 19, 1)},
-      {"60 x 20: typing on inside the window moves nothing", {60, 20}, Editing(kFtnAddresses, 40),
-       Part({60, 20}, 15, 1), Part({60, 20}, 15, 1)},
-      {"60 x 20: row 21 scrolls one row, and the 60 cells of the field fit just", {60, 20},
-       Editing(kAboutLine3), Part({60, 20}, 15, 1), Part({60, 20}, 18, 2)},
-      {"60 x 20: a field already in view keeps the window", {60, 20}, Editing(kStationName),
-       Part({60, 20}, 10, 3), Part({60, 20}, 10, 3)},
-      {"60 x 20: a field left of the window brings it back", {60, 20}, Editing(kFtnAddresses),
-       Part({60, 20}, 21, 6), Part({60, 20}, 15, 6)},
-      {"hidden cursor: the top left", {60, 20}, HiddenCursorAt(70, 22), Part({60, 20}, 19, 6),
-       kTopLeft60x20},
-      {"a previous window from a narrower terminal is kept inside the screen", {60, 20},
-       Editing(kStationName), Part({40, 10}, 41, 16), Part({60, 20}, 21, 6)},
-      {"larger: centred, whatever the cursor", {100, 30}, Editing(kModemSpeed),
+      {"60 x 20: the modem speed at column 72, markers to 78",
+       {60, 20},
+       Editing(kModemSpeed),
+       Part({60, 20}, 2, 1),
+       Part({60, 20}, 19, 1)},
+      {"60 x 20: the FTN field is wider than the window: its start",
+       {60, 20},
+       Editing(kFtnAddresses),
        Part({60, 20}, 19, 1),
-       {.usable = true, .origin_column = 1, .origin_row = 1, .columns = 80, .rows = 25, .left = 10,
+       Part({60, 20}, 15, 1)},
+      {"60 x 20: the end of the 63-character FTN field",
+       {60, 20},
+       Editing(kFtnAddresses, 63),
+       Part({60, 20}, 15, 1),
+       Part({60, 20}, 19, 1)},
+      {"60 x 20: typing on inside the window moves nothing",
+       {60, 20},
+       Editing(kFtnAddresses, 40),
+       Part({60, 20}, 15, 1),
+       Part({60, 20}, 15, 1)},
+      {"60 x 20: row 21 scrolls one row, and the 60 cells of the field fit just",
+       {60, 20},
+       Editing(kAboutLine3),
+       Part({60, 20}, 15, 1),
+       Part({60, 20}, 18, 2)},
+      {"60 x 20: a field already in view keeps the window",
+       {60, 20},
+       Editing(kStationName),
+       Part({60, 20}, 10, 3),
+       Part({60, 20}, 10, 3)},
+      {"60 x 20: a field left of the window brings it back",
+       {60, 20},
+       Editing(kFtnAddresses),
+       Part({60, 20}, 21, 6),
+       Part({60, 20}, 15, 6)},
+      {"hidden cursor: the top left",
+       {60, 20},
+       HiddenCursorAt(70, 22),
+       Part({60, 20}, 19, 6),
+       kTopLeft60x20},
+      {"a previous window from a narrower terminal is kept inside the screen",
+       {60, 20},
+       Editing(kStationName),
+       Part({40, 10}, 41, 16),
+       Part({60, 20}, 21, 6)},
+      {"larger: centred, whatever the cursor",
+       {100, 30},
+       Editing(kModemSpeed),
+       Part({60, 20}, 19, 1),
+       {.usable = true,
+        .origin_column = 1,
+        .origin_row = 1,
+        .columns = 80,
+        .rows = 25,
+        .left = 10,
         .top = 2}},
-      {"wider but lower: centred across, following down", {101, 20}, Editing(kAboutLine3), {},
-       {.usable = true, .origin_column = 1, .origin_row = 2, .columns = 80, .rows = 20, .left = 10,
+      {"wider but lower: centred across, following down",
+       {101, 20},
+       Editing(kAboutLine3),
+       {},
+       {.usable = true,
+        .origin_column = 1,
+        .origin_row = 2,
+        .columns = 80,
+        .rows = 20,
+        .left = 10,
         .top = 0}},
       {"the minimum, 40 x 10", {40, 10}, Editing(kModemSpeed), {}, Part({40, 10}, 39, 3)},
   };

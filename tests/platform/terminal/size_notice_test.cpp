@@ -18,8 +18,8 @@ TEST(SizeNotice, WrapsTheFirstTextThatFitsAtBlanks) {
   };
   const Case kCases[] = {
       {{30, 8},
-       {"The form needs a window of at", "least 40 x 10; this one is 30", "x 8. Enlarge the window, or",
-        "press Ctrl-C to leave."}},
+       {"The form needs a window of at", "least 40 x 10; this one is 30",
+        "x 8. Enlarge the window, or", "press Ctrl-C to leave."}},
       {{79, 2},
        {"The form needs a window of at least 40 x 10; this one is 30 x 8. Enlarge the",
         "window, or press Ctrl-C to leave."}},

@@ -13,10 +13,9 @@ inline constexpr TerminalTexts kTestTexts = {
     .cannot_address = [](std::string_view type) { return "cannot address " + std::string(type); },
     .too_small =
         [](GridSize window, GridSize minimum) {
-          return std::vector<std::string>{"TOO SMALL " + std::to_string(window.columns) + "x" +
-                                              std::to_string(window.rows) + " NEEDS " +
-                                              std::to_string(minimum.columns) + "x" +
-                                              std::to_string(minimum.rows),
-                                          "TINY"};
+          return std::vector<std::string>{
+              "TOO SMALL " + std::to_string(window.columns) + "x" + std::to_string(window.rows) +
+                  " NEEDS " + std::to_string(minimum.columns) + "x" + std::to_string(minimum.rows),
+              "TINY"};
         },
 };
