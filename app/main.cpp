@@ -48,8 +48,8 @@ std::string SizeText(GridSize size) {
 // What a window too small for the form says, longest first.
 std::vector<std::string> TooSmall(GridSize window, GridSize minimum) {
   return {"The form needs a window of at least " + SizeText(minimum) + "; this one is " +
-              SizeText(window) + ". Enlarge the window, or press Ctrl-C to leave.",
-          "Window too small: enlarge it, or press Ctrl-C to leave.", "Too small. Ctrl-C: leave."};
+              SizeText(window) + ". Enlarge the window, or press Ctrl+C to leave.",
+          "Window too small: enlarge it, or press Ctrl+C to leave.", "Too small. Ctrl+C: leave."};
 }
 
 constexpr TerminalTexts kFormTexts = {

@@ -121,12 +121,12 @@ TEST_F(FormScreenTest, SmallTerminalShowsTheSizeNoticeAndTheFormComesBack) {
   ASSERT_TRUE(WaitForForm(vorn));
   vorn.Resize(30, 8);
   EXPECT_TRUE(
-      vorn.WaitFor("a notice naming the least size and Ctrl-C", [](const PtyTerminal& shown) {
+      vorn.WaitFor("a notice naming the least size and Ctrl+C", [](const PtyTerminal& shown) {
         std::string screen;
         for (int row = 1; row <= shown.rows(); ++row) screen += shown.Row(row) + "\n";
         return screen.find(kHelpText) == std::string::npos &&
                screen.find("40 x 10") != std::string::npos &&
-               screen.find("Ctrl-C") != std::string::npos;
+               screen.find("Ctrl+C") != std::string::npos;
       }));
   vorn.Resize(80, 25);
   EXPECT_TRUE(ShowsRows(vorn, EditingStationName(FormValues{})));

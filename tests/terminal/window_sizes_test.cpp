@@ -155,7 +155,7 @@ TEST_F(WindowSizesTest, In30x8ANoticeAndKeysThatDoNothingUntilCtrlC) {
     return shown.TrimmedRow(1) == "The form needs a window of at" &&
            shown.TrimmedRow(2) == "least 40 x 10; this one is 30" &&
            shown.TrimmedRow(3) == "x 8. Enlarge the window, or" &&
-           shown.TrimmedRow(4) == "press Ctrl-C to leave." && !shown.cursor_visible();
+           shown.TrimmedRow(4) == "press Ctrl+C to leave." && !shown.cursor_visible();
   }));
   // Typed blind, none of these may reach the form: a name, F10 and the key that would end the
   // closing message.
@@ -177,7 +177,7 @@ TEST_F(WindowSizesTest, ResizingRedrawsAtOnceAndKeysTypedUnderTheNoticeAreDroppe
   vorn.Resize(60, 20);
   ASSERT_TRUE(ShowsWindow(vorn, Editing(values, 39, 6, 21), 2, 1, 40, 6));
   vorn.Resize(30, 8);
-  ASSERT_TRUE(vorn.WaitForText(4, "press Ctrl-C to leave."));
+  ASSERT_TRUE(vorn.WaitForText(4, "press Ctrl+C to leave."));
   vorn.Send("Blind");
   vorn.Resize(100, 30);
   // Centred again, the station name as it was.
