@@ -186,6 +186,55 @@ TEST_F(XtermRendererTest, FormInALargerTerminalIsDrawnAtItsPlace) {
             "\x1b[4;90HZ");
 }
 
+TEST_F(XtermRendererTest, WindowOfASmallerTerminalShowsOnlyItsPartFromTheTopLeft) {
+  // A 60 x 20 terminal showing the screen from column 19, row 3.
+  const ScreenWindow window = {.usable = true,
+                               .origin_column = 19,
+                               .origin_row = 3,
+                               .columns = 60,
+                               .rows = 20,
+                               .left = 0,
+                               .top = 0};
+  const Placement part = PlacementOf(window, {60, 20});
+  Screen screen = Form();
+  screen.cursor_start = kHiddenCursorStart;
+  struct Case {
+    const char* name;
+    int column, row;
+    const char* bytes;
+  };
+  for (const Case& test : {
+           Case{"the window's first cell is the terminal's", 19, 3, "\x1b[HZ"},
+           // The full draw left the cursor at the start of a row: to row 3, and over the blank of
+           // column 19 to column 20.
+           Case{"inside", 20, 5, "\x1b[3d Z"},
+           // The full draw ended on the terminal's last row.
+           Case{"the window's last cell is the terminal's", 78, 22, "\x1b[60GZ"},
+           Case{"left of the window", 18, 5, ""},
+           Case{"right of the window", 79, 5, ""},
+           Case{"above the window", 20, 2, ""},
+           Case{"below the window", 20, 23, ""},
+       }) {
+    SCOPED_TRACE(test.name);
+    EXPECT_EQ(
+        Update(
+            screen, [&](Screen& next) { Put(next, test.column, test.row, "Z", kIdle); }, part),
+        test.bytes);
+    screen = Form();
+    screen.cursor_start = kHiddenCursorStart;
+  }
+  // The cursor stands where its cell is shown.
+  screen = Form();
+  EXPECT_EQ(Update(
+                screen,
+                [](Screen& next) {
+                  Put(next, 31, 9, "d", kEdit);
+                  next.cursor_x = 31;
+                },
+                part),
+            "\x1b[93m\x1b[41md");
+}
+
 TEST_F(XtermRendererTest, BottomRightCellNeverScrolls) {
   struct Case {
     const char* name;
