@@ -72,7 +72,10 @@ void WaitKey(std::uint8_t& key, std::int16_t& kind) {
     if (KeyAvailable()) break;
     WaitForInput(UntilNextSecond(GetTimeOfDay()));
   }
-  const PcKey pressed = Translated(NextKey());
+  // Pasted text holds no key for the app to translate: a paste never records the form.
+  Kit.LastKeySource = NextKeySource();
+  const PcKey next = NextKey();
+  const PcKey pressed = Kit.LastKeySource == KeySource::kTyped ? Translated(next) : next;
   key = pressed.code;
   kind = pressed.extended ? kExtendedKind : kOrdinaryKind;
 }

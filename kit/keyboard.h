@@ -4,7 +4,7 @@
 #include <cstdint>
 
 // Waits for one key: its code, and its kind (1 ordinary, 0 extended). The clock is redrawn
-// while it waits.
+// while it waits. Where the key came from (typed or pasted) is left in Kit.LastKeySource.
 void WaitKey(std::uint8_t& key, std::int16_t& kind);
 
 // Draws HH:MM:SS at ClockX, ClockY in the clock colours when `enabled` is exactly 1.

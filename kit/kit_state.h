@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <span>
 
+#include "platform/console/key_queue.h"
 #include "platform/input/pc_keys.h"
 
 struct ColorRole {
@@ -25,6 +26,13 @@ struct KeyTranslation {
   PcKey to;
 };
 
+// What becomes of the rest of a pasted line once a pasted key has typed a field full.
+enum class PastedLineRest : std::uint8_t {
+  kKept,              // it goes on into the next field
+  kDroppedToLineEnd,  // it is dropped, its line end too (a text field)
+  kLineEndDropped,    // only a line end straight after is dropped (a digit group)
+};
+
 struct KitState {
   std::array<std::array<ColorRole, kRoleCount>, kSchemeCount> ColorScheme{};
   std::uint8_t ActiveScheme = 0;
@@ -36,6 +44,8 @@ struct KitState {
   std::uint8_t InsertMode = 0;   // nonzero: insert; zero: overwrite
   std::int16_t OrdinaryKey = 0;  // 1: the last key was ordinary; 0: extended
   std::span<const KeyTranslation> KeyTranslations;
+  KeySource LastKeySource = KeySource::kTyped;
+  PastedLineRest PasteRest = PastedLineRest::kKept;
 };
 
 extern KitState Kit;

@@ -168,13 +168,47 @@ struct WaitingFor {
   WaitingFor& operator=(const WaitingFor&) = delete;
 };
 
-// The cursor shows only while the editor waits for a key.
+bool IsPasted() { return Kit.LastKeySource != KeySource::kTyped; }
+
+// The separators a digit group shows, and the blanks between groups, which pasted text carries.
+bool IsPastedSeparator(std::uint8_t key) {
+  return key == '-' || key == ':' || key == kSpace || key == kTab;
+}
+
+// Pasted text is typed as if typed, but so that its lines stay one to a field and a formatted
+// number runs through its digit groups. False for a pasted key that is dropped.
+bool TakePastedKey(FieldEdit& edit) {
+  if (Kit.LastKeySource != KeySource::kPasted) Kit.PasteRest = PastedLineRest::kKept;
+  if (!IsPasted()) return true;
+  const bool line_end = edit.key == kEnter;
+  const bool separator = edit.numeric && IsPastedSeparator(edit.key);
+  switch (Kit.PasteRest) {
+    case PastedLineRest::kDroppedToLineEnd:
+      if (line_end) Kit.PasteRest = PastedLineRest::kKept;
+      return false;
+    case PastedLineRest::kLineEndDropped:
+      if (separator) return false;
+      Kit.PasteRest = PastedLineRest::kKept;
+      if (line_end) return false;
+      break;
+    case PastedLineRest::kKept:
+      break;
+  }
+  if (separator) return false;
+  if (edit.key == kTab) edit.key = kSpace;
+  return true;
+}
+
+// The cursor shows only while the editor waits for a key. A pasted key that is dropped is no
+// key at all: the edit goes on as if it had not come, its first key still to come.
 void ReadKey(FieldEdit& edit) {
   MoveCursor(edit.column + 1 + edit.window_pos, edit.row);
   ShowCursor();
   {
     const WaitingFor waiting(edit);
-    WaitKey(edit.key, Kit.OrdinaryKey);
+    do {
+      WaitKey(edit.key, Kit.OrdinaryKey);
+    } while (!TakePastedKey(edit));
   }
   HideCursor();
 }
@@ -312,7 +346,13 @@ void HandleKey(FieldEdit& edit) {
   } else {
     HandleOrdinaryKey(edit);
   }
-  if (EndsByItself(edit)) edit.key = kEnter;
+  if (EndsByItself(edit)) {
+    edit.key = kEnter;
+    if (IsPasted()) {
+      Kit.PasteRest =
+          edit.numeric ? PastedLineRest::kLineEndDropped : PastedLineRest::kDroppedToLineEnd;
+    }
+  }
   edit.first_key = false;
 }
 

@@ -160,6 +160,8 @@ std::uint8_t NextKeyByte() {
   return Console.keys.Pop();
 }
 
+KeySource NextKeySource() { return Console.keys.FrontSource(); }
+
 void WaitForInput(std::chrono::milliseconds timeout) {
   if (Console.backend == nullptr) return;
   Console.backend->Show(TheScreen());

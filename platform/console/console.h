@@ -39,6 +39,8 @@ void SetBackground(int color);
 
 bool KeyAvailable();
 std::uint8_t NextKeyByte();
+// Where the byte NextKeyByte returns next came from: typed or pasted.
+KeySource NextKeySource();
 // Shows the screen, then sleeps until a key arrives or the timeout passes.
 void WaitForInput(std::chrono::milliseconds timeout);
 

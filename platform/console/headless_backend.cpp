@@ -4,6 +4,14 @@ void HeadlessBackend::AddText(std::string_view text) {
   for (char byte : text) AddOrdinary(static_cast<std::uint8_t>(byte));
 }
 
+void HeadlessBackend::AddPasted(std::string_view text) {
+  KeySource source = KeySource::kPasteBegins;
+  for (char byte : text) {
+    script_.push_back(Scripted{static_cast<std::uint8_t>(byte), false, source});
+    source = KeySource::kPasted;
+  }
+}
+
 void HeadlessBackend::Show(const Screen& screen) {
   ++show_count_;
   last_shown_ = screen;
@@ -21,7 +29,7 @@ InputEvent HeadlessBackend::PollKeys(KeyQueue& keys) {
   if (key.extended) {
     keys.PushExtended(key.code);
   } else {
-    keys.PushOrdinary(key.code);
+    keys.PushOrdinary(key.code, key.source);
   }
   return InputEvent::kNone;
 }

@@ -28,6 +28,8 @@ class HeadlessBackend final : public Backend {
   void AddExtended(std::uint8_t scan_code) { script_.push_back(Scripted{scan_code, true}); }
   // Each byte of `text` as an ordinary key.
   void AddText(std::string_view text);
+  // Each byte of `text` as an ordinary key of one paste, as the terminal backend delivers it.
+  void AddPasted(std::string_view text);
   void AddEvent(InputEvent event) { script_.push_back(event); }
   // A break in the typing: the program finds no key at its next poll and waits once.
   void AddPause() { AddEvent(InputEvent::kNone); }
@@ -63,6 +65,7 @@ class HeadlessBackend final : public Backend {
   struct Scripted {
     std::uint8_t code;
     bool extended;
+    KeySource source = KeySource::kTyped;
   };
   std::deque<std::variant<Scripted, InputEvent>> script_;
   TimeOfDay now_{};

@@ -1,9 +1,14 @@
-// A small ring of PC key bytes: ordinary keys as their byte, extended keys as 0 and a scan code.
+// A small ring of PC key bytes: ordinary keys as their byte, extended keys as 0 and a scan code,
+// each with where it came from.
 #pragma once
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+
+// Where a key came from: typed, or text the terminal pasted, whose first key says a new paste
+// begins.
+enum class KeySource : std::uint8_t { kTyped, kPasted, kPasteBegins };
 
 class KeyQueue {
  public:
@@ -14,18 +19,20 @@ class KeyQueue {
   std::size_t Room() const { return kCapacity - count_; }
 
   // A key that does not fit whole is dropped whole, so no scan code arrives without its 0.
-  bool PushOrdinary(std::uint8_t code) {
+  bool PushOrdinary(std::uint8_t code, KeySource source = KeySource::kTyped) {
     if (code == 0 || Room() < 1) return false;
-    Put(code);
+    Put(code, source);
     return true;
   }
   bool PushExtended(std::uint8_t scan_code) {
     if (Room() < 2) return false;
-    Put(0);
-    Put(scan_code);
+    Put(0, KeySource::kTyped);
+    Put(scan_code, KeySource::kTyped);
     return true;
   }
 
+  // Where the byte Pop returns next came from; typed when the queue is empty.
+  KeySource FrontSource() const { return count_ > 0 ? sources_[head_] : KeySource::kTyped; }
   std::uint8_t Pop() {
     const std::uint8_t byte = bytes_[head_];
     head_ = (head_ + 1) % kCapacity;
@@ -35,12 +42,15 @@ class KeyQueue {
   void Clear() { head_ = count_ = 0; }
 
  private:
-  void Put(std::uint8_t byte) {
-    bytes_[(head_ + count_) % kCapacity] = byte;
+  void Put(std::uint8_t byte, KeySource source) {
+    const std::size_t at = (head_ + count_) % kCapacity;
+    bytes_[at] = byte;
+    sources_[at] = source;
     ++count_;
   }
 
   std::array<std::uint8_t, kCapacity> bytes_{};
+  std::array<KeySource, kCapacity> sources_{};
   std::size_t head_ = 0;
   std::size_t count_ = 0;
 };

@@ -14,6 +14,7 @@ namespace {
 using Bytes = std::span<const std::uint8_t>;
 
 constexpr std::uint8_t kEsc = 0x1B;
+constexpr std::uint8_t kBell = 0x07;
 
 // ---- Results
 
@@ -34,19 +35,19 @@ constexpr DecodeResult Unfinished(bool more_may_follow, DecodeResult decided) {
 
 // ---- Characters
 
-enum class Utf8Status : std::uint8_t { kComplete, kUnfinished, kInvalid };
+enum class CharacterStatus : std::uint8_t { kComplete, kUnfinished, kInvalid };
 
-struct Utf8Character {
-  Utf8Status status = Utf8Status::kInvalid;
+struct Character {
+  CharacterStatus status = CharacterStatus::kInvalid;
   char32_t code_point = 0;
   std::size_t size = 0;  // bytes read; when invalid, the bytes to drop
 };
 
 // Only the shortest form of a scalar value is a character. An invalid sequence is dropped up to
 // the byte that broke it, so that byte is read again on its own.
-Utf8Character ReadUtf8(Bytes bytes) {
+Character ReadUtf8(Bytes bytes) {
   const std::uint8_t lead = bytes[0];
-  if (lead < 0x80) return {Utf8Status::kComplete, lead, 1};
+  if (lead < 0x80) return {CharacterStatus::kComplete, lead, 1};
   std::size_t length = 0;
   char32_t code_point = 0;
   std::uint8_t second_low = 0x80;
@@ -65,17 +66,25 @@ Utf8Character ReadUtf8(Bytes bytes) {
     if (lead == 0xF0) second_low = 0x90;   // overlong
     if (lead == 0xF4) second_high = 0x8F;  // past U+10FFFF
   } else {
-    return {Utf8Status::kInvalid, 0, 1};
+    return {CharacterStatus::kInvalid, 0, 1};
   }
   for (std::size_t at = 1; at < length; ++at) {
-    if (at == bytes.size()) return {Utf8Status::kUnfinished, 0, at};
+    if (at == bytes.size()) return {CharacterStatus::kUnfinished, 0, at};
     const std::uint8_t byte = bytes[at];
     const std::uint8_t low = at == 1 ? second_low : std::uint8_t{0x80};
     const std::uint8_t high = at == 1 ? second_high : std::uint8_t{0xBF};
-    if (byte < low || byte > high) return {Utf8Status::kInvalid, 0, at};
+    if (byte < low || byte > high) return {CharacterStatus::kInvalid, 0, at};
     code_point = (code_point << 6) | (byte & 0x3Fu);
   }
-  return {Utf8Status::kComplete, code_point, length};
+  return {CharacterStatus::kComplete, code_point, length};
+}
+
+Character ReadCharacter(Bytes bytes, const KeyMap& map) {
+  const auto& charset = map.Charset();
+  if (!charset) return ReadUtf8(bytes);
+  const char32_t code_point = (*charset)[bytes[0]];
+  if (code_point == 0) return {CharacterStatus::kInvalid, 0, 1};
+  return {CharacterStatus::kComplete, code_point, 1};
 }
 
 std::optional<PcKey> WithModifiers(char32_t code_point, KeyModifiers modifiers) {
@@ -84,16 +93,11 @@ std::optional<PcKey> WithModifiers(char32_t code_point, KeyModifiers modifiers) 
   return Choose(*variants, modifiers);
 }
 
-// xterm's eight-bit meta input reaches a UTF-8 program as the character with the top bit set:
-// Alt+a arrives as U+00E1. Only characters that the code page lacks are read so.
-std::optional<PcKey> MetaKey(char32_t code_point) {
-  if (code_point < 0xA0 || code_point > 0xFF) return std::nullopt;
-  return WithModifiers(code_point - 0x80, kAlt);
-}
-
+// A character the code page lacks is no key at all. No guess is made that it was an eight-bit
+// Meta form of Alt: "é" is typed far more often than Alt+i.
 std::optional<PcKey> KeyOfTypedCharacter(char32_t code_point) {
   if (const auto byte = TypedByte(code_point)) return Ordinary(*byte);
-  return MetaKey(code_point);
+  return std::nullopt;
 }
 
 std::optional<PcKey> KeyOfControlByte(std::uint8_t byte) {
@@ -115,14 +119,14 @@ std::optional<PcKey> KeyOfControlByte(std::uint8_t byte) {
   return Ordinary(byte);  // Ctrl+\ ] ^ _ give 28..31 on the PC too
 }
 
-DecodeResult DecodeCharacter(Bytes input, bool more_may_follow) {
-  const Utf8Character character = ReadUtf8(input);
+DecodeResult DecodeCharacter(Bytes input, const KeyMap& map, bool more_may_follow) {
+  const Character character = ReadCharacter(input, map);
   switch (character.status) {
-    case Utf8Status::kUnfinished:
+    case CharacterStatus::kUnfinished:
       return Unfinished(more_may_follow, Dropped(input.size()));
-    case Utf8Status::kInvalid:
+    case CharacterStatus::kInvalid:
       return Dropped(character.size);
-    case Utf8Status::kComplete:
+    case CharacterStatus::kComplete:
       break;
   }
   return KeyOrDropped(KeyOfTypedCharacter(character.code_point), character.size);
@@ -130,14 +134,14 @@ DecodeResult DecodeCharacter(Bytes input, bool more_may_follow) {
 
 // Esc before a character is how terminals send Alt with it. Before a control byte other than
 // Enter, Backspace and Tab it is Ctrl+Alt, which the PC has no code for.
-DecodeResult DecodeAltCharacter(Bytes input, bool more_may_follow) {
-  const Utf8Character character = ReadUtf8(input.subspan(1));
+DecodeResult DecodeAltCharacter(Bytes input, const KeyMap& map, bool more_may_follow) {
+  const Character character = ReadCharacter(input.subspan(1), map);
   switch (character.status) {
-    case Utf8Status::kUnfinished:
+    case CharacterStatus::kUnfinished:
       return Unfinished(more_may_follow, Dropped(input.size()));
-    case Utf8Status::kInvalid:
+    case CharacterStatus::kInvalid:
       return Dropped(1 + character.size);
-    case Utf8Status::kComplete:
+    case CharacterStatus::kComplete:
       break;
   }
   return KeyOrDropped(WithModifiers(character.code_point, kAlt), 1 + character.size);
@@ -159,16 +163,18 @@ struct Frame {
 // Where a sequence whose parameters start at `body_start` ends: parameter bytes, intermediate
 // bytes where CSI allows them, then a final byte. rxvt ends its modified keys with '$', which
 // is otherwise an intermediate byte; no key of any terminal uses it as one. A byte that belongs
-// to no sequence breaks it. An unfinished sequence too long to be a key is not waited for.
+// to no sequence breaks it. A sequence is waited for as long as a terminal string, so that a
+// long report is dropped whole; one longer still is dropped in pieces of that length.
 Frame FrameSequence(Bytes input, std::size_t body_start, bool is_csi) {
-  for (std::size_t at = body_start; at < input.size(); ++at) {
+  const std::size_t scanned = std::min(input.size(), kLongestUndecided);
+  for (std::size_t at = body_start; at < scanned; ++at) {
     const std::uint8_t byte = input[at];
     if (IsFinalByte(byte) || (is_csi && byte == '$')) return {Framing::kComplete, at + 1};
     if (!IsParameterByte(byte) && !(is_csi && IsIntermediateByte(byte))) {
       return {Framing::kBroken, at};
     }
   }
-  if (input.size() >= kLongestKeySequence) return {Framing::kBroken, input.size()};
+  if (scanned == kLongestUndecided) return {Framing::kBroken, scanned};
   return {Framing::kUnfinished, input.size()};
 }
 
@@ -393,6 +399,17 @@ std::optional<PcKey> KeyOfSs3(const ControlSequence& sequence) {
 
 constexpr std::size_t kIntroducerSize = 2;  // Esc [ or Esc O
 
+// Bracketed paste: Esc [ 200 ~ before the pasted text, Esc [ 201 ~ after it.
+constexpr unsigned kPasteStartNumber = 200;
+constexpr unsigned kPasteEndNumber = 201;
+
+std::optional<DecodeOutcome> PasteMark(const ControlSequence& sequence) {
+  if (!sequence.plain || sequence.final != '~' || sequence.count != 1) return std::nullopt;
+  if (sequence[0] == kPasteStartNumber) return DecodeOutcome::kPasteStart;
+  if (sequence[0] == kPasteEndNumber) return DecodeOutcome::kPasteEnd;
+  return std::nullopt;
+}
+
 DecodeResult DecodeFramed(Bytes input, bool more_may_follow, bool is_csi) {
   const Frame frame = FrameSequence(input, kIntroducerSize, is_csi);
   switch (frame.framing) {
@@ -404,6 +421,9 @@ DecodeResult DecodeFramed(Bytes input, bool more_may_follow, bool is_csi) {
       break;
   }
   const ControlSequence sequence = ParseSequence(input.first(frame.size), kIntroducerSize);
+  if (const auto mark = is_csi ? PasteMark(sequence) : std::nullopt) {
+    return {*mark, frame.size, {}};
+  }
   return KeyOrDropped(is_csi ? KeyOfCsi(sequence) : KeyOfSs3(sequence), frame.size);
 }
 
@@ -419,9 +439,25 @@ DecodeResult DecodeLinuxFunctionKey(Bytes input, bool more_may_follow) {
   return Dropped(kSize);
 }
 
-DecodeResult DecodeCsi(Bytes input, bool more_may_follow) {
+// Esc [ M and three bytes, each 32 or more: button and place. A control byte among them means
+// it was no report, and what came before it is dropped.
+DecodeResult DecodeX10Mouse(Bytes input, bool more_may_follow) {
+  constexpr std::size_t kSize = 6;
+  constexpr std::size_t kFirstDataByte = 3;
+  const std::size_t present = std::min(input.size(), kSize);
+  for (std::size_t at = kFirstDataByte; at < present; ++at) {
+    if (input[at] < 0x20) return Dropped(at);
+  }
+  if (present < kSize) return Unfinished(more_may_follow, Dropped(present));
+  return Dropped(kSize);
+}
+
+DecodeResult DecodeCsi(Bytes input, const KeyMap& map, bool more_may_follow) {
   if (input.size() == kIntroducerSize) return Unfinished(more_may_follow, Dropped(input.size()));
   if (input[kIntroducerSize] == '[') return DecodeLinuxFunctionKey(input, more_may_follow);
+  if (input[kIntroducerSize] == 'M' && map.ReadsX10Mouse()) {
+    return DecodeX10Mouse(input, more_may_follow);
+  }
   return DecodeFramed(input, more_may_follow, true);
 }
 
@@ -434,17 +470,48 @@ DecodeResult DecodeSs3(Bytes input, bool more_may_follow) {
   return DecodeFramed(input, more_may_follow, false);
 }
 
+// ---- Terminal strings
+
+constexpr bool IsStringIntroducer(std::uint8_t byte) {
+  return byte == ']' || byte == 'P' || byte == '_' || byte == '^' || byte == 'X';
+}
+
+// A string that ends at `end` without its terminator: with nothing in it, the introducer was the
+// Alt key it is on its own.
+DecodeResult StringCutShort(Bytes input, std::size_t end, const KeyMap& map) {
+  if (end == kIntroducerSize) return DecodeAltCharacter(input.first(end), map, false);
+  return Dropped(end);
+}
+
+// OSC, DCS, APC, PM and SOS (Esc ] P _ ^ X): replies and reports that end at BEL or ST (Esc \).
+// Any other Esc ends one unread, and so do a pause of one Esc timer and kLongestTerminalString
+// bytes, so that no key after a broken string is swallowed.
+DecodeResult DecodeTerminalString(Bytes input, const KeyMap& map, bool more_may_follow) {
+  const std::size_t scanned = std::min(input.size(), kLongestTerminalString);
+  const bool may_wait = more_may_follow && input.size() < kLongestTerminalString;
+  for (std::size_t at = kIntroducerSize; at < scanned; ++at) {
+    if (input[at] == kBell) return Dropped(at + 1);
+    if (input[at] != kEsc) continue;
+    if (at + 1 == input.size()) return Unfinished(may_wait, StringCutShort(input, at, map));
+    if (input[at + 1] == '\\') return Dropped(at + 2);
+    return StringCutShort(input, at, map);
+  }
+  if (!may_wait && scanned == kLongestTerminalString) return Dropped(scanned);
+  return Unfinished(may_wait, StringCutShort(input, scanned, map));
+}
+
 // The built-in reading of input that starts with Esc and a second byte.
-DecodeResult DecodeStandardEscape(Bytes input, bool more_may_follow) {
+DecodeResult DecodeStandardEscape(Bytes input, const KeyMap& map, bool more_may_follow) {
+  if (IsStringIntroducer(input[1])) return DecodeTerminalString(input, map, more_may_follow);
   switch (input[1]) {
     case '[':
-      return DecodeCsi(input, more_may_follow);
+      return DecodeCsi(input, map, more_may_follow);
     case 'O':
       return DecodeSs3(input, more_may_follow);
     case kEsc:  // the first Esc was pressed alone
       return KeyResult(VariantsOf(NamedKey::kEsc).plain, 1);
     default:
-      return DecodeAltCharacter(input, more_may_follow);
+      return DecodeAltCharacter(input, map, more_may_follow);
   }
 }
 
@@ -478,7 +545,7 @@ DecodeResult DecodeEscape(Bytes input, const KeyMap& map, bool more_may_follow) 
   const TableMatch match = MatchEntries(input, map);
   // Both readings are weighed as if more may follow, so that the Esc timer only decides how long
   // to wait, never which reading wins, and no key is taken while a longer one may still come.
-  const DecodeResult standard = DecodeStandardEscape(input, true);
+  const DecodeResult standard = DecodeStandardEscape(input, map, true);
   if (more_may_follow && (match.longer_possible || standard.outcome == DecodeOutcome::kNeedMore)) {
     return NeedMore();
   }
@@ -486,7 +553,7 @@ DecodeResult DecodeEscape(Bytes input, const KeyMap& map, bool more_may_follow) 
                                    standard.consumed <= match.longest->bytes.size())) {
     return KeyResult(match.longest->key, match.longest->bytes.size());
   }
-  if (standard.outcome == DecodeOutcome::kNeedMore) return DecodeStandardEscape(input, false);
+  if (standard.outcome == DecodeOutcome::kNeedMore) return DecodeStandardEscape(input, map, false);
   return standard;
 }
 
@@ -599,8 +666,38 @@ bool IsKnownNumberedKey(std::string_view sequence) {
       std::string_view("~$^@").find(sequence.back()) == std::string_view::npos) {
     return false;
   }
-  const DecodeResult standard = DecodeStandardEscape(AsBytes(sequence), false);
+  const DecodeResult standard = DecodeStandardEscape(AsBytes(sequence), KeyMap{}, false);
   return standard.outcome == DecodeOutcome::kKey && standard.consumed == sequence.size();
+}
+
+// ---- Pasted text
+
+// Every escape sequence is read whole and dropped, the paste's end mark alone acting; control
+// bytes other than the line ends and Tab are dropped. An Esc before a byte that cannot go on an
+// escape sequence (a control byte, a character beyond ASCII) is dropped alone.
+DecodeResult DecodePasted(Bytes input, const KeyMap& map, bool more_may_follow) {
+  const PcKey enter = VariantsOf(NamedKey::kEnter).plain;
+  switch (input[0]) {
+    case kEsc: {
+      if (input.size() > 1 && (input[1] < 0x20 || input[1] > 0x7E)) return Dropped(1);
+      const DecodeResult escape = DecodeEscape(input, map, more_may_follow);
+      if (escape.outcome == DecodeOutcome::kKey || escape.outcome == DecodeOutcome::kPasteStart) {
+        return Dropped(escape.consumed);
+      }
+      return escape;
+    }
+    case '\r':  // CR LF is one line end
+      if (input.size() == 1) return Unfinished(more_may_follow, KeyResult(enter, 1));
+      return KeyResult(enter, input[1] == '\n' ? 2 : 1);
+    case '\n':
+      return KeyResult(enter, 1);
+    case '\t':
+      return KeyResult(VariantsOf(NamedKey::kTab).plain, 1);
+    default:
+      break;
+  }
+  if (input[0] < 0x20 || input[0] == 0x7F) return Dropped(1);
+  return DecodeCharacter(input, map, more_may_follow);
 }
 
 }  // namespace
@@ -644,14 +741,17 @@ KeyMap KeyMap::Build(std::span<const TerminfoKey> terminfo) {
                                    [&](const Entry& entry) { return entry.bytes == sequence; });
     if (!known) map.entries_.push_back({sequence, *meaning->key});
   }
+  map.x10_mouse_ = std::none_of(map.entries_.begin(), map.entries_.end(),
+                                [](const Entry& entry) { return entry.bytes == "\x1b[M"; });
   return map;
 }
 
-DecodeResult DecodeKey(std::span<const std::uint8_t> input, const KeyMap& map,
-                       bool more_may_follow) {
+DecodeResult DecodeKey(std::span<const std::uint8_t> input, const KeyMap& map, bool more_may_follow,
+                       InputMode mode) {
   if (input.empty()) return NeedMore();
+  if (mode == InputMode::kPasted) return DecodePasted(input, map, more_may_follow);
   const std::uint8_t first = input[0];
   if (first == kEsc) return DecodeEscape(input, map, more_may_follow);
   if (first < 0x20 || first == 0x7F) return KeyOrDropped(KeyOfControlByte(first), 1);
-  return DecodeCharacter(input, more_may_follow);
+  return DecodeCharacter(input, map, more_may_follow);
 }

@@ -2,8 +2,10 @@
 // terminal's terminfo key strings and the standard xterm/VT forms.
 #pragma once
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <vector>
@@ -16,9 +18,17 @@ struct TerminfoKey {
   std::string sequence;
 };
 
-// The longest unfinished sequence the decoder waits for the rest of; one this long is dropped.
-// An input buffer of at least this many bytes can always make progress.
+// The longest unfinished key sequence the decoder waits for the rest of; one this long is
+// dropped.
 inline constexpr std::size_t kLongestKeySequence = 64;
+// The longest terminal string (OSC, DCS, APC, PM, SOS) read as one; what follows is read afresh.
+inline constexpr std::size_t kLongestTerminalString = 4096;
+// The longest input the decoder may wait on: an input buffer this big always makes progress.
+inline constexpr std::size_t kLongestUndecided = kLongestTerminalString;
+
+// The code point of each byte in a character set of one byte per character; 0 where a byte is
+// no character.
+using SingleByteCharset = std::array<char32_t, 256>;
 
 class KeyMap {
  public:
@@ -36,15 +46,30 @@ class KeyMap {
   };
   const std::vector<Entry>& Entries() const { return entries_; }
 
+  // Typed text is read as UTF-8 unless the locale's character set has one byte per character.
+  void UseSingleByteCharset(const SingleByteCharset& charset) { charset_ = charset; }
+  const std::optional<SingleByteCharset>& Charset() const { return charset_; }
+
+  // Esc [ M starts an X10 mouse report unless the terminal sends it for a key.
+  bool ReadsX10Mouse() const { return x10_mouse_; }
+
  private:
   std::vector<Entry> entries_;
+  std::optional<SingleByteCharset> charset_;
+  bool x10_mouse_ = true;
 };
 
 enum class DecodeOutcome : std::uint8_t {
-  kKey,       // `consumed` bytes make `key`
-  kDropped,   // `consumed` bytes are a sequence or character with no PC key: drop them whole
-  kNeedMore,  // the input is the start of a longer sequence; wait for more bytes
+  kKey,         // `consumed` bytes make `key`
+  kDropped,     // `consumed` bytes are a sequence or character with no PC key: drop them whole
+  kNeedMore,    // the input is the start of a longer sequence; wait for more bytes
+  kPasteStart,  // `consumed` bytes are the terminal's mark that pasted text follows
+  kPasteEnd,    // `consumed` bytes are the mark that the pasted text is over
 };
+
+// Typed input holds every key; pasted text holds only characters, Enter and Tab, so that a
+// paste can never do what Esc, F10 or any other key does.
+enum class InputMode : std::uint8_t { kTyped, kPasted };
 
 struct DecodeResult {
   DecodeOutcome outcome = DecodeOutcome::kNeedMore;
@@ -53,11 +78,13 @@ struct DecodeResult {
   friend constexpr bool operator==(const DecodeResult&, const DecodeResult&) = default;
 };
 
-// Decodes the first key of `input` (not empty). kKey and kDropped consume at least one byte and
-// never more than `input` holds; kNeedMore consumes none and comes only with `more_may_follow`
-// and an input shorter than kLongestKeySequence. With `more_may_follow` false (the Esc timer
-// ran out) an unfinished start is decided: a lone Esc is Esc, Esc O is Alt+O, anything else is
-// dropped. A decision made while more may follow is the same one made without, and one made on
-// an input shorter than kLongestKeySequence is not changed by the bytes that come after it.
-DecodeResult DecodeKey(std::span<const std::uint8_t> input, const KeyMap& map,
-                       bool more_may_follow);
+// Decodes the first key of `input` (not empty). Every outcome but kNeedMore consumes at least
+// one byte and never more than `input` holds; kNeedMore consumes none and comes only with
+// `more_may_follow` and an input shorter than kLongestUndecided. With `more_may_follow` false
+// (the Esc timer ran out) an unfinished start is decided: a lone Esc is Esc, Esc O, Esc ] and
+// the other string introducers are Alt keys, anything else is dropped. A decision made while
+// more may follow is the same one made without, and one made on an input shorter than
+// kLongestUndecided is not changed by the bytes that come after it.
+// In `kPasted` mode a key is only ever a character key, Enter (CR, LF or CR LF) or Tab.
+DecodeResult DecodeKey(std::span<const std::uint8_t> input, const KeyMap& map, bool more_may_follow,
+                       InputMode mode = InputMode::kTyped);

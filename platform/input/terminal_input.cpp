@@ -26,15 +26,21 @@ bool TerminalInput::Decode(KeyQueue& keys, Clock::time_point now) {
   waiting_for_more_ = false;
   while (start < size_) {
     const std::span<const std::uint8_t> rest(bytes_.data() + start, size_ - start);
-    // A full buffer cannot wait for more: it would never get it.
-    const bool more_may_follow = !TimerRanOut(now) && Room() > 0;
-    const DecodeResult result = DecodeKey(rest, map_, more_may_follow);
+    // Only a start that fills the whole buffer cannot wait for more: it would never get it. One
+    // at the end of a burst gets its rest once the keys before it have made room.
+    const bool more_may_follow = !TimerRanOut(now) && rest.size() < kCapacity;
+    const DecodeResult result = DecodeKey(rest, map_, more_may_follow, mode_);
     if (result.outcome == DecodeOutcome::kNeedMore) {
       waiting_for_more_ = true;
       break;
     }
+    if (result.outcome == DecodeOutcome::kPasteStart) {
+      mode_ = InputMode::kPasted;
+      paste_begins_ = true;
+    }
+    if (result.outcome == DecodeOutcome::kPasteEnd) mode_ = InputMode::kTyped;
     if (result.outcome == DecodeOutcome::kKey) {
-      if (!result.key.extended && result.key.code == kCtrlC) {
+      if (!result.key.extended && result.key.code == kCtrlC && mode_ == InputMode::kTyped) {
         start += result.consumed;
         saw_break = true;
         break;
@@ -44,7 +50,7 @@ bool TerminalInput::Decode(KeyQueue& keys, Clock::time_point now) {
       if (result.key.extended) {
         keys.PushExtended(result.key.code);
       } else {
-        keys.PushOrdinary(result.key.code);
+        keys.PushOrdinary(result.key.code, SourceOfNextKey());
       }
     }
     start += std::max<std::size_t>(result.consumed, 1);
@@ -53,6 +59,13 @@ bool TerminalInput::Decode(KeyQueue& keys, Clock::time_point now) {
   std::memmove(bytes_.data(), bytes_.data() + start, size_ - start);
   size_ -= start;
   return saw_break;
+}
+
+KeySource TerminalInput::SourceOfNextKey() {
+  if (mode_ == InputMode::kTyped) return KeySource::kTyped;
+  if (!paste_begins_) return KeySource::kPasted;
+  paste_begins_ = false;
+  return KeySource::kPasteBegins;
 }
 
 std::optional<std::chrono::milliseconds> TerminalInput::TimeToDecide(Clock::time_point now) const {

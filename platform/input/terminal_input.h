@@ -1,5 +1,5 @@
 // The tty's bytes on their way to PC keys: held until they make a whole key, with the Esc timer
-// that decides a lone Esc or a sequence cut short.
+// that decides a lone Esc or a sequence cut short, and whether the terminal is pasting.
 #pragma once
 
 #include <array>
@@ -16,7 +16,8 @@
 class TerminalInput {
  public:
   using Clock = std::chrono::steady_clock;
-  static constexpr std::size_t kCapacity = 512;
+  // Room for the longest input the decoder waits on, and as much again for what follows it.
+  static constexpr std::size_t kCapacity = 2 * kLongestUndecided;
   static constexpr std::chrono::milliseconds kDefaultEscDelay{50};
 
   TerminalInput(KeyMap map, std::chrono::milliseconds esc_delay)
@@ -26,8 +27,8 @@ class TerminalInput {
   // Takes as many of `bytes` as there is room for and returns how many.
   std::size_t Feed(std::span<const std::uint8_t> bytes, Clock::time_point now);
 
-  // Moves every whole key into `keys`. Returns true at Ctrl-C (an ordinary 3), which is a
-  // break, not a key; the bytes after it are left alone.
+  // Moves every whole key into `keys`, pasted ones marked so. Returns true at a typed Ctrl-C (an
+  // ordinary 3), which is a break, not a key; the bytes after it are left alone.
   bool Decode(KeyQueue& keys, Clock::time_point now);
 
   // How long until the held bytes must be decided without more to come; none when no bytes wait
@@ -37,17 +38,23 @@ class TerminalInput {
   void Clear() {
     size_ = 0;
     waiting_for_more_ = false;
+    mode_ = InputMode::kTyped;
+    paste_begins_ = false;
   }
   std::size_t Held() const { return size_; }
+  bool Pasting() const { return mode_ == InputMode::kPasted; }
 
  private:
   bool TimerRanOut(Clock::time_point now) const { return now - last_byte_ >= esc_delay_; }
+  KeySource SourceOfNextKey();
 
   KeyMap map_;
   std::chrono::milliseconds esc_delay_;
   std::array<std::uint8_t, kCapacity> bytes_{};
   std::size_t size_ = 0;
   bool waiting_for_more_ = false;  // the held bytes begin a longer sequence
+  InputMode mode_ = InputMode::kTyped;
+  bool paste_begins_ = false;  // the next pasted key is its paste's first
   Clock::time_point last_byte_{};
 };
 

@@ -1,6 +1,7 @@
 // libFuzzer target for the key decoder: any bytes, with a table of terminfo strings that the
 // input may add to, must be decoded within the input, always making progress, the same way
-// whether or not more bytes may follow, and not revised by the bytes that come after.
+// whether or not more bytes may follow, and not revised by the bytes that come after; inside a
+// paste, the only keys are character keys, Enter and Tab.
 #include <algorithm>
 #include <cstddef>
 #include <cstdint>
@@ -19,25 +20,31 @@ void Check(bool condition) {
 
 bool IsDecided(const DecodeResult& result) { return result.outcome != DecodeOutcome::kNeedMore; }
 
-void CheckResult(std::span<const std::uint8_t> input, const DecodeResult& waiting,
+bool IsPastedKey(const PcKey& key) {
+  return !key.extended && (key.code >= 0x20 || key.code == 13 || key.code == 9);
+}
+
+void CheckResult(std::span<const std::uint8_t> input, InputMode mode, const DecodeResult& waiting,
                  const DecodeResult& decided) {
   Check(IsDecided(decided));
   Check(decided.consumed >= 1 && decided.consumed <= input.size());
   Check(decided.outcome != DecodeOutcome::kKey || decided.key.code != 0);
+  Check(mode == InputMode::kTyped || decided.outcome != DecodeOutcome::kKey ||
+        IsPastedKey(decided.key));
   if (IsDecided(waiting)) {
     Check(waiting == decided);
   } else {
-    Check(waiting.consumed == 0 && input.size() < kLongestKeySequence);
+    Check(waiting.consumed == 0 && input.size() < kLongestUndecided);
   }
 }
 
 // The first decision on a prefix of `input` is the decision on the whole of it, as long as the
-// prefix is shorter than the longest sequence waited for.
-void CheckPrefixes(std::span<const std::uint8_t> input, const KeyMap& map,
+// prefix is shorter than the longest input waited on.
+void CheckPrefixes(std::span<const std::uint8_t> input, const KeyMap& map, InputMode mode,
                    const DecodeResult& whole) {
-  const std::size_t longest = std::min(input.size(), kLongestKeySequence - 1);
+  const std::size_t longest = std::min(input.size(), kLongestUndecided - 1);
   for (std::size_t length = 1; length <= longest; ++length) {
-    const DecodeResult partial = DecodeKey(input.first(length), map, true);
+    const DecodeResult partial = DecodeKey(input.first(length), map, true, mode);
     if (!IsDecided(partial)) continue;
     Check(partial == whole);
     return;
@@ -71,11 +78,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     Check(entry.bytes.size() >= 2 && entry.bytes.size() <= kLongestKeySequence);
     Check(entry.key.code != 0);
   }
+  InputMode mode = InputMode::kTyped;
   while (!data.empty()) {
-    const DecodeResult waiting = DecodeKey(data, map, true);
-    const DecodeResult decided = DecodeKey(data, map, false);
-    CheckResult(data, waiting, decided);
-    if (IsDecided(waiting)) CheckPrefixes(data, map, waiting);
+    const DecodeResult waiting = DecodeKey(data, map, true, mode);
+    const DecodeResult decided = DecodeKey(data, map, false, mode);
+    CheckResult(data, mode, waiting, decided);
+    if (IsDecided(waiting)) CheckPrefixes(data, map, mode, waiting);
+    if (decided.outcome == DecodeOutcome::kPasteStart) mode = InputMode::kPasted;
+    if (decided.outcome == DecodeOutcome::kPasteEnd) mode = InputMode::kTyped;
     data = data.subspan(decided.consumed);
   }
   return 0;

@@ -774,4 +774,86 @@ TEST_F(LineEditorTest, ControlBytesInTheTextShowAsCharactersInTheirCells) {
   EXPECT_EQ(Console.screen.At(1, kRow + 1), kBackground) << "no line feed acted";
 }
 
+// ---- Pasted text: one edit after another, as the form's fields take it.
+
+struct FieldStep {
+  std::uint8_t mode;
+  std::string given;
+  int width;  // the maximum length too
+};
+
+class PastedTextTest : public LineEditorTest {
+ protected:
+  // Runs the edits one after another on the keys scripted so far.
+  std::vector<Outcome> EditFields(const std::vector<FieldStep>& steps) {
+    std::vector<Outcome> outcomes;
+    for (const FieldStep& step : steps) {
+      String255 buffer = String255::FromBytes(step.given);
+      std::int16_t key = -1;
+      std::uint8_t changed = 2;
+      const auto width = static_cast<std::uint8_t>(step.width);
+      if (step.mode == kNumericMode) {
+        EditNumber(kColumn, kRow, buffer, width, width, buffer, key, changed);
+      } else {
+        EditText(kColumn, kRow, buffer, width, width, buffer, key, changed);
+      }
+      outcomes.push_back({std::string(buffer.View()), key, changed});
+    }
+    EXPECT_TRUE(backend_.ScriptDone()) << "keys were left over";
+    return outcomes;
+  }
+};
+
+TEST_F(PastedTextTest, LinesStayOneToATextField) {
+  // The first line fills its field and the rest of it is dropped with its line end; the second
+  // fits exactly, so only its line end goes; a tab is a blank.
+  backend_.AddPasted("abcdefgh\r12345\r\tx\r");
+  EXPECT_EQ(EditFields({{kTextMode, "", 5}, {kTextMode, "", 5}, {kTextMode, "", 5}}),
+            (std::vector<Outcome>{{"abcde", 13, 1}, {"12345", 13, 1}, {" x", 13, 1}}));
+}
+
+TEST_F(PastedTextTest, FormattedNumberAndTimeRunThroughTheirDigitGroups) {
+  // The old digits are replaced although a separator comes before a group's first digit, and
+  // the line end after the last group is dropped.
+  backend_.AddPasted("123-45-67\r");
+  backend_.AddPasted("01:00 - 07:00\r");
+  backend_.AddText("z\r");
+  EXPECT_EQ(EditFields({{kNumericMode, "999", 3},
+                        {kNumericMode, "99", 2},
+                        {kNumericMode, "99", 2},
+                        {kNumericMode, "99", 2},
+                        {kNumericMode, "99", 2},
+                        {kNumericMode, "99", 2},
+                        {kNumericMode, "99", 2},
+                        {kTextMode, "", 5}}),
+            (std::vector<Outcome>{{"123", 13, 1},
+                                  {"45", 13, 1},
+                                  {"67", 13, 1},
+                                  {"01", 13, 1},
+                                  {"00", 13, 1},
+                                  {"07", 13, 1},
+                                  {"00", 13, 1},
+                                  {"z", 13, 1}}));
+}
+
+// The dropping ends with the paste, at a typed key as at the next paste.
+TEST_F(PastedTextTest, TypedKeysAndTheNextPasteAreTakenWhole) {
+  backend_.AddPasted("abcdefg");
+  backend_.AddText("xy\r");
+  backend_.AddPasted("abcde");
+  backend_.AddPasted("fg\r");
+  EXPECT_EQ(
+      EditFields({{kTextMode, "", 5}, {kTextMode, "", 5}, {kTextMode, "", 5}, {kTextMode, "", 5}}),
+      (std::vector<Outcome>{{"abcde", 13, 1}, {"xy", 13, 1}, {"abcde", 13, 1}, {"fg", 13, 1}}));
+}
+
+TEST_F(PastedTextTest, TypedKeysKeepTheirOwnMeaning) {
+  // A typed tab changes nothing and a typed blank empties a numeric field.
+  backend_.AddText("a\tb\r");
+  backend_.AddText("12 3\r");
+  backend_.AddPasted("4 5\r");
+  EXPECT_EQ(EditFields({{kTextMode, "", 5}, {kNumericMode, "", 5}, {kNumericMode, "", 5}}),
+            (std::vector<Outcome>{{"ab", 13, 1}, {"3", 13, 1}, {"45", 13, 1}}));
+}
+
 }  // namespace

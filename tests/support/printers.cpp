@@ -118,6 +118,12 @@ void PrintTo(const DecodeResult& result, std::ostream* out) {
     case DecodeOutcome::kNeedMore:
       *out << "needs more (consumed " << result.consumed << ")";
       return;
+    case DecodeOutcome::kPasteStart:
+      *out << "paste starts, " << result.consumed << " bytes";
+      return;
+    case DecodeOutcome::kPasteEnd:
+      *out << "paste ends, " << result.consumed << " bytes";
+      return;
   }
 }
 

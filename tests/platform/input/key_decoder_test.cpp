@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "tests/support/printers.h"
@@ -186,7 +187,6 @@ const std::vector<StreamCase> kXtermCases = {
     {"\x1bOE", {}},
     // Alt as Esc before the key, and xterm's modifyOtherKeys and CSI u forms of it
     {"\x1bq", {X(16)}},
-    {"\x1bP", {X(25)}},
     {"\x1b"
      "d",
      {X(32)}},
@@ -202,9 +202,6 @@ const std::vector<StreamCase> kXtermCases = {
     {"\x1b[1074;3u", {X(32)}},
     {"\x1b[1074u", {O(0xA2)}},
     {"\x1b[57399u", {}},
-    // eight-bit meta input in a UTF-8 locale: Alt+a comes as U+00E1
-    {"\xc3\xa1", {X(30)}},
-    {"\xc2\xb1", {X(120)}},
 };
 
 const std::vector<StreamCase> kLinuxCases = {
@@ -394,8 +391,10 @@ TEST(KeyDecoderTest, TypedCharacters) {
                  {"Привет", {O(0x8F), O(0xE0), O(0xA8), O(0xA2), O(0xA5), O(0xE2)}},
                  {"ЯяЁё№", {O(0x9F), O(0xEF), O(0xF0), O(0xF1), O(0xFC)}},
                  {"░╬■\u00a0", {O(0xB0), O(0xCE), O(0xFE), O(0xFF)}},
-                 // not in the code page
+                 // not in the code page, and no eight-bit Meta form of Alt either
                  {"€日😀x", {O('x')}},
+                 {"ab cdé1", {O('a'), O('b'), O(' '), O('c'), O('d'), O('1')}},
+                 {"üßá±", {}},
                  // screen-font glyphs of control bytes are not typed as those bytes
                  {"►←♪⌂", {}}},
                 map);
@@ -505,13 +504,175 @@ TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
                  {"\x1b[99999999999999999999;5Ax", {O('x')}}},
                 map);
   std::string long_sequence = "\x1b[" + std::string(200, '1');
-  EXPECT_EQ(DecodeKey(AsBytes(long_sequence), map, true),
+  EXPECT_EQ(DecodeKey(AsBytes(long_sequence), map, false),
             (DecodeResult{DecodeOutcome::kDropped, long_sequence.size(), {}}));
   long_sequence += "~x";
   ExpectStreams({{long_sequence, {O('x')}}}, map);
-  const std::string waiting = "\x1b[" + std::string(kLongestKeySequence - 3, '1');
+  const std::string waiting = "\x1b[" + std::string(kLongestUndecided - 3, '1');
   EXPECT_EQ(DecodeKey(AsBytes(waiting), map, true).outcome, DecodeOutcome::kNeedMore);
-  EXPECT_EQ(DecodeKey(AsBytes(waiting + "1"), map, true).outcome, DecodeOutcome::kDropped);
+  EXPECT_EQ(DecodeKey(AsBytes(waiting + "11x"), map, true),
+            (DecodeResult{DecodeOutcome::kDropped, kLongestUndecided, {}}));
+}
+
+// ---- Terminal strings, mouse reports and pasted text, as the input buffer meets them: the
+// paste marks switch the mode, and the bytes may arrive split anywhere.
+
+// The keys of a stream, pasted ones inside "paste{ ... }". With `split`, the first `split` bytes
+// arrive alone and are decoded as far as they go before the rest comes.
+std::string Decoded(std::string_view bytes, const KeyMap& map,
+                    std::size_t split = std::string_view::npos) {
+  std::string text;
+  InputMode mode = InputMode::kTyped;
+  std::string_view arrived = bytes.substr(0, std::min(split, bytes.size()));
+  std::size_t start = 0;
+  for (;;) {
+    const bool all_arrived = arrived.size() == bytes.size();
+    if (start == arrived.size()) {
+      if (all_arrived) return text;
+      arrived = bytes;
+      continue;
+    }
+    const auto rest = AsBytes(arrived.substr(start));
+    DecodeResult result = DecodeKey(rest, map, true, mode);
+    if (result.outcome == DecodeOutcome::kNeedMore) {
+      if (!all_arrived) {
+        arrived = bytes;
+        continue;
+      }
+      result = DecodeKey(rest, map, false, mode);
+    }
+    switch (result.outcome) {
+      case DecodeOutcome::kKey:
+        text += (result.key.extended ? "x" : "o") + std::to_string(result.key.code) + " ";
+        break;
+      case DecodeOutcome::kPasteStart:
+        mode = InputMode::kPasted;
+        text += "paste{ ";
+        break;
+      case DecodeOutcome::kPasteEnd:
+        if (mode == InputMode::kPasted) text += "} ";
+        mode = InputMode::kTyped;
+        break;
+      default:
+        break;
+    }
+    EXPECT_GE(result.consumed, 1u);
+    start += std::clamp<std::size_t>(result.consumed, 1, rest.size());
+  }
+}
+
+struct DecodedCase {
+  std::string bytes;
+  std::string keys;
+};
+
+// Each case decodes to its keys whole and split at every byte boundary.
+void ExpectDecoded(const std::vector<DecodedCase>& cases, const KeyMap& map) {
+  for (const DecodedCase& test : cases) {
+    SCOPED_TRACE(testing::PrintToString(test.bytes));
+    EXPECT_EQ(Decoded(test.bytes, map), test.keys);
+    for (std::size_t split = 1; split < test.bytes.size(); ++split) {
+      ASSERT_EQ(Decoded(test.bytes, map, split), test.keys) << "split after " << split;
+    }
+  }
+}
+
+TEST(KeyDecoderTest, TerminalStringsAreDroppedWhole) {
+  const KeyMap map = KeyMap::Build(kXterm256Color);
+  ExpectDecoded({{"\x1b]11;rgb:0000/0000/0000\x1b\\x", "o120 "},  // a colour reply
+                 {"\x1b]0;title\x07x", "o120 "},
+                 {"\x1bP1$r0m\x1b\\x", "o120 "},    // DCS: a setting reply
+                 {"\x1b_Gi=1;OK\x1b\\x", "o120 "},  // APC: a graphics reply
+                 {"\x1b^private\x1b\\x", "o120 "},
+                 {"\x1bXstring\x07x", "o120 "},
+                 {"\x1b]\x1b\\x", "o120 "},
+                 // an Esc other than ST ends a string cut short, and is read afresh
+                 {"\x1b]11;rgb\x1b[A", "x72 "},
+                 {"\x1b]11;rgb\x1b\x1b", "o27 o27 "},
+                 // the timer ran out inside a string
+                 {"\x1b]11;rgb:00", ""}},
+                map);
+}
+
+// With nothing after it, an introducer is the Alt key it is on the PC.
+TEST(KeyDecoderTest, LoneStringIntroducerIsItsAltKey) {
+  const KeyMap map = KeyMap::Build(kXterm256Color);
+  for (const auto& [bytes, scan_code] : std::vector<std::pair<std::string_view, int>>{
+           {"\x1b]", 27}, {"\x1bP", 25}, {"\x1b_", 130}, {"\x1b^", 125}, {"\x1bX", 45}}) {
+    SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
+    EXPECT_EQ(DecodeKey(AsBytes(bytes), map, true).outcome, DecodeOutcome::kNeedMore);
+    EXPECT_EQ(DecodeKey(AsBytes(bytes), map, false),
+              (DecodeResult{DecodeOutcome::kKey, 2, X(static_cast<std::uint8_t>(scan_code))}));
+  }
+  ExpectDecoded({{"\x1b]\x1b[A", "x27 x72 "}, {"\x1bP\x1bP", "x25 x25 "}}, map);
+}
+
+TEST(KeyDecoderTest, UnendedStringStopsAfterItsLongestLength) {
+  const KeyMap map = KeyMap::Build(kXterm256Color);
+  const std::string string = "\x1b]" + std::string(kLongestTerminalString - 2, ';');
+  EXPECT_EQ(DecodeKey(AsBytes(string.substr(0, string.size() - 1)), map, true).outcome,
+            DecodeOutcome::kNeedMore);
+  EXPECT_EQ(DecodeKey(AsBytes(string), map, true),
+            (DecodeResult{DecodeOutcome::kDropped, kLongestTerminalString, {}}));
+  EXPECT_EQ(Decoded(string + "ab", map), "o97 o98 ");
+}
+
+TEST(KeyDecoderTest, MouseReportsAreDroppedWhole) {
+  const KeyMap xterm = KeyMap::Build(kXterm256Color);
+  ExpectDecoded({{"\x1b[M !!x", "o120 "},  // X10
+                 {"\x1b[M#!!\x1b[M`\xff\xffx", "o120 "},
+                 {"\x1b[<0;10;20Mx\x1b[<0;10;20mx", "o120 o120 "},  // SGR
+                 {"\x1b[32;10;20Mx", "o120 "},                      // urxvt
+                 // a control byte among the three is no report
+                 {"\x1b[M \r", "o13 "},
+                 {"\x1b[M", ""}},
+                xterm);
+  // Where the terminal sends Esc [ M for a key, it is that key.
+  EXPECT_EQ(Decoded("\x1b[M !!", KeyMap::Build(kCons25)), "x59 o32 o33 o33 ");
+}
+
+TEST(KeyDecoderTest, PastedTextHoldsOnlyCharactersLineEndsAndTabs) {
+  const KeyMap map = KeyMap::Build(kXterm256Color);
+  ExpectDecoded(
+      {{"\x1b[200~ab\x1b[201~c", "paste{ o97 o98 } o99 "},
+       {"\x1b[200~a\r\nb\rc\nd\n\r\x1b[201~", "paste{ o97 o13 o98 o13 o99 o13 o100 o13 o13 } "},
+       // Esc, F10, F1, Up, a colour reply and a mouse report do nothing inside a paste
+       {"\x1b[200~a\x1b\x1b[21~b\x1bOP\x1b[A\x1b]11;rgb:0/0/0\x07\x1b[M !!c\x1b[201~\x1b",
+        "paste{ o97 o98 o99 } o27 "},
+       {"\x1b[200~\x01\x08\x7f\x03\x13\x1b\x7f\x1c"
+        "a\tb\x1b[201~",
+        "paste{ o97 o9 o98 } "},
+       {"\x1b[200~\x1b\x1b[201~x", "paste{ } o120 "},
+       {"\x1b[200~\x1b\r\x1b\tb\x1bЖ\x1bq\x1b[201~", "paste{ o13 o9 o98 o134 } "},
+       {"\x1b[200~Жé€\xff\x1b[201~", "paste{ o134 } "},
+       {"\x1b[200~a\x1b[200~b\x1b[201~\x1b[B", "paste{ o97 o98 } x80 "},
+       // an end mark with no start changes nothing
+       {"\x1b[201~x", "o120 "}},
+      map);
+  EXPECT_EQ(DecodeKey(AsBytes("\r"), map, true, InputMode::kPasted).outcome,
+            DecodeOutcome::kNeedMore);
+  EXPECT_EQ(DecodeKey(AsBytes("\r"), map, false, InputMode::kPasted),
+            (DecodeResult{DecodeOutcome::kKey, 1, O(13)}));
+}
+
+// KOI8-R: each byte one character, as the locale's table says.
+TEST(KeyDecoderTest, SingleByteLocaleReadsItsOwnCharacters) {
+  SingleByteCharset koi8{};
+  for (char32_t ascii = 0x20; ascii < 0x7F; ++ascii) koi8[ascii] = ascii;
+  koi8[0xF0] = U'П';
+  koi8[0xD2] = U'р';
+  koi8[0xC9] = U'и';
+  koi8[0xA3] = U'ё';
+  koi8[0x9A] = U'\u00a0';
+  KeyMap map = KeyMap::Build(kXterm256Color);
+  map.UseSingleByteCharset(koi8);
+  ExpectDecoded({{"\xf0\xd2\xc9\xa3x", "o143 o224 o168 o241 o120 "},
+                 {"\x1b\xc9", "x48 "},  // Alt+и is Alt+B
+                 {"\x9a\x80", "o255 "},
+                 // UTF-8 means nothing here: 0xD0 and 0x9F are no characters of this table
+                 {"\xd0\x9f", ""},
+                 {"\x1b[200~\xf0\r\x1b[201~", "paste{ o143 o13 } "}},
+                map);
 }
 
 // ---- Totality

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -99,6 +101,46 @@ TEST_F(TerminalInputTest, FeedTakesOnlyWhatFits) {
   EXPECT_EQ(input_.Feed(many, At(0)), TerminalInput::kCapacity);
   EXPECT_EQ(input_.Room(), 0u);
   EXPECT_EQ(input_.Feed(many, At(0)), 0u);
+}
+
+// A burst far longer than the buffer, taken as the terminal backend takes it: as much as fits,
+// then the keys out, then the rest. Mouse reports, which are dropped, fill the buffer while the
+// key queue still has room, so the decoder meets sequences cut at the buffer's edge.
+TEST_F(TerminalInputTest, BurstLongerThanTheBufferDecodesAsIfWhole) {
+  std::string burst = "a";
+  constexpr int kCtrlRights = 200;
+  for (int i = 0; i < kCtrlRights; ++i) {
+    for (int report = 0; report < 20; ++report) burst += "\x1b[M !!";
+    burst += "\x1b[1;5C";
+  }
+  ASSERT_GT(burst.size(), 2 * TerminalInput::kCapacity);
+  std::vector<int> keys;
+  auto rest = std::span(reinterpret_cast<const std::uint8_t*>(burst.data()), burst.size());
+  while (!rest.empty() || input_.Held() > 0) {
+    rest = rest.subspan(input_.Feed(rest, At(1000)));
+    EXPECT_FALSE(DecodeAt(1000));
+    for (const int key : TakeKeys()) keys.push_back(key);
+  }
+  std::vector<int> expected = {'a'};
+  for (int i = 0; i < kCtrlRights; ++i) expected.insert(expected.end(), {0, 116});
+  EXPECT_EQ(keys, expected);
+}
+
+TEST_F(TerminalInputTest, PastedKeysSayWhereTheyCameFromAndCtrlCInAPasteIsNoBreak) {
+  FeedAt("x\x1b[200~a\x03\x1b\r\x1b[201~\x1b[200~b\x1b[201~\x1b", 1000);
+  EXPECT_FALSE(DecodeAt(1000));
+  EXPECT_FALSE(input_.Pasting());
+  DecodeAt(1100);
+  std::vector<std::pair<int, KeySource>> keys;
+  while (!keys_.Empty()) {
+    const KeySource source = keys_.FrontSource();
+    keys.emplace_back(keys_.Pop(), source);
+  }
+  EXPECT_EQ(keys, (std::vector<std::pair<int, KeySource>>{{'x', KeySource::kTyped},
+                                                          {'a', KeySource::kPasteBegins},
+                                                          {13, KeySource::kPasted},
+                                                          {'b', KeySource::kPasteBegins},
+                                                          {27, KeySource::kTyped}}));
 }
 
 TEST(EscDelay, FromTheEnvironmentValue) {
