@@ -41,6 +41,18 @@ set_up() {
   fi
 }
 
+# The KOI8-R terminal tests need that locale; without it (and without root to make it) they
+# are skipped.
+set_up_locale() {
+  locale -a 2>/dev/null | grep -qix 'ru_RU.koi8r' && return 0
+  [ "$(id -u)" -eq 0 ] || return 0
+  if [ ! -e /usr/share/i18n/locales/ru_RU ]; then
+    DEBIAN_FRONTEND=noninteractive apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq locales >/dev/null
+  fi
+  localedef -i ru_RU -f KOI8-R ru_RU.KOI8-R >/dev/null 2>&1 || true
+}
+
 # build PRESET [cmake -D options...]
 build() {
   local preset=$1
@@ -85,12 +97,14 @@ case "${1:-}" in
   test)
     packages+=("${test_packages[@]}")
     set_up
+    set_up_locale
     build default -DBUILD_TESTING=ON
     ctest --preset default -j "$(nproc)"
     ;;
   sanitize)
     packages+=("${test_packages[@]}")
     set_up
+    set_up_locale
     build sanitize
     ctest --preset sanitize -j "$(nproc)"
     ;;

@@ -15,11 +15,23 @@
 #include "platform/terminal/final_words.h"
 #include "platform/terminal/frame_renderer.h"
 #include "platform/terminal/glyph_table.h"
+#include "platform/terminal/locale_charset.h"
 #include "platform/terminal/size_notice.h"
 #include "platform/terminal/terminal_colors.h"
 #include "platform/terminal/terminal_session.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo.h"
+
+namespace {
+
+// The terminal's key strings, and typed text in the character set the screen is shown in.
+KeyMap TerminalKeyMap() {
+  KeyMap map = KeyMap::Build(TerminfoKeyStrings());
+  if (const auto charset = LocaleSingleByteCharset()) map.UseSingleByteCharset(*charset);
+  return map;
+}
+
+}  // namespace
 
 class TerminalBackend final : public Backend {
  public:
@@ -27,7 +39,7 @@ class TerminalBackend final : public Backend {
       : session_(std::move(session)),
         texts_(texts),
         depth_(session_->Depth()),
-        input_(KeyMap::Build(TerminfoKeyStrings()), EscDelayFrom(std::getenv("ESCDELAY"))),
+        input_(TerminalKeyMap(), EscDelayFrom(std::getenv("ESCDELAY"))),
         renderer_(session_->Caps(), depth_, LocaleGlyphs()) {}
 
   void Show(const Screen& screen) override;

@@ -14,6 +14,9 @@ struct TerminalCaps {
   std::string civis, cnorm, cursor_style;
   // Modes: the alternate screen, the keypad, automatic margins, and the bell.
   std::string smcup, rmcup, smkx, rmkx, smam, rmam, bel;
+  // Bracketed paste on and off: BE and BD, or xterm's for a terminal whose F1 is xterm's (xterm,
+  // VTE, tmux, screen, ...); empty for any other terminal.
+  std::string paste_on, paste_off;
   bool am = false;    // writing the last column wraps
   bool xenl = false;  // ... but only with the next character
   bool bce = false;   // erasing fills with the current background
@@ -24,9 +27,11 @@ struct TerminalCaps {
 // The cursor-style sequence for `style` (0 default, 2 block, 4 underline), or empty.
 std::string CursorStyleSequence(const TerminalCaps& caps, int style);
 
-// Attributes off, cursor visible at the start of the last of `rows` (where a terminal without an
-// alternate screen lets the shell go on below the form), keypad off, alternate screen left,
-// cursor in its default shape: what every way out writes, a crash included.
+// Bracketed paste off, attributes off, cursor visible at the start of the last of `rows` (where
+// a terminal without an alternate screen lets the shell go on below the form), keypad off,
+// alternate screen left, cursor in its default shape: what every way out writes, a crash
+// included.
 std::string LeavingSequence(const TerminalCaps& caps, int rows);
-// Into the alternate screen with the keypad sending its keys.
+// Into the alternate screen with the keypad sending its keys and pasted text marked, so that it
+// can be told from typing.
 std::string EnteringSequence(const TerminalCaps& caps);

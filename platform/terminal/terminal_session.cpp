@@ -142,13 +142,14 @@ void TerminalSession::TakeOver() {
   taken_over_ = true;
 }
 
-// Keys arrive byte by byte, unechoed, with Ctrl+S, Ctrl+Q and Ctrl+V as keys and CR as
-// itself; Ctrl-C and Ctrl-Z stay signals.
+// Keys arrive byte by byte, unechoed, with Ctrl+S, Ctrl+Q, Ctrl+V and Ctrl+\ as keys and CR
+// as itself; Ctrl-C and Ctrl-Z stay signals.
 void TerminalSession::SetProgramModes() {
   termios modes = saved_modes_;
   modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
   modes.c_lflag |= ISIG;
+  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
   // Eight clean bits, for UTF-8 and the terminal's meta form of Alt.
   modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
   modes.c_cc[VMIN] = 1;

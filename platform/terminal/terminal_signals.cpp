@@ -59,7 +59,8 @@ constexpr bool NoFatalSignalIsOtherwiseHandled() {
 }
 static_assert(NoFatalSignalIsOtherwiseHandled(), "a fatal signal is noted, ignored or uncatchable");
 
-constexpr std::size_t kRestoreCapacity = 256;
+// Room for every mode's restoring string, however long a terminfo entry makes them.
+constexpr std::size_t kRestoreCapacity = 4096;
 
 // Everything a signal handler touches: plain data, written before the handlers are armed.
 struct TerminalSignalState {
@@ -203,14 +204,16 @@ void StopUntilContinued() {
   sigaction(SIGTSTP, &ours, nullptr);
 }
 
-void ArmCrashRestore(int tty_fd, std::string_view restore_bytes, const termios& saved) {
+bool ArmCrashRestore(int tty_fd, std::string_view restore_bytes, const termios& saved) {
   Signals.crash_armed = 0;
   Signals.crash_fd = tty_fd;
-  Signals.restore_size = std::min(restore_bytes.size(), kRestoreCapacity);
+  // Never a sequence cut in two: bytes that do not fit are not written at all.
+  Signals.restore_size = restore_bytes.size() <= kRestoreCapacity ? restore_bytes.size() : 0;
   std::copy_n(restore_bytes.begin(), Signals.restore_size, Signals.restore_bytes);
   Signals.saved_modes = saved;
   if (!Signals.exit_hook_registered) Signals.exit_hook_registered = std::atexit(OnExit) == 0;
   Signals.crash_armed = 1;
+  return Signals.restore_size == restore_bytes.size();
 }
 
 void DisarmCrashRestore() { Signals.crash_armed = 0; }

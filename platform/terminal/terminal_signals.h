@@ -34,6 +34,7 @@ void StopUntilContinued();
 
 // What a crash or any other signal that ends the process writes to the tty, and which termios it
 // puts back, before the process dies with the signal's default action (so that core dumps still
-// work). Also run at exit if armed. Nothing is done from the background.
-void ArmCrashRestore(int tty_fd, std::string_view restore_bytes, const termios& saved);
+// work). Also run at exit if armed. Nothing is done from the background. False when the bytes do
+// not fit: then only the termios is put back.
+bool ArmCrashRestore(int tty_fd, std::string_view restore_bytes, const termios& saved);
 void DisarmCrashRestore();

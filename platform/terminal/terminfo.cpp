@@ -92,7 +92,14 @@ TerminalCaps CurrentTerminalCaps() {
                     .rmkx = Text("rmkx"),
                     .smam = Text("smam"),
                     .rmam = Text("rmam"),
-                    .bel = Text("bel")};
+                    .bel = Text("bel"),
+                    .paste_on = Text("BE"),
+                    .paste_off = Text("BD")};
+  if (caps.paste_on.empty() || caps.paste_off.empty()) {
+    const bool xterm_keys = Text("kf1") == "\x1bOP";
+    caps.paste_on = xterm_keys ? "\x1b[?2004h" : "";
+    caps.paste_off = xterm_keys ? "\x1b[?2004l" : "";
+  }
   caps.am = Flag("am");
   caps.xenl = Flag("xenl");
   caps.bce = Flag("bce");

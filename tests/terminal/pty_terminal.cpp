@@ -130,7 +130,12 @@ struct VtermCallbacks {
 
   // The terminal's answers to the program's queries go back to the program, as a terminal's do.
   static void Output(const char* bytes, std::size_t length, void* user) {
-    const int master = static_cast<PtyTerminal*>(user)->master_;
+    auto& terminal = *static_cast<PtyTerminal*>(user);
+    if (terminal.captured_output_) {
+      terminal.captured_output_->append(bytes, length);
+      return;
+    }
+    const int master = terminal.master_;
     while (length > 0) {
       const ssize_t written = write(master, bytes, length);
       if (written <= 0) return;  // the program is gone; nobody asks any more
@@ -273,6 +278,22 @@ void PtyTerminal::Send(std::string_view bytes) {
 
 void PtyTerminal::Press(Key key, int times) {
   for (int i = 0; i < times; ++i) Send(KeyBytes(key));
+}
+
+void PtyTerminal::Paste(std::string_view text) {
+  vterm_keyboard_start_paste(vterm_);
+  Send(text);
+  vterm_keyboard_end_paste(vterm_);
+}
+
+// The marks go out only in bracketed-paste mode: an empty paste shows whether they do.
+bool PtyTerminal::PasteBracketed() {
+  captured_output_.emplace();
+  vterm_keyboard_start_paste(vterm_);
+  vterm_keyboard_end_paste(vterm_);
+  const bool marked = !captured_output_->empty();
+  captured_output_.reset();
+  return marked;
 }
 
 void PtyTerminal::Signal(int signal_number) {

@@ -97,6 +97,11 @@ class PtyTerminal {
   // What the user does.
   void Send(std::string_view bytes);
   void Press(Key key, int times = 1);
+  // Pastes `text` as a terminal does: between the bracketed-paste marks when the program has
+  // switched that mode on, else as if it were typed.
+  void Paste(std::string_view text);
+  // Whether the program has bracketed paste switched on.
+  bool PasteBracketed();
   void Signal(int signal_number);
   void Resize(int columns, int rows);
 
@@ -164,6 +169,7 @@ class PtyTerminal {
   bool cursor_visible_ = true;
   CursorShape cursor_shape_ = CursorShape::kBlock;
   bool alternate_screen_ = false;
+  std::optional<std::string> captured_output_;  // the terminal's answers, kept from the program
 };
 
 // One character as UTF-8 bytes.

@@ -26,6 +26,8 @@ namespace {
 
 constexpr std::string_view kEnterAlternate = "\x1b[?1049h";
 constexpr std::string_view kLeaveAlternate = "\x1b[?1049l";
+constexpr std::string_view kPasteModeOn = "\x1b[?2004h";
+constexpr std::string_view kPasteModeOff = "\x1b[?2004l";
 // Only so that a broken backend fails instead of hanging.
 constexpr int kGuardMs = 10000;
 constexpr unsigned kChildGuardSeconds = 30;
@@ -179,6 +181,11 @@ TEST(TerminalBackend, FinishRestoresTheModesAndWritesColouredWords) {
   EXPECT_LT(entered, left);
   EXPECT_NE(output.find("Привет"), std::string::npos);
   EXPECT_NE(output.find("\x1b[0 q", left), std::string::npos);  // cursor shape back to default
+  // Bracketed paste is on for the form and off again before the words.
+  const auto paste_off = output.find(kPasteModeOff);
+  ASSERT_NE(paste_off, std::string::npos);
+  EXPECT_LT(output.find(kPasteModeOn), output.find("Привет"));
+  EXPECT_GT(paste_off, output.find("Привет"));
   // The words come after the terminal is given back, bright green, the colour ended.
   const auto words = output.find("\x1b[92mBye А\x1b[0m");
   ASSERT_NE(words, std::string::npos);
@@ -186,15 +193,15 @@ TEST(TerminalBackend, FinishRestoresTheModesAndWritesColouredWords) {
   EXPECT_TRUE(child.ModesAsBefore());
 }
 
-TEST(TerminalBackend, KeysArriveWithCtrlSAndCtrlQAsKeysAndCtrlCAsABreak) {
+TEST(TerminalBackend, KeysArriveWithCtrlSCtrlQAndCtrlBackslashAsKeysAndCtrlCAsABreak) {
   PtyChild child([](Backend& backend) {
     KeyQueue keys;
     backend.Show(ScreenWith("ready", 0x07));
-    if (WaitForKeys(backend, keys, 6) != InputEvent::kNone) return 1;
-    // Ctrl+S, Ctrl+Q and Ctrl+V are themselves.
+    if (WaitForKeys(backend, keys, 7) != InputEvent::kNone) return 1;
+    // Ctrl+S, Ctrl+Q, Ctrl+V and Ctrl+\ are themselves, Ctrl+\ no quit signal.
     if (Drain(keys) != std::string("\x13\x11"
-                                   "a\0H\x16",
-                                   6))
+                                   "a\0H\x16\x1c",
+                                   7))
       return 2;
     backend.Show(ScreenWith("second", 0x07));
     if (WaitForKeys(backend, keys, 100) != InputEvent::kBreak) return 3;
@@ -204,7 +211,7 @@ TEST(TerminalBackend, KeysArriveWithCtrlSAndCtrlQAsKeysAndCtrlCAsABreak) {
   ASSERT_TRUE(child.ReadUntil("ready"));
   child.Type(
       "\x13\x11"
-      "a\x1b[A\x16");  // Ctrl+S, Ctrl+Q, a, Up, Ctrl+V
+      "a\x1b[A\x16\x1c");  // Ctrl+S, Ctrl+Q, a, Up, Ctrl+V, Ctrl+\ (28)
   ASSERT_TRUE(child.ReadUntil("second"));
   child.Type("\x03");
   const int status = child.Finish();
@@ -213,6 +220,37 @@ TEST(TerminalBackend, KeysArriveWithCtrlSAndCtrlQAsKeysAndCtrlCAsABreak) {
   // No Finish ran: the session's destructor gave the terminal back.
   EXPECT_NE(child.Output().find(kLeaveAlternate), std::string::npos);
   EXPECT_TRUE(child.ModesAsBefore());
+}
+
+// "a" and 100 Ctrl+Right in one write, then a burst far past the input buffer: every key as
+// sent, none cut at a read's edge.
+TEST(TerminalBackend, BurstsInOneWriteDecodeAsIfTypedSlowly) {
+  constexpr int kShortBurst = 100;
+  constexpr int kLongBurst = 4000;
+  PtyChild child([](Backend& backend) {
+    KeyQueue keys;
+    backend.Show(ScreenWith("ready", 0x07));
+    std::string got;
+    while (got.size() < 1 + 2 * (kShortBurst + kLongBurst) + 1) {
+      if (WaitForKeys(backend, keys, 1) != InputEvent::kNone) return 1;
+      got += Drain(keys);
+    }
+    std::string expected = "a";
+    for (int i = 0; i < kShortBurst + kLongBurst; ++i) expected += std::string("\0t", 2);
+    return got == expected + "b" ? 0 : 2;
+  });
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.ReadUntil("ready"));
+  std::string burst = "a";
+  for (int i = 0; i < kShortBurst; ++i) burst += "\x1b[1;5C";
+  ASSERT_GT(burst.size(), 600u);
+  child.Type(burst);
+  std::string long_burst;
+  for (int i = 0; i < kLongBurst; ++i) long_burst += "\x1b[M !!\x1b[1;5C";
+  child.Type(long_burst + "b");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST(TerminalBackend, TooSmallShowsTheNoticeDropsKeysAndTheScreenComesBackWhenLargeEnough) {
@@ -265,6 +303,10 @@ TEST(TerminalBackend, CtrlZGivesTheTerminalBackAndRedrawsTheWholeScreenAfter) {
   const auto left = child.Output().find(kLeaveAlternate, mark);
   ASSERT_TRUE(child.ReadUntil("FORM", left));
   EXPECT_LT(child.Output().find(kEnterAlternate, left), child.Output().find("FORM", left));
+  // Bracketed paste is off while the shell has the terminal, and on again after.
+  const auto paste_off = child.Output().find(kPasteModeOff, mark);
+  ASSERT_NE(paste_off, std::string::npos);
+  EXPECT_NE(child.Output().find(kPasteModeOn, paste_off), std::string::npos);
   child.Type("q");
   const int status = child.Finish();
   ASSERT_TRUE(WIFEXITED(status));
@@ -318,6 +360,7 @@ TEST(TerminalBackend, CrashGivesTheTerminalBackAndDiesOfItsSignal) {
   ASSERT_NE(drawn, std::string::npos);
   EXPECT_NE(output.find(kLeaveAlternate, drawn), std::string::npos);
   EXPECT_NE(output.find("\x1b[0 q", drawn), std::string::npos);
+  EXPECT_NE(output.find(kPasteModeOff, drawn), std::string::npos);
   EXPECT_TRUE(child.ModesAsBefore());
 }
 

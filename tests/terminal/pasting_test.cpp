@@ -1,0 +1,110 @@
+// Pasting into the form, and the terminal's own input that is no key: what the fields take and
+// that none of it ends, records or leaves the form.
+#include <clocale>
+#include <string>
+#include <vector>
+
+#include "tests/terminal/pty_terminal.h"
+#include "tests/terminal/record_bytes.h"
+#include "tests/terminal/vorn_session.h"
+
+namespace {
+
+class PastingTest : public VornTest {
+ protected:
+  std::string DigitPositions(Field field) const {
+    const FieldLayout& layout = kRecordLayout[static_cast<std::size_t>(field)];
+    return DataFile().substr(layout.offset + 1, layout.positions);
+  }
+};
+
+TEST_F(PastingTest, PastedLinesGoOneToAFieldAndFormattedNumbersIntoTheirGroups) {
+  PtyTerminal vorn(Vorn());
+  ASSERT_TRUE(WaitForForm(vorn));
+  ASSERT_TRUE(vorn.PasteBracketed());
+  // The first line is longer than its field; Esc and F10 inside the second do nothing.
+  vorn.Paste(
+      "Long station name that goes on\r\n"
+      "Ivan\x1b\x1b[21~ Petrov\n"
+      "123-45-67\n"
+      "08:30-17:30\n");
+  ASSERT_TRUE(vorn.WaitForCursor(28, 11));  // field 10, the weekend start's hours
+  EXPECT_TRUE(vorn.running());
+  EXPECT_EQ(vorn.Text(40, 6, 21), "Long station name tha");
+  EXPECT_EQ(vorn.Text(32, 7, 12), "Ivan Petrov ");
+  EXPECT_EQ(vorn.Text(29, 9, 9), "123-45-67");
+  EXPECT_EQ(vorn.Text(28, 10, 11), "08:30-17:30");
+  ASSERT_TRUE(RecordForm(vorn));
+
+  EXPECT_EQ(FieldText(DataFile(), Field::kStationName), "Long station name tha");
+  EXPECT_EQ(FieldText(DataFile(), Field::kSysopName), "Ivan Petrov");
+  EXPECT_EQ(DigitPositions(Field::kModemPhone), "1234567");
+  EXPECT_EQ(DigitPositions(Field::kModemHours), "0830173001000700");
+  EXPECT_TRUE(LeftTerminalAsFound(vorn));
+  EXPECT_FALSE(vorn.PasteBracketed());
+}
+
+TEST_F(PastingTest, PasteEndingInEscLeavesNothingAndTheFormGoesOn) {
+  PtyTerminal vorn(Vorn());
+  ASSERT_TRUE(WaitForForm(vorn));
+  vorn.Paste("abc\x1b");
+  vorn.Send("d");
+  ASSERT_TRUE(vorn.WaitForText(6, "abcd"));
+  EXPECT_TRUE(vorn.running());
+  vorn.Press(Key::kEsc);
+  ASSERT_TRUE(vorn.WaitForExit());
+  EXPECT_FALSE(Exists(kSubmissionFileName));
+}
+
+// A hundred kilobytes of lines, then F10 typed: the paste is taken without a stall, its lines
+// fill the fields, and the form is still there to be recorded by the key typed after it.
+TEST_F(PastingTest, LargePasteIsTakenWholeAndTheFormStays) {
+  PtyTerminal vorn(Vorn());
+  ASSERT_TRUE(WaitForForm(vorn));
+  std::string text;
+  while (text.size() < 100 * 1024) text += "Line of pasted text, longer than most fields are\n";
+  vorn.Paste(text);
+  EXPECT_TRUE(vorn.running());
+  ASSERT_TRUE(RecordForm(vorn));
+  EXPECT_EQ(vorn.exit_status(), 0);
+  EXPECT_EQ(FieldText(DataFile(), Field::kStationName), "Line of pasted text, ");
+  // The second time round a line goes in front of the first, in insert mode, as far as it fits.
+  const std::string line = text.substr(0, text.find('\n'));
+  EXPECT_EQ(FieldText(DataFile(), Field::kAboutLine3), line.substr(0, 58 - line.size()) + line);
+}
+
+// A colour reply, an OSC title, mouse reports of three kinds: none of it types or ends anything.
+TEST_F(PastingTest, TerminalRepliesAndMouseReportsTypeNothing) {
+  PtyTerminal vorn(Vorn());
+  ASSERT_TRUE(WaitForForm(vorn));
+  vorn.Send("ab\x1b]11;rgb:0000/0000/0000\x1b\\cd\x1b[M !!ef\x1b[<0;10;20Mgh\x1b[32;5;6Mij");
+  vorn.Send("\x1b]0;title\x07kl\xc3\xa9m");
+  ASSERT_TRUE(vorn.WaitForText(6, "abcdefghijklm"));
+  EXPECT_TRUE(vorn.running());
+  ASSERT_TRUE(RecordForm(vorn));
+  EXPECT_EQ(FieldText(DataFile(), Field::kStationName), "abcdefghijklm");
+}
+
+// The same letters as KOI8-R bytes in a KOI8-R locale, read as the screen is written.
+TEST_F(PastingTest, CyrillicTypedInAKoi8LocaleIsStoredInCodePage866) {
+  const std::string previous = std::setlocale(LC_CTYPE, nullptr);
+  const bool installed = std::setlocale(LC_CTYPE, "ru_RU.KOI8-R") != nullptr;
+  std::setlocale(LC_CTYPE, previous.c_str());
+  if (!installed) GTEST_SKIP() << "the ru_RU.KOI8-R locale is not installed here";
+  ProgramRun run = Vorn();
+  run.environment["LANG"] = run.environment["LC_ALL"] = "ru_RU.KOI8-R";
+  PtyTerminal vorn(run);
+  // The screen comes in KOI8-R, which the UTF-8 terminal cannot read: wait for the cursor.
+  ASSERT_TRUE(vorn.WaitFor("the form waiting in a field", [](const PtyTerminal& shown) {
+    return shown.alternate_screen() && shown.cursor_visible();
+  }));
+  vorn.Send("\xf0\xd2\xc9\xd7\xc5\xd4, \xb3\xd6");  // "Привет, Ёж"
+  vorn.Press(Key::kF10);
+  ASSERT_TRUE(vorn.WaitFor("the submission file",
+                           [this](const PtyTerminal&) { return Exists(kSubmissionFileName); }));
+  vorn.Press(Key::kEnter);
+  ASSERT_TRUE(vorn.WaitForExit());
+  EXPECT_EQ(FieldText(DataFile(), Field::kStationName), Cp866("Привет, Ёж"));
+}
+
+}  // namespace
