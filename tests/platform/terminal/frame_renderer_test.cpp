@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
 #include <functional>
 #include <initializer_list>
 #include <string>
@@ -276,6 +277,20 @@ TEST_F(XtermRendererTest, CursorVisibilityAndShapeAreSentOnlyWhenTheyChange) {
   EXPECT_EQ(render(), "\x1b[2 q");
   screen.cursor_start = kHiddenCursorStart;
   EXPECT_EQ(render(), "\x1b[?25l");
+}
+
+// The glyphs go out in the locale's character set, by the conversion the final words use.
+TEST(LocaleGlyphs, FollowTheLocalesCharacterSet) {
+  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  EXPECT_EQ(LocaleGlyphs(), Utf8Glyphs());
+  if (std::setlocale(LC_CTYPE, "ru_RU.KOI8-R") != nullptr) {
+    const GlyphTable koi8 = LocaleGlyphs();
+    EXPECT_EQ(koi8[0xFE], "\x94");  // the square
+    EXPECT_EQ(koi8[0x8F], "\xF0");  // П
+    EXPECT_EQ(koi8[0xCD], "\xA0");  // the double line
+  }
+  std::setlocale(LC_CTYPE, saved.c_str());
 }
 
 TEST(ExpandCapability, EvaluatesTheParameterLanguage) {
