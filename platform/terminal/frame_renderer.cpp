@@ -98,9 +98,12 @@ void FrameRenderer::Render(const Screen& next, std::string& out) {
 
   // Changes of one colour away from a cursor that stays put (the clock): the pen is set before
   // the save, so that it is the same after the restore whether the terminal saves it or not.
+  // Not with an alternate screen: many terminals keep the cursor that leaving it restores in
+  // the one slot sc writes, and the shell's cursor would be lost.
   const auto single_style = SingleChangedStyle(next);
   if (shape != CursorShape::kHidden && single_style && state_.column == cursor_column &&
-      state_.row == cursor_row && !caps_.sc.empty() && !caps_.rc.empty() && caps_.msgr) {
+      state_.row == cursor_row && !caps_.sc.empty() && !caps_.rc.empty() && caps_.msgr &&
+      caps_.smcup.empty()) {
     TerminalState saved_state = state_;
     std::string saved;
     SetPen(*single_style, saved_state, saved);

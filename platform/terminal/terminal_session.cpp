@@ -169,9 +169,14 @@ void TerminalSession::GiveBack(Leaving leaving) {
     if (!output_->Drain()) leaving = Leaving::kAtOnce;
   }
   if (leaving == Leaving::kAtOnce) {
-    output_->Discard();
+    // What the terminal takes at once goes out; when it has no room, the rest of the form is
+    // given up (tcflush) for the bytes that give the terminal back.
     output_->Send(leaving_bytes);
-    output_->DropUnsent();
+    if (output_->Pending()) {
+      output_->Discard();
+      output_->Send(leaving_bytes);
+      output_->DropUnsent();
+    }
   }
   tcsetattr(tty_.Get(), TCSANOW, &saved_modes_);
 }

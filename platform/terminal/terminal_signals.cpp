@@ -97,14 +97,20 @@ void NoteSignal(int signal_number) {
   errno = saved_errno;
 }
 
-// Only async-signal-safe calls: tcgetpgrp, write and tcsetattr. From the background the terminal
-// is not ours (Ctrl-Z gave it back), and setting its modes would only stop the process.
+// Only async-signal-safe calls: tcgetpgrp, tcflush, write and tcsetattr. From the background the
+// terminal is not ours (Ctrl-Z gave it back), and setting its modes would only stop the process.
 void RestoreTerminalNow() {
   if (!Signals.crash_armed) return;
   Signals.crash_armed = 0;
   if (tcgetpgrp(Signals.crash_fd) != getpgrp()) return;
-  [[maybe_unused]] const auto written =
-      write(Signals.crash_fd, Signals.restore_bytes, Signals.restore_size);
+  // The descriptor never blocks: when a stalled terminal has no room for these bytes, what it
+  // has not taken yet of the form is given up for them.
+  const auto size = static_cast<ssize_t>(Signals.restore_size);
+  if (write(Signals.crash_fd, Signals.restore_bytes, Signals.restore_size) != size) {
+    tcflush(Signals.crash_fd, TCOFLUSH);
+    [[maybe_unused]] const auto written =
+        write(Signals.crash_fd, Signals.restore_bytes, Signals.restore_size);
+  }
   tcsetattr(Signals.crash_fd, TCSANOW, &Signals.saved_modes);
 }
 

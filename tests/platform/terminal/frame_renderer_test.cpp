@@ -90,16 +90,16 @@ INSTANTIATE_TEST_SUITE_P(
     Terminals, FrameRendererTest,
     testing::Values(
         TerminalBytes{"xterm-256color", ColorDepth::kSixteen,
-                      // The pen first, so that it is the clock's after the restore whether the
-                      // terminal saves it with the cursor or not.
-                      "\x1b[92m\x1b[40m\x1b"
-                      "7\x1b[2;78H1\x1b"
-                      "8",
-                      "\x1b[93m\x1b[41md",
+                      // There and back: sc would overwrite the cursor that leaving the
+                      // alternate screen restores, in many terminals.
+                      "\x1b[2;78H\x1b[92m\x1b[40m1\x1b[9;31H", "\x1b[93m\x1b[41md",
                       // Blanks erased in the pen's background (bce, ech); back by backspaces.
                       "\b\b\b\b\x1b[37m\x1b[44mabcd\x1b[6X"
                       "\x1b[10;28H\x1b[93m\x1b[41mxyz\x1b[7X\b\b\b"},
         TerminalBytes{"linux", ColorDepth::kEight,
+                      // No alternate screen: the cursor saved and restored, the pen set first
+                      // so that it is the clock's after the restore whether rc restores it or
+                      // not.
                       "\x1b[1m\x1b[32m\x1b[40m\x1b"
                       "7\x1b[2;78H1\x1b"
                       "8",
@@ -107,10 +107,7 @@ INSTANTIATE_TEST_SUITE_P(
                       // Bold (the bright yellow) can only be taken away with everything else.
                       "\b\b\b\b\x1b[m\x0f\x1b[37m\x1b[44mabcd\x1b[6X"
                       "\x1b[10;28H\x1b[1m\x1b[33m\x1b[41mxyz\x1b[7X\b\b\b"},
-        TerminalBytes{"screen", ColorDepth::kEight,
-                      "\x1b[1m\x1b[32m\x1b[40m\x1b"
-                      "7\x1b[2;78H1\x1b"
-                      "8",
+        TerminalBytes{"screen", ColorDepth::kEight, "\x1b[2;78H\x1b[1m\x1b[32m\x1b[40m1\x1b[9;31H",
                       "\x1b[33m\x1b[41md",
                       // No ech and no bce: blanks are written; back to the column with hpa.
                       "\b\b\b\b\x1b[m\x0f\x1b[37m\x1b[44mabcd      "
