@@ -24,7 +24,9 @@ struct ScriptExhausted : std::runtime_error {
 
 class HeadlessBackend final : public Backend {
  public:
-  void AddOrdinary(std::uint8_t code) { script_.push_back(Scripted{code, false}); }
+  void AddOrdinary(std::uint8_t code, KeySource source = KeySource::kTyped) {
+    script_.push_back(Scripted{code, false, source});
+  }
   void AddExtended(std::uint8_t scan_code) { script_.push_back(Scripted{scan_code, true}); }
   // Each byte of `text` as an ordinary key.
   void AddText(std::string_view text);

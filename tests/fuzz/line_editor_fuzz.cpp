@@ -5,7 +5,8 @@
 // never longer than the maximum, and in numeric mode holds only digits, "-" and ".".
 //
 // Input: X, Y, W, M, flags (bit 0 numeric mode, bit 1 insert mode), the four markers, the
-// text's length and its bytes, then two bytes per key: a kind and a code.
+// text's length and its bytes, then two bytes per key: a kind and a code. Keys of kind 3 are
+// pasted, one paste for each run of them.
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -35,7 +36,15 @@ constexpr std::array<std::uint8_t, 9> kEditingKeys = {kHome, kLeft,     kRight, 
 constexpr std::array<std::uint8_t, 10> kLikelyExtended = {
     kHome, kLeft, kRight, kEnd, kIns, kDel, kCtrlLeft, kCtrlRight, kAlt8, kAltD};
 
-enum class Step : std::uint8_t { kOrdinary, kExtended, kBreak, kTerminate, kHangup, kIoError };
+enum class Step : std::uint8_t {
+  kOrdinary,
+  kPasted,
+  kExtended,
+  kBreak,
+  kTerminate,
+  kHangup,
+  kIoError
+};
 
 struct ScriptStep {
   Step step;
@@ -69,6 +78,8 @@ class Reader {
 
 ScriptStep StepFrom(std::uint8_t kind, std::uint8_t code) {
   switch (kind % 8) {
+    case 3:
+      return {Step::kPasted, code};
     case 4:
     case 5:
       return {Step::kExtended, code};
@@ -145,10 +156,15 @@ class Typist {
     while (!script_.empty()) {
       const ScriptStep next = script_.front();
       script_.pop_front();
+      const bool paste_goes_on = last_ == Step::kPasted;
       last_ = next.step;
       switch (next.step) {
         case Step::kOrdinary:
           backend_.AddOrdinary(next.code);
+          return;
+        case Step::kPasted:
+          backend_.AddOrdinary(next.code,
+                               paste_goes_on ? KeySource::kPasted : KeySource::kPasteBegins);
           return;
         case Step::kExtended:
           backend_.AddExtended(next.code);
@@ -175,7 +191,7 @@ class Typist {
   const Field& field_;
   HeadlessBackend& backend_;
   std::deque<ScriptStep> script_;
-  Step last_ = Step::kOrdinary;
+  Step last_ = Step::kOrdinary;  // of the key or event handed over last
   bool error_set_ = false;
 };
 

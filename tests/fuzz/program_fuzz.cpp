@@ -1,11 +1,13 @@
 // libFuzzer target for the whole program on the headless backend: any data file (or none) and
-// any keys, with breaks, terminations and hang-ups among them. The program always ends (by Esc,
-// by F10 and a key, by a signal, or because the keys ran out); vorndat.dat is then as loading
-// left it, or holds the record the form held when F10 saved it; ADM_VORN.ME is absent, or is
-// exactly that record's submission.
+// any keys, typed or pasted, with breaks, terminations, hang-ups and changes of the terminal's
+// size among them. At every key wait the terminal's window shows the cursor, and the field being
+// edited wherever it fits. The program always ends (by Esc, by F10 and a key, by a signal, or
+// because the keys ran out); vorndat.dat is then as loading left it, or holds the record the
+// form held when F10 saved it; ADM_VORN.ME is absent, or is exactly that record's submission.
 //
 // Input: a flags byte (bit 0: a data file exists), for a data file two bytes of its length
-// (low first) and its contents, then two bytes per key: a kind and a code.
+// (low first) and its contents, then two bytes per step: a kind and a code; a change of size
+// takes two more, its columns and rows.
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -51,22 +53,75 @@ class Reader {
   std::span<const std::uint8_t> data_;
 };
 
-void AddKey(HeadlessBackend& backend, std::uint8_t kind, std::uint8_t code) {
-  switch (kind % 8) {
-    case 4:
-      return backend.AddExtended(code);
-    case 5:
-    case 6:
-      return backend.AddExtended(kLikelyExtended[code % kLikelyExtended.size()]);
-    case 7: {
-      constexpr std::array<InputEvent, 3> kEvents = {InputEvent::kBreak, InputEvent::kTerminate,
-                                                     InputEvent::kHangup};
-      return backend.AddEvent(kEvents[code % kEvents.size()]);
+// Runs at every wait: checks what the terminal shows, then hands the backend the next key or
+// event, or nothing, so that the wait ends the run.
+class Typist {
+ public:
+  Typist(HeadlessBackend& backend, Reader& steps) : backend_(backend), steps_(steps) {}
+
+  void AtWait() {
+    CheckWindow();
+    while (!steps_.Empty()) {
+      const std::uint8_t kind = steps_.Byte();
+      const std::uint8_t code = steps_.Byte();
+      const bool paste_goes_on = pasting_;
+      pasting_ = kind % 8 == 3;
+      if (AddStep(kind, code, paste_goes_on)) return;
     }
-    default:
-      return backend.AddOrdinary(code);
   }
-}
+
+ private:
+  // False for a step that is no key or event: a change of the terminal's size.
+  bool AddStep(std::uint8_t kind, std::uint8_t code, bool paste_goes_on) {
+    switch (kind % 8) {
+      case 3:
+        backend_.AddOrdinary(code, paste_goes_on ? KeySource::kPasted : KeySource::kPasteBegins);
+        return true;
+      case 4:
+        backend_.AddExtended(code);
+        return true;
+      case 5:
+      case 6:
+        backend_.AddExtended(kLikelyExtended[code % kLikelyExtended.size()]);
+        return true;
+      case 7:
+        return AddEvent(code);
+      default:
+        backend_.AddOrdinary(code);
+        return true;
+    }
+  }
+
+  bool AddEvent(std::uint8_t code) {
+    constexpr std::array<InputEvent, 3> kEvents = {InputEvent::kBreak, InputEvent::kTerminate,
+                                                   InputEvent::kHangup};
+    if (code % 4 < kEvents.size()) {
+      backend_.AddEvent(kEvents[code % 4]);
+      return true;
+    }
+    const int columns = steps_.Byte() % 121;
+    backend_.SetTerminalSize({columns, steps_.Byte() % 41});
+    return false;
+  }
+
+  // The window of the screen just shown keeps the cursor in view, and the field with it when
+  // the field fits across.
+  void CheckWindow() const {
+    const ScreenWindow& window = backend_.LastWindow();
+    if (!window.usable) return;
+    const Screen& screen = backend_.LastShown();
+    if (screen.CursorVisible()) FUZZ_CHECK(window.Shows(screen.CursorColumn(), screen.CursorRow()));
+    const FieldExtent& field = screen.field;
+    if (field.width > 0 && field.width <= window.columns) {
+      FUZZ_CHECK(window.Shows(field.column, field.row));
+      FUZZ_CHECK(window.Shows(field.column + field.width - 1, field.row));
+    }
+  }
+
+  HeadlessBackend& backend_;
+  Reader& steps_;
+  bool pasting_ = false;
+};
 
 Ended EndingOf(const Ending& ending) {
   switch (ending.exit_code) {
@@ -107,12 +162,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     file = input.Take(length % kLongestDataFile);
     WriteFileBytes(FuzzDirectory::Path("vorndat.dat"), file);
   }
-  while (!input.Empty()) {
-    const std::uint8_t kind = input.Byte();
-    AddKey(*backend, kind, input.Byte());
-  }
-
   ResetProgramState(*backend);
+  Typist typist(*backend, input);
+  backend->OnWait([&typist](auto) { typist.AtWait(); });
   const Ended ended = Run();
   // Only the form's loop sets the last key, and F10 ends it: F10 was the way out.
   const bool saved = Form.LastKey == kF10;
