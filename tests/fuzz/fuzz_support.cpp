@@ -1,19 +1,10 @@
 #include "tests/fuzz/fuzz_support.h"
 
-#include <unistd.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <system_error>
-
-#include "app/form_state.h"
-#include "app/station_file.h"
-#include "app/station_record.h"
-#include "kit/kit_state.h"
-#include "platform/console/console.h"
-#include "platform/console/io_error.h"
 
 namespace fs = std::filesystem;
 
@@ -48,17 +39,6 @@ void FuzzCheckFailed(const char* condition, const char* file, int line) {
   std::fprintf(stderr, "%s:%d: check failed: %s\n", file, line, condition);
   LeaveTheDirectory();
   std::abort();
-}
-
-void ResetProgramState(HeadlessBackend& backend) {
-  if (StationFile.handle.open) ::close(StationFile.handle.descriptor);
-  StationFile = {};
-  Console = {};
-  IoError = {};
-  Kit = {};
-  Form = {};
-  Station = {};
-  StartConsole(backend);
 }
 
 FuzzDirectory::FuzzDirectory() {

@@ -1,5 +1,5 @@
-// What the fuzz targets share: a check that stops the run with the input, the program's state
-// made fresh for every input, and a private working directory for the program's files.
+// What the fuzz targets share: a check that stops the run with the input, the tests' reset of
+// the program's state, and a private working directory for the program's files.
 #pragma once
 
 #include <cstdint>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/console/headless_backend.h"
+#include "tests/support/program_state.h"
 
 using Bytes = std::vector<std::uint8_t>;
 
@@ -16,10 +17,6 @@ using Bytes = std::vector<std::uint8_t>;
   ((condition) ? static_cast<void>(0) : FuzzCheckFailed(#condition, __FILE__, __LINE__))
 
 [[noreturn]] void FuzzCheckFailed(const char* condition, const char* file, int line);
-
-// Every global of the program as at its start (all zero), with `backend` as the console's device
-// and the data file's handle, if an earlier input left it open, closed.
-void ResetProgramState(HeadlessBackend& backend);
 
 // While it lives, one temporary directory (made at the first use, emptied for each input,
 // removed at exit) is the current directory; then the one before it is current again, so that

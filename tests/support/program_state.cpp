@@ -2,23 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "app/form_state.h"
-#include "app/station_file.h"
-#include "app/station_record.h"
-#include "kit/kit_state.h"
-#include "platform/console/console.h"
 #include "platform/console/headless_backend.h"
-#include "platform/console/io_error.h"
-
-void ResetProgramState(Backend& backend) {
-  Console = {};
-  IoError = {};
-  Kit = {};
-  Form = {};
-  Station = {};
-  StationFile = {};
-  StartConsole(backend);
-}
 
 Ending EndingOf(const std::function<void()>& body) {
   try {
