@@ -3,7 +3,7 @@
 // and bytes of every key of three scripted sessions, ten seconds of waiting, and peak memory;
 // with --vs, the same against another form program, round by round, with the ratio.
 //   form_bench [--vs dialog|COMMAND] [--rounds N] [--idle SECONDS] [--settle MS]
-//              [--term NAME] [--size COLUMNSxROWS] [--json] [--vorn PATH]
+//              [--term NAME] [--size COLUMNSxROWS] [--json] [--trace] [--vorn PATH]
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -200,6 +200,17 @@ double Ms(Clock::duration duration) {
   return std::chrono::duration<double, std::milli>(duration).count();
 }
 
+// Sets the session's latency figures from `latencies`.
+void PutLatencies(Figures& figures, const std::string& session,
+                  const std::vector<double>& latencies) {
+  for (auto& [name, value] : figures) {
+    if (name == session + "_latency_median_ms") value = Median(latencies);
+    if (name == session + "_latency_p90_ms") value = Percentile(latencies, 0.90);
+    if (name == session + "_latency_p99_ms") value = Percentile(latencies, 0.99);
+    if (name == session + "_latency_max_ms") value = Max(latencies);
+  }
+}
+
 struct Settings {
   std::optional<std::string> versus;
   int rounds = 3;
@@ -209,6 +220,7 @@ struct Settings {
   int columns = 80;
   int rows = 25;
   bool json = false;
+  bool trace = false;  // every key's latency and bytes on standard error
   std::string vorn = VORN_BINARY;
 };
 
@@ -268,8 +280,8 @@ class Run {
     }
   }
 
-  void Measure(const Session& session, Figures& figures) {
-    std::vector<double> latencies;
+  // Appends the session's figures, and gives its latencies, so that rounds can pool them.
+  void Measure(const Session& session, Figures& figures, std::vector<double>& latencies) {
     std::vector<double> sizes;
     const std::int64_t cpu_before = program_->CpuNanoseconds();
     for (std::size_t i = 0; i < session.keys.size(); ++i) {
@@ -287,6 +299,11 @@ class Run {
       Note(answer);
       if (CrossesASecond(wall, answer.last + settings_.settle - sent)) ++notes_.near_a_tick;
       if (i == 9) notes_.samples[session.name] = answer.bytes;
+      if (settings_.trace) {
+        std::fprintf(stderr, "%s %s key %zu: %.3f ms, %zu bytes: %s\n", profile_.name.c_str(),
+                     session.name.c_str(), i + 1, latencies.back(), answer.bytes.size(),
+                     Printable(answer.bytes).c_str());
+      }
     }
     const std::int64_t cpu_after = program_->CpuNanoseconds();
     Check(session);
@@ -410,6 +427,7 @@ class Run {
 struct Round {
   Figures figures;
   std::map<std::string, std::string> samples;
+  std::map<std::string, std::vector<double>> latencies;  // by session
 };
 
 // One round of a program: each session in a fresh run, and one run that only waits.
@@ -435,7 +453,7 @@ Round MeasureRound(const Profile& profile, const Settings& settings) {
     Run run(profile, settings);
     run.WaitForForm();
     run.Type(session.setup);
-    run.Measure(session, sessions);
+    run.Measure(session, sessions, round.latencies[session.name]);
     account(run.Finish());
   }
   Run idle(profile, settings);
@@ -453,7 +471,8 @@ Round MeasureRound(const Profile& profile, const Settings& settings) {
   return round;
 }
 
-// Each figure's median over the rounds.
+// Each figure's median over the rounds, but the latencies' percentiles over every key of every
+// round: a round's few dozen keys make its p99 its slowest key.
 Figures Medians(const std::vector<Round>& rounds) {
   Figures medians;
   for (std::size_t i = 0; i < rounds.front().figures.size(); ++i) {
@@ -461,6 +480,14 @@ Figures Medians(const std::vector<Round>& rounds) {
     values.reserve(rounds.size());
     for (const Round& round : rounds) values.push_back(round.figures[i].second);
     Put(medians, rounds.front().figures[i].first, Median(values));
+  }
+  for (const auto& [session, ignored] : rounds.front().latencies) {
+    std::vector<double> pooled;
+    for (const Round& round : rounds) {
+      const std::vector<double>& latencies = round.latencies.at(session);
+      pooled.insert(pooled.end(), latencies.begin(), latencies.end());
+    }
+    PutLatencies(medians, session, pooled);
   }
   return medians;
 }
@@ -582,6 +609,7 @@ void PrintText(const Settings& settings, const std::vector<Measured>& measured) 
     }
     std::printf("\n");
   }
+  std::printf("(latencies: percentiles over every key of every round)\n");
   for (const Measured& program : measured) {
     std::printf("\n%s's bytes (the 10th key of a session, a clock tick of the median size):\n",
                 program.name.c_str());
@@ -599,7 +627,7 @@ void PrintText(const Settings& settings, const std::vector<Measured>& measured) 
                "form_bench: %s\n"
                "usage: form_bench [--vs dialog|COMMAND] [--rounds N] [--idle SECONDS]\n"
                "                  [--settle MS] [--term NAME] [--size COLUMNSxROWS] [--json]\n"
-               "                  [--vorn PATH]\n",
+               "                  [--trace] [--vorn PATH]\n",
                problem);
   std::exit(2);
 }
@@ -615,8 +643,8 @@ Settings ParseOptions(int argc, char** argv) {
   Settings settings;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    if (option == "--json") {
-      settings.json = true;
+    if (option == "--json" || option == "--trace") {
+      (option == "--json" ? settings.json : settings.trace) = true;
       continue;
     }
     if (i + 1 >= argc) Usage("an option lacks its value");

@@ -1,9 +1,11 @@
 // The hot paths inside the program, without a terminal: a pass of the form on the headless
-// backend, and the key decoder on a long typed session.
+// backend, the output path's renderer on the screens of a recorded session, and the key decoder
+// on a long typed session.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -22,6 +24,10 @@
 #include "platform/input/key_decoder.h"
 #include "platform/input/pc_keys.h"
 #include "platform/input/terminal_input.h"
+#include "platform/terminal/frame_renderer.h"
+#include "platform/terminal/glyph_table.h"
+#include "platform/terminal/terminal_colors.h"
+#include "platform/terminal/terminfo.h"
 
 namespace {
 
@@ -94,6 +100,90 @@ void BM_FormPassWalkingDown(benchmark::State& state) {
   if (Form.LastKey != pc_key::kDown) state.SkipWithError("the editor did not end with Down");
 }
 BENCHMARK(BM_FormPassWalkingDown);
+
+// The screens a user's session shows, one at each key wait, as the form draws them: Down to the
+// BBS software field, 55 characters typed into it, then Down through all 34 fields.
+std::vector<Screen> RecordedScreens() {
+  HeadlessBackend backend;
+  StartForm(backend);
+  std::vector<Screen> screens;
+  backend.OnWait(
+      [&](std::optional<std::chrono::milliseconds>) { screens.push_back(backend.LastShown()); });
+  auto press = [&backend](std::uint8_t scan_code, int times) {
+    for (int i = 0; i < times; ++i) {
+      backend.AddPause();
+      backend.AddExtended(scan_code);
+    }
+  };
+  press(pc_key::kDown, 26);
+  for (const char character :
+       std::string_view("Synchronet 3.19 on Debian 12, two nodes, 24h since 1994")) {
+    backend.AddPause();
+    backend.AddOrdinary(static_cast<std::uint8_t>(character));
+  }
+  press(pc_key::kDown, 34);
+  try {
+    for (;;) {
+      DrawFormFields();
+      RunFieldPass();
+      Form.FieldIndex = static_cast<std::int16_t>(Form.FieldIndex % FieldCount + 1);
+    }
+  } catch (const ScriptExhausted&) {
+  }
+  return screens;
+}
+
+// The output path: every recorded screen rendered against the one before it, as the terminal
+// backend does at each key wait, after the whole form once. Reports the bytes per screen.
+void BM_RenderRecordedSession(benchmark::State& state, const char* type, ColorDepth depth) {
+  const std::optional<TerminalCaps> caps = TerminalCapsOf(type);
+  if (!caps) {
+    state.SkipWithError("no terminfo entry for the terminal type");
+    return;
+  }
+  const std::vector<Screen> screens = RecordedScreens();
+  FrameRenderer renderer(*caps, depth, Utf8Glyphs());
+  std::string out;
+  std::size_t bytes = 0;
+  for (auto _ : state) {
+    renderer.Forget({});
+    out.clear();
+    renderer.Render(screens.front(), out);
+    bytes = 0;
+    for (std::size_t i = 1; i < screens.size(); ++i) {
+      out.clear();
+      renderer.Render(screens[i], out);
+      bytes += out.size();
+    }
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<std::int64_t>(screens.size()));
+  state.counters["bytes_per_screen"] =
+      static_cast<double>(bytes) / static_cast<double>(screens.size() - 1);
+  state.counters["screens"] = static_cast<double>(screens.size());
+}
+BENCHMARK_CAPTURE(BM_RenderRecordedSession, xterm_256color, "xterm-256color", ColorDepth::kSixteen);
+BENCHMARK_CAPTURE(BM_RenderRecordedSession, vt100, "vt100", ColorDepth::kMonochrome);
+
+// The whole form onto a terminal that may show anything: startup, resize, resume.
+void BM_RenderWholeForm(benchmark::State& state) {
+  const std::optional<TerminalCaps> caps = TerminalCapsOf("xterm-256color");
+  if (!caps) {
+    state.SkipWithError("no terminfo entry for xterm-256color");
+    return;
+  }
+  const Screen screen = RecordedScreens().front();
+  FrameRenderer renderer(*caps, ColorDepth::kSixteen, Utf8Glyphs());
+  std::string out;
+  for (auto _ : state) {
+    renderer.Forget({});
+    out.clear();
+    renderer.Render(screen, out);
+    benchmark::DoNotOptimize(out.data());
+  }
+  state.counters["bytes"] = static_cast<double>(out.size());
+}
+BENCHMARK(BM_RenderWholeForm);
 
 // A session as xterm sends it: text with Russian letters, digits, Down and Up in both cursor
 // modes, Home, End, Backspace, Enter and F10, repeated to 64 KiB.
