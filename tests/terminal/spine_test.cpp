@@ -10,6 +10,7 @@
 #include <string>
 
 #include "tests/terminal/detached_run.h"
+#include "tests/terminal/form_screen.h"
 #include "tests/terminal/pty_terminal.h"
 #include "tests/terminal/record_bytes.h"
 #include "tests/terminal/vorn_session.h"
@@ -40,6 +41,24 @@ TEST_F(SpineTest, FirstRunCreatesTheDefaultRecordAndEscKeepsIt) {
   EXPECT_TRUE(LeftTerminalAsFound(vorn));
   EXPECT_TRUE(SameBytes(DefaultRecord(), DataFile()));
   EXPECT_FALSE(Exists(kSubmissionFileName));
+}
+
+// The clock redraws itself while the cursor waits in a field: leaving must still give the shell
+// its own cursor back, so that the banner stands on the shell's row and not where the field was.
+TEST_F(SpineTest, BannerStandsOnTheShellsRowAfterTheClockTicked) {
+  PtyTerminal vorn(Vorn());
+  ASSERT_TRUE(WaitForForm(vorn));
+  const std::string first_time = vorn.Text(kClockColumn, kClockRow, 8);
+  ASSERT_TRUE(vorn.WaitFor("the clock's next second", [&](const PtyTerminal& shown) {
+    return shown.Text(kClockColumn, kClockRow, 8) != first_time;
+  }));
+  vorn.Press(Key::kEsc);
+  ASSERT_TRUE(vorn.WaitForExit());
+
+  EXPECT_EQ(vorn.TrimmedRow(1), kBanner) << vorn.Dump();
+  EXPECT_EQ(vorn.cursor_row(), 2);
+  EXPECT_EQ(vorn.cursor_column(), 1);
+  EXPECT_TRUE(LeftTerminalAsFound(vorn));
 }
 
 // F10, and Ctrl+S for the terminals that keep F10 for their own menu.
