@@ -6,13 +6,16 @@
 #include <iterator>
 #include <system_error>
 
+#include "tests/support/temp_directory.h"
+
 namespace fs = std::filesystem;
 
 namespace {
 
-fs::path& TheDirectory() {
-  static fs::path directory;
-  return directory;
+// Made at the first use and removed at exit: one directory serves every input.
+const fs::path& TheDirectory() {
+  static const TempDirectory directory;
+  return directory.path();
 }
 
 // Where the fuzzer was started; empty while no FuzzDirectory is current.
@@ -28,11 +31,6 @@ void LeaveTheDirectory() {
   StartDirectory().clear();
 }
 
-void RemoveTheDirectory() {
-  std::error_code ignored;
-  fs::remove_all(TheDirectory(), ignored);
-}
-
 }  // namespace
 
 void FuzzCheckFailed(const char* condition, const char* file, int line) {
@@ -42,13 +40,7 @@ void FuzzCheckFailed(const char* condition, const char* file, int line) {
 }
 
 FuzzDirectory::FuzzDirectory() {
-  fs::path& directory = TheDirectory();
-  if (directory.empty()) {
-    std::string pattern = (fs::temp_directory_path() / "vorn-fuzz-XXXXXX").string();
-    if (::mkdtemp(pattern.data()) == nullptr) FuzzCheckFailed("mkdtemp", __FILE__, __LINE__);
-    directory = pattern;
-    std::atexit(RemoveTheDirectory);
-  }
+  const fs::path& directory = TheDirectory();
   StartDirectory() = fs::current_path();
   fs::current_path(directory);
   for (const auto& entry : fs::directory_iterator(directory)) fs::remove_all(entry.path());

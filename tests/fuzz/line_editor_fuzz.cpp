@@ -61,21 +61,6 @@ struct Field {
   String255 text;
 };
 
-class Reader {
- public:
-  explicit Reader(std::span<const std::uint8_t> data) : data_(data) {}
-  bool Empty() const { return data_.empty(); }
-  std::uint8_t Byte() {
-    if (data_.empty()) return 0;
-    const std::uint8_t byte = data_.front();
-    data_ = data_.subspan(1);
-    return byte;
-  }
-
- private:
-  std::span<const std::uint8_t> data_;
-};
-
 ScriptStep StepFrom(std::uint8_t kind, std::uint8_t code) {
   switch (kind % 8) {
     case 3:

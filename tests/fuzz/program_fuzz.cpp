@@ -32,27 +32,6 @@ constexpr std::array<std::uint8_t, 12> kLikelyExtended = {
 
 enum class Ended : std::uint8_t { kKeysRanOut, kExit, kBreak, kTerminate, kHangup };
 
-class Reader {
- public:
-  explicit Reader(std::span<const std::uint8_t> data) : data_(data) {}
-  bool Empty() const { return data_.empty(); }
-  std::uint8_t Byte() {
-    if (data_.empty()) return 0;
-    const std::uint8_t byte = data_.front();
-    data_ = data_.subspan(1);
-    return byte;
-  }
-  Bytes Take(std::size_t count) {
-    count = std::min(count, data_.size());
-    Bytes taken(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(count));
-    data_ = data_.subspan(count);
-    return taken;
-  }
-
- private:
-  std::span<const std::uint8_t> data_;
-};
-
 // Runs at every wait: checks what the terminal shows, then hands the backend the next key or
 // event, or nothing, so that the wait ends the run.
 class Typist {

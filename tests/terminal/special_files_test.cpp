@@ -6,7 +6,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <array>
 #include <chrono>
+#include <cstdio>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -25,8 +27,17 @@ constexpr std::chrono::milliseconds kDeadline = 5s;
 
 const Bytes kOldSubmission = ">N Last week's station\r\n";
 
-std::string ReportPattern(const char* number) {
-  return std::string("Runtime error ") + number + " at [0-9A-F]{4}:[0-9A-F]{4}\\.";
+// The program ends with runtime error `number` as its exit status and its report, and the
+// terminal as it found it.
+void ExpectRuntimeErrorEnding(PtyTerminal& vorn, int number) {
+  ASSERT_TRUE(vorn.WaitForExit(kDeadline));
+  EXPECT_EQ(vorn.exit_status(), number);
+  std::array<char, 4> digits{};
+  std::snprintf(digits.data(), digits.size(), "%03d", number);
+  const std::string report =
+      std::string("Runtime error ") + digits.data() + " at [0-9A-F]{4}:[0-9A-F]{4}\\.";
+  EXPECT_NE(RowMatching(vorn, report), "") << vorn.Dump();
+  EXPECT_TRUE(LeftTerminalAsFound(vorn));
 }
 
 // After F10 with an error pending, the message is lost to it: a cleared screen waits for a key.
@@ -90,12 +101,8 @@ TEST_P(OddFileTest, IsAccessDeniedWithTheReportAndNothingBlocks) {
     vorn.Press(Key::kF10);
     ASSERT_TRUE(EndLostMessage(vorn));
   }
-  ASSERT_TRUE(vorn.WaitForExit(kDeadline));
-
-  EXPECT_EQ(vorn.exit_status(), 5);
-  EXPECT_NE(RowMatching(vorn, ReportPattern("005")), "") << vorn.Dump();
+  ASSERT_NO_FATAL_FAILURE(ExpectRuntimeErrorEnding(vorn, 5));
   EXPECT_NE(RowMatching(vorn, "vorn: " + std::string(odd.file) + ": .+"), "") << vorn.Dump();
-  EXPECT_TRUE(LeftTerminalAsFound(vorn));
   const auto status = std::filesystem::symlink_status(PathOf(odd.file)).type();
   EXPECT_EQ(status,
             odd.fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::socket);
@@ -119,11 +126,7 @@ TEST_F(SpecialFilesTest, FailedSaveLeavesTheOldSubmissionFileByteForByte) {
   vorn.Send("New");
   vorn.Press(Key::kF10);
   ASSERT_TRUE(EndLostMessage(vorn));
-  ASSERT_TRUE(vorn.WaitForExit(kDeadline));
-
-  EXPECT_EQ(vorn.exit_status(), 101);
-  EXPECT_NE(RowMatching(vorn, ReportPattern("101")), "") << vorn.Dump();
-  EXPECT_TRUE(LeftTerminalAsFound(vorn));
+  ASSERT_NO_FATAL_FAILURE(ExpectRuntimeErrorEnding(vorn, 101));
   EXPECT_TRUE(SameBytes(kOldSubmission, SubmissionFile()));
   EXPECT_EQ(Names(), (std::vector<std::string>{"ADM_VORN.ME", "vorndat.dat"}));
 }
@@ -137,11 +140,7 @@ TEST_F(SpecialFilesTest, SubmissionPastTheFileSizeLimitIsError101AndTheOldFileSt
   ASSERT_TRUE(WaitForForm(vorn));
   vorn.Press(Key::kF10);
   ASSERT_TRUE(EndLostMessage(vorn));
-  ASSERT_TRUE(vorn.WaitForExit(kDeadline));
-
-  EXPECT_EQ(vorn.exit_status(), 101);
-  EXPECT_NE(RowMatching(vorn, ReportPattern("101")), "") << vorn.Dump();
-  EXPECT_TRUE(LeftTerminalAsFound(vorn));
+  ASSERT_NO_FATAL_FAILURE(ExpectRuntimeErrorEnding(vorn, 101));
   EXPECT_TRUE(SameBytes(kOldSubmission, SubmissionFile()));
   EXPECT_EQ(Names(), (std::vector<std::string>{"ADM_VORN.ME", "vorndat.dat"}));  // no temporary
 }

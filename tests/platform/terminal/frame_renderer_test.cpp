@@ -147,6 +147,17 @@ class XtermRendererTest : public testing::Test {
     renderer.Render(screen, out);
     return out;
   }
+  // The bytes of a character typed into the first field of a drawn form.
+  std::string TypeInFirstField(const Placement& placement) {
+    Screen screen = Form();
+    return Update(
+        screen,
+        [](Screen& next) {
+          Put(next, 31, 9, "d", kEdit);
+          next.cursor_x = 31;
+        },
+        placement);
+  }
 
   TerminalCaps caps_;
 };
@@ -163,18 +174,10 @@ TEST_F(XtermRendererTest, CellsBetweenTwoChangesInThePensColoursAreWrittenAgainI
 }
 
 TEST_F(XtermRendererTest, FormInALargerTerminalIsDrawnAtItsPlace) {
-  Screen screen = Form();
   const Placement centred = {.left = 10, .top = 3, .columns = 100, .rows = 31};
-  EXPECT_EQ(Update(
-                screen,
-                [](Screen& next) {
-                  Put(next, 31, 9, "d", kEdit);
-                  next.cursor_x = 31;
-                },
-                centred),
-            "\x1b[93m\x1b[41md");
+  EXPECT_EQ(TypeInFirstField(centred), "\x1b[93m\x1b[41md");
   // The last row was erased from its first column, where the cursor stayed: the row is enough.
-  screen = Form();
+  Screen screen = Form();
   screen.cursor_start = kHiddenCursorStart;
   EXPECT_EQ(Update(
                 screen, [](Screen& next) { Put(next, 1, 1, "Z", kIdle); }, centred),
@@ -222,15 +225,7 @@ TEST_F(XtermRendererTest, WindowOfASmallerTerminalShowsOnlyItsPartFromTheTopLeft
     screen.cursor_start = kHiddenCursorStart;
   }
   // The cursor stands where its cell is shown.
-  screen = Form();
-  EXPECT_EQ(Update(
-                screen,
-                [](Screen& next) {
-                  Put(next, 31, 9, "d", kEdit);
-                  next.cursor_x = 31;
-                },
-                part),
-            "\x1b[93m\x1b[41md");
+  EXPECT_EQ(TypeInFirstField(part), "\x1b[93m\x1b[41md");
 }
 
 TEST_F(XtermRendererTest, BottomRightCellNeverScrolls) {
