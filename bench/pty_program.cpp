@@ -18,19 +18,17 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "platform/console/utf8.h"
+#include "tests/terminal/pty_child.h"
+#include "tests/terminal/vterm_screen.h"
+
 namespace {
 
 [[noreturn]] void ThrowErrno(const char* what) {
   throw std::system_error(errno, std::generic_category(), what);
 }
 
-[[noreturn]] void Die(const char* what) {
-  const char* reason = strerror(errno);
-  for (const char* text : {"pty_program child: ", what, ": ", reason, "\n"}) {
-    [[maybe_unused]] auto written = write(STDERR_FILENO, text, strlen(text));
-  }
-  _exit(127);
-}
+[[noreturn]] void Die(const char* what) { DieInChild("pty_program", what); }
 
 // argv and envp made before fork, so that the child only calls what is safe after it.
 struct ExecPlan {
@@ -60,35 +58,10 @@ ExecPlan MakeExecPlan(const Launch& launch) {
 }
 
 [[noreturn]] void BecomeProgram(const ExecPlan& plan) {
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int signal_number :
-       {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH}) {
-    signal(signal_number, SIG_DFL);
-  }
+  ResetSignalsAsAShellDoes();
   if (chdir(plan.directory.c_str()) < 0) Die("chdir");
   execvpe(plan.argv[0], plan.argv.data(), plan.envp.data());
   Die(plan.argv[0]);
-}
-
-void AppendUtf8(std::string& text, std::uint32_t code) {
-  auto tail = [&](int shift) { text += static_cast<char>(0x80 | ((code >> shift) & 0x3F)); };
-  if (code < 0x80) {
-    text += static_cast<char>(code);
-  } else if (code < 0x800) {
-    text += static_cast<char>(0xC0 | (code >> 6));
-    tail(0);
-  } else if (code < 0x10000) {
-    text += static_cast<char>(0xE0 | (code >> 12));
-    tail(6);
-    tail(0);
-  } else {
-    text += static_cast<char>(0xF0 | (code >> 18));
-    tail(12);
-    tail(6);
-    tail(0);
-  }
 }
 
 }  // namespace
@@ -103,26 +76,12 @@ struct ScreenCallbacks {
   static void Output(const char* bytes, std::size_t length, void* user) {
     static_cast<PtyProgram*>(user)->outgoing_.append(bytes, length);
   }
-  static constexpr VTermScreenCallbacks kScreen = {
-      .damage = nullptr,
-      .moverect = nullptr,
-      .movecursor = nullptr,
-      .settermprop = SetTermProp,
-      .bell = nullptr,
-      .resize = nullptr,
-      .sb_pushline = nullptr,
-      .sb_popline = nullptr,
-  };
+  static constexpr VTermScreenCallbacks kScreen = PropertiesOnly(SetTermProp);
 };
 
 PtyProgram::PtyProgram(const Launch& launch) : rows_(launch.rows), columns_(launch.columns) {
   vterm_ = vterm_new(rows_, columns_);
-  vterm_set_utf8(vterm_, 1);
-  vterm_output_set_callback(vterm_, ScreenCallbacks::Output, this);
-  screen_ = vterm_obtain_screen(vterm_);
-  vterm_screen_enable_altscreen(screen_, 1);
-  vterm_screen_set_callbacks(screen_, &ScreenCallbacks::kScreen, this);
-  vterm_screen_reset(screen_, 1);
+  screen_ = OpenScreen(vterm_, ScreenCallbacks::Output, ScreenCallbacks::kScreen, this);
 
   const ExecPlan plan = MakeExecPlan(launch);
   winsize size{};

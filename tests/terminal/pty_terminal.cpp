@@ -21,6 +21,10 @@
 #include <system_error>
 #include <utility>
 
+#include "platform/console/utf8.h"
+#include "tests/terminal/pty_child.h"
+#include "tests/terminal/vterm_screen.h"
+
 namespace {
 
 struct KeySequence {
@@ -64,13 +68,7 @@ int PaletteIndex(const VTermColor& color, bool foreground) {
   return kDirectColor;
 }
 
-[[noreturn]] void Die(const char* what) {
-  const char* reason = strerror(errno);
-  for (const char* text : {"pty_terminal child: ", what, ": ", reason, "\n"}) {
-    [[maybe_unused]] auto written = write(STDERR_FILENO, text, strlen(text));
-  }
-  _exit(127);
-}
+[[noreturn]] void Die(const char* what) { DieInChild("pty_terminal", what); }
 
 // In the child: the pty's slave becomes the controlling terminal and standard streams, the
 // signals are as a shell leaves them for a program it starts, then the program runs.
@@ -81,13 +79,7 @@ int PaletteIndex(const VTermColor& color, bool foreground) {
     if (dup2(slave, stream) < 0) Die("dup2");
   }
   if (slave > STDERR_FILENO) close(slave);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
-  for (int signal_number :
-       {SIGINT, SIGQUIT, SIGTERM, SIGHUP, SIGPIPE, SIGTSTP, SIGTTIN, SIGTTOU, SIGCHLD, SIGWINCH}) {
-    signal(signal_number, SIG_DFL);
-  }
+  ResetSignalsAsAShellDoes();
   if (chdir(plan.directory.c_str()) < 0) Die("chdir");
   if (plan.user) {
     if (setgroups(0, nullptr) < 0) Die("setgroups");
@@ -144,16 +136,7 @@ struct VtermCallbacks {
     }
   }
 
-  static constexpr VTermScreenCallbacks kScreen = {
-      .damage = nullptr,
-      .moverect = nullptr,
-      .movecursor = nullptr,
-      .settermprop = SetTermProp,
-      .bell = nullptr,
-      .resize = nullptr,
-      .sb_pushline = nullptr,
-      .sb_popline = nullptr,
-  };
+  static constexpr VTermScreenCallbacks kScreen = PropertiesOnly(SetTermProp);
 };
 
 ExecPlan MakeExecPlan(const ProgramRun& run) {
@@ -208,35 +191,14 @@ std::string DescribeModes(const termios& modes) {
 
 std::string Utf8(char32_t character) {
   std::string bytes;
-  const auto code = static_cast<std::uint32_t>(character);
-  auto tail = [&](int shift) { bytes += static_cast<char>(0x80 | ((code >> shift) & 0x3F)); };
-  if (code < 0x80) {
-    bytes += static_cast<char>(code);
-  } else if (code < 0x800) {
-    bytes += static_cast<char>(0xC0 | (code >> 6));
-    tail(0);
-  } else if (code < 0x10000) {
-    bytes += static_cast<char>(0xE0 | (code >> 12));
-    tail(6);
-    tail(0);
-  } else {
-    bytes += static_cast<char>(0xF0 | (code >> 18));
-    tail(12);
-    tail(6);
-    tail(0);
-  }
+  AppendUtf8(bytes, character);
   return bytes;
 }
 
 PtyTerminal::PtyTerminal(const ProgramRun& run) : columns_(run.columns), rows_(run.rows) {
   vterm_ = vterm_new(rows_, columns_);
-  vterm_set_utf8(vterm_, 1);
-  vterm_output_set_callback(vterm_, VtermCallbacks::Output, this);
   vterm_state_set_bold_highbright(vterm_obtain_state(vterm_), 0);
-  screen_ = vterm_obtain_screen(vterm_);
-  vterm_screen_enable_altscreen(screen_, 1);
-  vterm_screen_set_callbacks(screen_, &VtermCallbacks::kScreen, this);
-  vterm_screen_reset(screen_, 1);
+  screen_ = OpenScreen(vterm_, VtermCallbacks::Output, VtermCallbacks::kScreen, this);
   Start(run);
 }
 

@@ -1,0 +1,32 @@
+// The libvterm screen on which the terminal tests and the benchmark show what the program
+// writes: UTF-8, with the alternate screen, read cell by cell when asked.
+#pragma once
+
+#include <vterm.h>
+
+// Callbacks that hear only the terminal's properties (cursor, alternate screen); no damage is
+// tracked, as the cells are read when a check wants them.
+constexpr VTermScreenCallbacks PropertiesOnly(int (*settermprop)(VTermProp, VTermValue*, void*)) {
+  return {
+      .damage = nullptr,
+      .moverect = nullptr,
+      .movecursor = nullptr,
+      .settermprop = settermprop,
+      .bell = nullptr,
+      .resize = nullptr,
+      .sb_pushline = nullptr,
+      .sb_popline = nullptr,
+  };
+}
+
+// The terminal's answers go to `output`; `callbacks` must outlive the screen.
+inline VTermScreen* OpenScreen(VTerm* vterm, VTermOutputCallback* output,
+                               const VTermScreenCallbacks& callbacks, void* user) {
+  vterm_set_utf8(vterm, 1);
+  vterm_output_set_callback(vterm, output, user);
+  VTermScreen* screen = vterm_obtain_screen(vterm);
+  vterm_screen_enable_altscreen(screen, 1);
+  vterm_screen_set_callbacks(screen, &callbacks, user);
+  vterm_screen_reset(screen, 1);
+  return screen;
+}
