@@ -24,6 +24,16 @@
 
 namespace {
 
+// A wait status that is not the exit expected says what it was instead.
+testing::AssertionResult ExitedWith(int status, int code) {
+  if (WIFEXITED(status) && WEXITSTATUS(status) == code) return testing::AssertionSuccess();
+  testing::AssertionResult failure = testing::AssertionFailure()
+                                     << "not an exit with " << code << ": ";
+  if (WIFEXITED(status)) return failure << "exited with " << WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) return failure << "killed by signal " << WTERMSIG(status);
+  return failure << "wait status " << status;
+}
+
 constexpr std::string_view kEnterAlternate = "\x1b[?1049h";
 constexpr std::string_view kLeaveAlternate = "\x1b[?1049l";
 constexpr std::string_view kPasteModeOn = "\x1b[?2004h";
@@ -171,8 +181,7 @@ TEST(TerminalBackend, FinishRestoresTheModesAndWritesColouredWords) {
   });
   ASSERT_TRUE(child.Started());
   const int status = child.Finish();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 7);
+  EXPECT_TRUE(ExitedWith(status, 7));
   const std::string& output = child.Output();
   const auto entered = output.find(kEnterAlternate);
   const auto left = output.find(kLeaveAlternate);
@@ -215,8 +224,7 @@ TEST(TerminalBackend, KeysArriveWithCtrlSCtrlQAndCtrlBackslashAsKeysAndCtrlCAsAB
   ASSERT_TRUE(child.ReadUntil("second"));
   child.Type("\x03");
   const int status = child.Finish();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(ExitedWith(status, 0));
   // No Finish ran: the session's destructor gave the terminal back.
   EXPECT_NE(child.Output().find(kLeaveAlternate), std::string::npos);
   EXPECT_TRUE(child.ModesAsBefore());
@@ -249,8 +257,7 @@ TEST(TerminalBackend, BurstsInOneWriteDecodeAsIfTypedSlowly) {
   for (int i = 0; i < kLongBurst; ++i) long_burst += "\x1b[M !!\x1b[1;5C";
   child.Type(long_burst + "b");
   const int status = child.Finish();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(ExitedWith(status, 0));
 }
 
 TEST(TerminalBackend, TooSmallShowsTheNoticeDropsKeysAndTheScreenComesBackWhenLargeEnough) {
@@ -281,8 +288,7 @@ TEST(TerminalBackend, TooSmallShowsTheNoticeDropsKeysAndTheScreenComesBackWhenLa
   EXPECT_LT(moved, child.Output().find("THE FORM", mark));
   child.Type("2");
   const int status = child.Finish();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(ExitedWith(status, 0));
   EXPECT_TRUE(child.ModesAsBefore());
 }
 
@@ -309,8 +315,7 @@ TEST(TerminalBackend, CtrlZGivesTheTerminalBackAndRedrawsTheWholeScreenAfter) {
   EXPECT_NE(child.Output().find(kPasteModeOn, paste_off), std::string::npos);
   child.Type("q");
   const int status = child.Finish();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(ExitedWith(status, 0));
   EXPECT_TRUE(child.ModesAsBefore());
 }
 
@@ -329,8 +334,7 @@ TEST(TerminalBackend, HangupEndsWithoutTouchingTheGoneTerminal) {
   ASSERT_TRUE(child.ReadUntil("FORM"));
   child.HangUp();
   const int status = child.Finish();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 129);
+  EXPECT_TRUE(ExitedWith(status, 129));
 }
 
 TEST(TerminalBackend, HangupSignalWithTheTerminalStillThereRestoresIt) {
@@ -339,8 +343,7 @@ TEST(TerminalBackend, HangupSignalWithTheTerminalStillThereRestoresIt) {
   ASSERT_TRUE(child.ReadUntil("FORM"));
   child.Signal(SIGHUP);
   const int status = child.Finish();
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 129);
+  EXPECT_TRUE(ExitedWith(status, 129));
   EXPECT_NE(child.Output().find(kLeaveAlternate), std::string::npos);
   EXPECT_TRUE(child.ModesAsBefore());
 }
@@ -375,8 +378,7 @@ TEST(TerminalBackend, WithoutATerminalSaysWhy) {
   }
   int status = 0;
   waitpid(pid, &status, 0);
-  ASSERT_TRUE(WIFEXITED(status));
-  EXPECT_EQ(WEXITSTATUS(status), 0);
+  EXPECT_TRUE(ExitedWith(status, 0));
 }
 
 }  // namespace
