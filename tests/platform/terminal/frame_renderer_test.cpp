@@ -40,6 +40,13 @@ Screen Form() {
   return screen;
 }
 
+// The form with its cursor hidden, so that no cursor motion follows a change.
+Screen HiddenCursorForm() {
+  Screen screen = Form();
+  screen.cursor_start = kHiddenCursorStart;
+  return screen;
+}
+
 struct TerminalBytes {
   const char* type;
   ColorDepth depth;
@@ -163,8 +170,7 @@ class XtermRendererTest : public testing::Test {
 };
 
 TEST_F(XtermRendererTest, CellsBetweenTwoChangesInThePensColoursAreWrittenAgainInsteadOfAMove) {
-  Screen screen = Form();
-  screen.cursor_start = kHiddenCursorStart;
+  Screen screen = HiddenCursorForm();
   EXPECT_EQ(Update(screen,
                    [](Screen& next) {
                      Put(next, 10, 5, "A", kIdle);
@@ -177,8 +183,7 @@ TEST_F(XtermRendererTest, FormInALargerTerminalIsDrawnAtItsPlace) {
   const Placement centred = {.left = 10, .top = 3, .columns = 100, .rows = 31};
   EXPECT_EQ(TypeInFirstField(centred), "\x1b[93m\x1b[41md");
   // The last row was erased from its first column, where the cursor stayed: the row is enough.
-  Screen screen = Form();
-  screen.cursor_start = kHiddenCursorStart;
+  Screen screen = HiddenCursorForm();
   EXPECT_EQ(Update(
                 screen, [](Screen& next) { Put(next, 1, 1, "Z", kIdle); }, centred),
             "\x1b[4dZ");
@@ -197,8 +202,7 @@ TEST_F(XtermRendererTest, WindowOfASmallerTerminalShowsOnlyItsPartFromTheTopLeft
                                .left = 0,
                                .top = 0};
   const Placement part = PlacementOf(window, {60, 20});
-  Screen screen = Form();
-  screen.cursor_start = kHiddenCursorStart;
+  Screen screen = HiddenCursorForm();
   struct Case {
     const char* name;
     int column, row;
@@ -221,8 +225,7 @@ TEST_F(XtermRendererTest, WindowOfASmallerTerminalShowsOnlyItsPartFromTheTopLeft
         Update(
             screen, [&](Screen& next) { Put(next, test.column, test.row, "Z", kIdle); }, part),
         test.bytes);
-    screen = Form();
-    screen.cursor_start = kHiddenCursorStart;
+    screen = HiddenCursorForm();
   }
   // The cursor stands where its cell is shown.
   EXPECT_EQ(TypeInFirstField(part), "\x1b[93m\x1b[41md");
@@ -243,8 +246,7 @@ TEST_F(XtermRendererTest, BottomRightCellNeverScrolls) {
     SCOPED_TRACE(test.name);
     caps_.xenl = test.xenl;
     if (!test.margins_switch) caps_.rmam = caps_.smam = "";
-    Screen screen = Form();
-    screen.cursor_start = kHiddenCursorStart;
+    Screen screen = HiddenCursorForm();
     EXPECT_EQ(Update(screen, [](Screen& next) { Put(next, 80, 25, "Z", kIdle); }), test.bytes);
   }
 }
@@ -252,8 +254,7 @@ TEST_F(XtermRendererTest, BottomRightCellNeverScrolls) {
 TEST_F(XtermRendererTest, CursorVisibilityAndShapeAreSentOnlyWhenTheyChange) {
   FrameRenderer renderer(caps_, ColorDepth::kSixteen, Utf8Glyphs());
   renderer.Forget({});
-  Screen screen = Form();
-  screen.cursor_start = kHiddenCursorStart;
+  Screen screen = HiddenCursorForm();
   std::string out;
   renderer.Render(screen, out);
   EXPECT_NE(out.find("\x1b[?25l"), std::string::npos);
