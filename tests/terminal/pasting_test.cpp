@@ -56,6 +56,30 @@ TEST_F(PastingTest, PasteEndingInEscLeavesNothingAndTheFormGoesOn) {
   EXPECT_FALSE(Exists(kSubmissionFileName));
 }
 
+// The tty's INTR and SUSP characters inside a paste are dropped like any control byte: they
+// neither break off the form nor stop it.
+class PastedSignalCharacterTest : public PastingTest,
+                                  public testing::WithParamInterface<const char*> {};
+
+TEST_P(PastedSignalCharacterTest, IsDroppedAndTheFormGoesOn) {
+  PtyTerminal vorn(Vorn());
+  ASSERT_TRUE(WaitForForm(vorn));
+  ASSERT_TRUE(vorn.PasteBracketed());
+  vorn.Paste(GetParam());
+  vorn.Send("e");
+  ASSERT_TRUE(vorn.WaitForText(6, "abcde"));
+  EXPECT_TRUE(vorn.running());
+  ASSERT_TRUE(RecordForm(vorn));
+  EXPECT_EQ(vorn.exit_status(), 0);
+  EXPECT_EQ(FieldText(DataFile(), Field::kStationName), "abcde");
+}
+
+INSTANTIATE_TEST_SUITE_P(Characters, PastedSignalCharacterTest,
+                         testing::Values("ab\x03" "cd", "ab\x1a" "cd"),
+                         [](const testing::TestParamInfo<const char*>& info) {
+                           return info.index == 0 ? "CtrlC" : "CtrlZ";
+                         });
+
 // A hundred kilobytes of lines, then F10 typed: the paste is taken without a stall, its lines
 // fill the fields, and the form is still there to be recorded by the key typed after it.
 TEST_F(PastingTest, LargePasteIsTakenWholeAndTheFormStays) {
