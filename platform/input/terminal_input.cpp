@@ -20,12 +20,24 @@ std::size_t TerminalInput::Feed(std::span<const std::uint8_t> bytes, Clock::time
   return taken;
 }
 
-bool TerminalInput::Decode(KeyQueue& keys, Clock::time_point now) {
+TypedSignal TerminalInput::SignalOfByte(std::uint8_t byte) const {
+  if (byte == signal_characters_.interrupt) return TypedSignal::kInterrupt;
+  if (byte == signal_characters_.suspend) return TypedSignal::kSuspend;
+  return TypedSignal::kNone;
+}
+
+TypedSignal TerminalInput::Decode(KeyQueue& keys, Clock::time_point now) {
   std::size_t start = 0;
-  bool saw_break = false;
+  TypedSignal typed_signal = TypedSignal::kNone;
   waiting_for_more_ = false;
   while (start < size_) {
     const std::span<const std::uint8_t> rest(bytes_.data() + start, size_ - start);
+    // As the line discipline would, the byte counts wherever it stands, whatever key it is.
+    if (mode_ == InputMode::kTyped) typed_signal = SignalOfByte(rest[0]);
+    if (typed_signal != TypedSignal::kNone) {
+      ++start;
+      break;
+    }
     // Only a start that fills the whole buffer cannot wait for more: it would never get it. One
     // at the end of a burst gets its rest once the keys before it have made room.
     const bool more_may_follow = !TimerRanOut(now) && rest.size() < kCapacity;
@@ -42,7 +54,7 @@ bool TerminalInput::Decode(KeyQueue& keys, Clock::time_point now) {
     if (result.outcome == DecodeOutcome::kKey) {
       if (!result.key.extended && result.key.code == kCtrlC && mode_ == InputMode::kTyped) {
         start += result.consumed;
-        saw_break = true;
+        typed_signal = TypedSignal::kBreak;
         break;
       }
       // A full queue keeps the key here until the program has taken some.
@@ -58,7 +70,7 @@ bool TerminalInput::Decode(KeyQueue& keys, Clock::time_point now) {
   start = std::min(start, size_);
   std::memmove(bytes_.data(), bytes_.data() + start, size_ - start);
   size_ -= start;
-  return saw_break;
+  return typed_signal;
 }
 
 KeySource TerminalInput::SourceOfNextKey() {

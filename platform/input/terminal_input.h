@@ -13,6 +13,21 @@
 #include "platform/console/key_queue.h"
 #include "platform/input/key_decoder.h"
 
+// The characters the terminal's user has set for SIGINT and SIGTSTP (stty intr, susp), which
+// reach the program as bytes so that a paste can hold them harmlessly; none when disabled.
+struct SignalCharacters {
+  std::optional<std::uint8_t> interrupt;
+  std::optional<std::uint8_t> suspend;
+};
+
+// What a typed byte asks for besides keys.
+enum class TypedSignal : std::uint8_t {
+  kNone,
+  kBreak,      // the PC's Ctrl-C (an ordinary 3) that is not the interrupt character
+  kInterrupt,  // the interrupt character: what SIGINT does
+  kSuspend,    // the suspend character: what SIGTSTP does
+};
+
 class TerminalInput {
  public:
   using Clock = std::chrono::steady_clock;
@@ -20,16 +35,18 @@ class TerminalInput {
   static constexpr std::size_t kCapacity = 2 * kLongestUndecided;
   static constexpr std::chrono::milliseconds kDefaultEscDelay{50};
 
-  TerminalInput(KeyMap map, std::chrono::milliseconds esc_delay)
-      : map_(std::move(map)), esc_delay_(esc_delay) {}
+  TerminalInput(KeyMap map, std::chrono::milliseconds esc_delay,
+                SignalCharacters signal_characters = {})
+      : map_(std::move(map)), esc_delay_(esc_delay), signal_characters_(signal_characters) {}
 
   std::size_t Room() const { return kCapacity - size_; }
   // Takes as many of `bytes` as there is room for and returns how many.
   std::size_t Feed(std::span<const std::uint8_t> bytes, Clock::time_point now);
 
-  // Moves every whole key into `keys`, pasted ones marked so. Returns true at a typed Ctrl-C (an
-  // ordinary 3), which is a break, not a key; the bytes after it are left alone.
-  bool Decode(KeyQueue& keys, Clock::time_point now);
+  // Moves every whole key into `keys`, pasted ones marked so. Stops at a typed signal
+  // character or Ctrl-C, which is no key, and says which; the bytes after it are left alone.
+  // Inside a paste those bytes are dropped like every other control byte.
+  TypedSignal Decode(KeyQueue& keys, Clock::time_point now);
 
   // How long until the held bytes must be decided without more to come; none when no bytes wait
   // for the timer.
@@ -47,9 +64,11 @@ class TerminalInput {
  private:
   bool TimerRanOut(Clock::time_point now) const { return now - last_byte_ >= esc_delay_; }
   KeySource SourceOfNextKey();
+  TypedSignal SignalOfByte(std::uint8_t byte) const;
 
   KeyMap map_;
   std::chrono::milliseconds esc_delay_;
+  SignalCharacters signal_characters_;
   std::array<std::uint8_t, kCapacity> bytes_{};
   std::size_t size_ = 0;
   bool waiting_for_more_ = false;  // the held bytes begin a longer sequence

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -39,7 +40,7 @@ class TerminalBackend final : public Backend {
       : session_(std::move(session)),
         texts_(texts),
         depth_(session_->Depth()),
-        input_(TerminalKeyMap(), EscDelayFrom(std::getenv("ESCDELAY"))),
+        input_(TerminalKeyMap(), EscDelayFrom(std::getenv("ESCDELAY")), session_->TypedSignals()),
         renderer_(session_->Caps(), depth_, LocaleGlyphs()) {}
 
   void Show(const Screen& screen) override;
@@ -181,7 +182,18 @@ InputEvent TerminalBackend::PollKeys(KeyQueue& keys) {
   // while the window is too small for it, are dropped; only Ctrl-C counts.
   KeyQueue unseen;
   KeyQueue& decoded = notice_on_screen_ || !WindowUsable(size_) ? unseen : keys;
-  if (input_.Decode(decoded, TerminalInput::Clock::now())) return InputEvent::kBreak;
+  switch (input_.Decode(decoded, TerminalInput::Clock::now())) {
+    case TypedSignal::kNone:
+      return InputEvent::kNone;
+    case TypedSignal::kBreak:
+      return InputEvent::kBreak;
+    case TypedSignal::kInterrupt:
+      SignalOwnJob(SIGINT);
+      return HandleSignals();
+    case TypedSignal::kSuspend:
+      SignalOwnJob(SIGTSTP);
+      return HandleSignals();
+  }
   return InputEvent::kNone;
 }
 

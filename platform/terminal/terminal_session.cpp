@@ -143,13 +143,12 @@ void TerminalSession::TakeOver() {
 }
 
 // Keys arrive byte by byte, unechoed, with Ctrl+S, Ctrl+Q, Ctrl+V and Ctrl+\ as keys and CR
-// as itself; Ctrl-C and Ctrl-Z stay signals.
+// as itself. Ctrl-C and Ctrl-Z come as bytes too, and the program raises their signals itself,
+// so that a paste holding them is only text.
 void TerminalSession::SetProgramModes() {
   termios modes = saved_modes_;
   modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
-  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN);
-  modes.c_lflag |= ISIG;
-  modes.c_cc[VQUIT] = _POSIX_VDISABLE;
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN | ISIG);
   // Eight clean bits, for UTF-8 and the terminal's meta form of Alt.
   modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
   modes.c_cc[VMIN] = 1;
@@ -187,6 +186,14 @@ TerminalSize TerminalSession::Size() const {
     return {size.ws_col, size.ws_row};
   }
   return {0, 0};
+}
+
+SignalCharacters TerminalSession::TypedSignals() const {
+  auto character = [](cc_t value) -> std::optional<std::uint8_t> {
+    if (value == _POSIX_VDISABLE) return std::nullopt;
+    return static_cast<std::uint8_t>(value);
+  };
+  return {character(saved_modes_.c_cc[VINTR]), character(saved_modes_.c_cc[VSUSP])};
 }
 
 void TerminalSession::Suspend() {

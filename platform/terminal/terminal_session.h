@@ -8,6 +8,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/input/terminal_input.h"
 #include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/terminal_colors.h"
 #include "platform/terminal/terminal_output.h"
@@ -63,6 +64,8 @@ class TerminalSession {
 
   // The size the kernel knows.
   TerminalSize Size() const;
+  // The user's INTR and SUSP characters, which the program reads as bytes while it runs.
+  SignalCharacters TypedSignals() const;
 
   // Ctrl-Z: gives the terminal back, stops, and takes it again once continued.
   void Suspend();

@@ -200,6 +200,8 @@ void DrainWakeUps() {
   }
 }
 
+void SignalOwnJob(int signal_number) { kill(0, signal_number); }
+
 void StopUntilContinued() {
   struct sigaction ours {};
   struct sigaction default_action {};

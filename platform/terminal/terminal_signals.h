@@ -29,6 +29,10 @@ bool EndingSignalNoted();
 int WakeUpFd();
 void DrainWakeUps();
 
+// Sends the signal to the whole job, as the terminal's line discipline does for the INTR and
+// SUSP characters; this process notes it as it notes one sent from outside.
+void SignalOwnJob(int signal_number);
+
 // Stops the process as the default SIGTSTP would, and returns once it is continued.
 void StopUntilContinued();
 

@@ -20,7 +20,7 @@ class TerminalInputTest : public testing::Test {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     ASSERT_EQ(input_.Feed(std::span(data, bytes.size()), At(at_ms)), bytes.size());
   }
-  bool DecodeAt(int at_ms) { return input_.Decode(keys_, At(at_ms)); }
+  TypedSignal DecodeAt(int at_ms) { return input_.Decode(keys_, At(at_ms)); }
   static Clock::time_point At(int ms) { return Clock::time_point{} + milliseconds{ms}; }
 
   std::vector<int> TakeKeys() {
@@ -35,7 +35,7 @@ class TerminalInputTest : public testing::Test {
 
 TEST_F(TerminalInputTest, KeysOfOneReadAllArrive) {
   FeedAt("x\x1b[Ay\r", 1000);
-  EXPECT_FALSE(DecodeAt(1000));
+  EXPECT_EQ(DecodeAt(1000), TypedSignal::kNone);
   EXPECT_EQ(TakeKeys(), (std::vector<int>{'x', 0, 72, 'y', 13}));
   EXPECT_EQ(input_.Held(), 0u);
   EXPECT_EQ(input_.TimeToDecide(At(1000)), std::nullopt);
@@ -80,9 +80,47 @@ TEST_F(TerminalInputTest, CtrlCIsABreakNotAKey) {
       "ab\x03"
       "cd",
       1000);
-  EXPECT_TRUE(DecodeAt(1000));
+  EXPECT_EQ(DecodeAt(1000), TypedSignal::kBreak);
   EXPECT_EQ(TakeKeys(), (std::vector<int>{'a', 'b'}));
   EXPECT_EQ(input_.Held(), 2u);
+}
+
+// The user's own characters (stty intr ^K susp ^Y here) stop the keys where they stand; Ctrl-C
+// is still the PC's break, and a character the user disabled is an ordinary key again.
+TEST(TerminalInputSignalsTest, TypedSignalCharactersStopTheKeysAndSayWhich) {
+  struct Case {
+    const char* bytes;
+    SignalCharacters characters;
+    TypedSignal expected;
+    std::vector<int> keys;
+    std::size_t held_after;
+  };
+  const SignalCharacters kUsers{.interrupt = 0x0b, .suspend = 0x19};
+  const Case cases[] = {
+      {"ab\x0b" "cd", kUsers, TypedSignal::kInterrupt, {'a', 'b'}, 2},
+      {"ab\x19" "cd", kUsers, TypedSignal::kSuspend, {'a', 'b'}, 2},
+      {"ab\x03" "cd", kUsers, TypedSignal::kBreak, {'a', 'b'}, 2},
+      {"ab\x03" "cd", {.interrupt = 3, .suspend = 26}, TypedSignal::kInterrupt, {'a', 'b'}, 2},
+      {"\x1a" "cd", {.interrupt = 3, .suspend = 26}, TypedSignal::kSuspend, {}, 2},
+      {"a\x1a" "b", {}, TypedSignal::kNone, {'a', 26, 'b'}, 0},
+      {"a\x1c" "b", {.interrupt = 3, .suspend = 26}, TypedSignal::kNone, {'a', 28, 'b'}, 0},
+      // Inside a paste they are dropped like every other control byte.
+      {"\x1b[200~a\x03\x1a" "b\x1b[201~c", {.interrupt = 3, .suspend = 26}, TypedSignal::kNone,
+       {'a', 'b', 'c'}, 0},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(test.bytes)));
+    TerminalInput input(KeyMap::Build({}), milliseconds{50}, test.characters);
+    const std::string_view bytes = test.bytes;
+    input.Feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
+               Clock::time_point{});
+    KeyQueue keys;
+    EXPECT_EQ(input.Decode(keys, Clock::time_point{}), test.expected);
+    std::vector<int> taken;
+    while (!keys.Empty()) taken.push_back(keys.Pop());
+    EXPECT_EQ(taken, test.keys);
+    EXPECT_EQ(input.Held(), test.held_after);
+  }
 }
 
 TEST_F(TerminalInputTest, FullQueueKeepsTheKeyUntilThereIsRoom) {
@@ -118,7 +156,7 @@ TEST_F(TerminalInputTest, BurstLongerThanTheBufferDecodesAsIfWhole) {
   auto rest = std::span(reinterpret_cast<const std::uint8_t*>(burst.data()), burst.size());
   while (!rest.empty() || input_.Held() > 0) {
     rest = rest.subspan(input_.Feed(rest, At(1000)));
-    EXPECT_FALSE(DecodeAt(1000));
+    EXPECT_EQ(DecodeAt(1000), TypedSignal::kNone);
     for (const int key : TakeKeys()) keys.push_back(key);
   }
   std::vector<int> expected = {'a'};
@@ -128,7 +166,7 @@ TEST_F(TerminalInputTest, BurstLongerThanTheBufferDecodesAsIfWhole) {
 
 TEST_F(TerminalInputTest, PastedKeysSayWhereTheyCameFromAndCtrlCInAPasteIsNoBreak) {
   FeedAt("x\x1b[200~a\x03\x1b\r\x1b[201~\x1b[200~b\x1b[201~\x1b", 1000);
-  EXPECT_FALSE(DecodeAt(1000));
+  EXPECT_EQ(DecodeAt(1000), TypedSignal::kNone);
   EXPECT_FALSE(input_.Pasting());
   DecodeAt(1100);
   std::vector<std::pair<int, KeySource>> keys;
