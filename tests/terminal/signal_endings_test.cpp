@@ -123,6 +123,27 @@ TEST_F(SignalEndingsTest, SuspendedJobKilledFromTheShellEnds) {
   if (!ended()) kill(job, SIGKILL);  // nothing outlives the test; the shell goes with `shell`
 }
 
+// The characters the user set with stty count, not fixed bytes: ^K breaks off, and Ctrl-Z, with
+// no suspend character set, is an ordinary key that leaves the form running.
+TEST_F(SignalEndingsTest, UsersOwnInterruptAndSuspendCharactersCount) {
+  PtyTerminal vorn(VornUnder("stty intr ^K susp undef"));
+  ASSERT_TRUE(WaitForForm(vorn));
+  vorn.Send("a\x1a" "b");
+  ASSERT_TRUE(vorn.WaitForText(6, "ab"));
+  EXPECT_TRUE(vorn.running());
+  vorn.Send("\x0b");
+  ASSERT_TRUE(vorn.WaitForExit(kDeadline));
+
+  EXPECT_EQ(vorn.exit_status(), 255);
+  EXPECT_NE(RowMatching(vorn, "\\^C"), "") << vorn.Dump();
+  // The modes stty set, as the shell gets them back: signals on, the user's characters.
+  const termios modes = vorn.ModesNow();
+  EXPECT_NE(modes.c_lflag & ISIG, 0u);
+  EXPECT_EQ(modes.c_cc[VINTR], 0x0b);
+  EXPECT_EQ(modes.c_cc[VSUSP], _POSIX_VDISABLE);
+  EXPECT_FALSE(Exists(kSubmissionFileName));
+}
+
 // The terminal works, but the program runs out of file descriptors setting it up.
 TEST_F(SignalEndingsTest, TooFewFileDescriptorsAreReportedAsSuch) {
   PtyTerminal vorn(VornUnder("ulimit -n 7"));
