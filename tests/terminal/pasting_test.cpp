@@ -75,7 +75,7 @@ TEST_P(PastedSignalCharacterTest, IsDroppedAndTheFormGoesOn) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Characters, PastedSignalCharacterTest,
-                         testing::Values("ab\x03" "cd", "ab\x1a" "cd"),
+                         testing::Values("ab\003cd", "ab\032cd"),
                          [](const testing::TestParamInfo<const char*>& info) {
                            return info.index == 0 ? "CtrlC" : "CtrlZ";
                          });

@@ -128,7 +128,7 @@ TEST_F(SignalEndingsTest, SuspendedJobKilledFromTheShellEnds) {
 TEST_F(SignalEndingsTest, UsersOwnInterruptAndSuspendCharactersCount) {
   PtyTerminal vorn(VornUnder("stty intr ^K susp undef"));
   ASSERT_TRUE(WaitForForm(vorn));
-  vorn.Send("a\x1a" "b");
+  vorn.Send("a\032b");
   ASSERT_TRUE(vorn.WaitForText(6, "ab"));
   EXPECT_TRUE(vorn.running());
   vorn.Send("\x0b");

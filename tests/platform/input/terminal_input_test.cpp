@@ -95,18 +95,22 @@ TEST(TerminalInputSignalsTest, TypedSignalCharactersStopTheKeysAndSayWhich) {
     std::vector<int> keys;
     std::size_t held_after;
   };
+  // Octal escapes end after three digits, so that letters can follow them.
   const SignalCharacters kUsers{.interrupt = 0x0b, .suspend = 0x19};
   const Case cases[] = {
-      {"ab\x0b" "cd", kUsers, TypedSignal::kInterrupt, {'a', 'b'}, 2},
-      {"ab\x19" "cd", kUsers, TypedSignal::kSuspend, {'a', 'b'}, 2},
-      {"ab\x03" "cd", kUsers, TypedSignal::kBreak, {'a', 'b'}, 2},
-      {"ab\x03" "cd", {.interrupt = 3, .suspend = 26}, TypedSignal::kInterrupt, {'a', 'b'}, 2},
-      {"\x1a" "cd", {.interrupt = 3, .suspend = 26}, TypedSignal::kSuspend, {}, 2},
-      {"a\x1a" "b", {}, TypedSignal::kNone, {'a', 26, 'b'}, 0},
-      {"a\x1c" "b", {.interrupt = 3, .suspend = 26}, TypedSignal::kNone, {'a', 28, 'b'}, 0},
+      {"ab\013cd", kUsers, TypedSignal::kInterrupt, {'a', 'b'}, 2},
+      {"ab\031cd", kUsers, TypedSignal::kSuspend, {'a', 'b'}, 2},
+      {"ab\003cd", kUsers, TypedSignal::kBreak, {'a', 'b'}, 2},
+      {"ab\003cd", {.interrupt = 3, .suspend = 26}, TypedSignal::kInterrupt, {'a', 'b'}, 2},
+      {"\032cd", {.interrupt = 3, .suspend = 26}, TypedSignal::kSuspend, {}, 2},
+      {"a\032b", {}, TypedSignal::kNone, {'a', 26, 'b'}, 0},
+      {"a\034b", {.interrupt = 3, .suspend = 26}, TypedSignal::kNone, {'a', 28, 'b'}, 0},
       // Inside a paste they are dropped like every other control byte.
-      {"\x1b[200~a\x03\x1a" "b\x1b[201~c", {.interrupt = 3, .suspend = 26}, TypedSignal::kNone,
-       {'a', 'b', 'c'}, 0},
+      {"\033[200~a\003\032b\033[201~c",
+       {.interrupt = 3, .suspend = 26},
+       TypedSignal::kNone,
+       {'a', 'b', 'c'},
+       0},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(test.bytes)));
