@@ -4,8 +4,10 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
+#include <csignal>
 
 #include "platform/terminal/terminal_signals.h"
 
@@ -33,12 +35,28 @@ void TerminalOutput::Flush() {
 bool TerminalOutput::Drain() {
   while (Pending()) {
     if (EndingSignalNoted()) return false;
-    std::array<pollfd, 2> waited = {pollfd{fd_, POLLOUT, 0}, pollfd{WakeUpFd(), POLLIN, 0}};
-    if (poll(waited.data(), WakeUpFd() >= 0 ? 2 : 1, -1) < 0 && errno != EINTR) return false;
+    // poll passes over a descriptor that is negative (none).
+    std::array<pollfd, 3> waited = {pollfd{fd_, POLLOUT, 0}, pollfd{WakeUpFd(), POLLIN, 0},
+                                    pollfd{interrupt_ ? input_fd_ : -1, POLLIN, 0}};
+    if (poll(waited.data(), waited.size(), -1) < 0 && errno != EINTR) return false;
+    if (waited[2].revents != 0) ReadKeysWhileDraining();
     if (waited[1].revents != 0) DrainWakeUps();
     if (waited[0].revents != 0) Flush();
   }
   return true;
+}
+
+void TerminalOutput::ReadKeysWhileDraining() {
+  std::array<std::uint8_t, 256> keys;
+  ssize_t got = 0;
+  while ((got = read(input_fd_, keys.data(), keys.size())) > 0 || (got < 0 && errno == EINTR)) {
+    if (got > 0 && std::find(keys.begin(), keys.begin() + got, *interrupt_) != keys.begin() + got) {
+      SignalOwnJob(SIGINT);
+      return;
+    }
+  }
+  // A terminal that hung up sends no more keys; its output fails and so ends the wait.
+  if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) input_fd_ = -1;
 }
 
 void TerminalOutput::Discard() {

@@ -3,6 +3,8 @@
 // keeps the program from its keys and signals.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,12 +23,23 @@ class TerminalOutput {
   // Waits until the queue is written, or until a signal that ends the program arrives; false
   // when it gave up.
   bool Drain();
+  // The terminal sends its interrupt character as a byte, so Drain reads the keys from
+  // `input_fd` while it waits and raises SIGINT at that character, as the terminal would have.
+  // The other keys are given up: the program is leaving, or stopping.
+  void WatchForInterrupt(int input_fd, std::optional<std::uint8_t> interrupt) {
+    input_fd_ = input_fd;
+    interrupt_ = interrupt;
+  }
   // Gives up on everything not yet read, including what the tty holds.
   void Discard();
   // Gives up on what the tty has not taken yet.
   void DropUnsent() { pending_.clear(); }
 
  private:
+  void ReadKeysWhileDraining();
+
   int fd_;
   std::string pending_;
+  int input_fd_ = -1;
+  std::optional<std::uint8_t> interrupt_;
 };

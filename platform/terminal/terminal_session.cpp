@@ -102,6 +102,7 @@ bool TerminalSession::OpenInput(std::string& error) {
     return false;
   }
   output_.emplace(tty_.Get());
+  output_->WatchForInterrupt(input_.Get(), TypedSignals().interrupt);
   return true;
 }
 

@@ -48,4 +48,24 @@ INSTANTIATE_TEST_SUITE_P(Signals, StalledTerminalTest,
                                          Stop{"Sigint", SIGINT, 255}),
                          [](const testing::TestParamInfo<Stop>& info) { return info.param.name; });
 
+// Leaving the closing message, the program waits for the terminal to take its last screen; a
+// Ctrl-C typed meanwhile still ends that wait.
+class StalledLeavingTest : public VornTest {};
+
+TEST_F(StalledLeavingTest, TypedCtrlCEndsTheWaitForTheLastScreen) {
+  PtyTerminal vorn(Vorn());
+  ASSERT_TRUE(WaitForForm(vorn));
+  vorn.Press(Key::kF10);
+  ASSERT_TRUE(WaitForClosingMessage(vorn));
+  FillTheTerminal(vorn);
+  ASSERT_GE(vorn.UnreadBytes(), 4095) << "the terminal never filled up";
+  vorn.Press(Key::kEnter);
+  ASSERT_FALSE(vorn.WaitForExitUnread(300ms)) << "the terminal took everything after all";
+
+  vorn.Press(Key::kCtrlC);
+  ASSERT_TRUE(vorn.WaitForExitUnread(3s));
+  EXPECT_EQ(DescribeModes(vorn.ModesNow()), DescribeModes(vorn.modes_before_start()));
+  EXPECT_TRUE(Exists(kSubmissionFileName));
+}
+
 }  // namespace
