@@ -34,6 +34,21 @@ struct Ending {
   bool touch_terminal = true;  // false once the terminal has hung up
 };
 
+// How a signal to end the program ends it, whichever wait it cuts short: Ctrl-Break says "^C".
+inline Ending SignalEnding(InputEvent event) {
+  switch (event) {
+    case InputEvent::kBreak:
+      return {.exit_code = 255, .words = "^C\n"};
+    case InputEvent::kTerminate:
+      return {.exit_code = 143, .words = {}};
+    case InputEvent::kHangup:
+      return {.exit_code = 129, .words = {}, .touch_terminal = false};
+    case InputEvent::kNone:
+      break;
+  }
+  return {};
+}
+
 class Backend {
  public:
   virtual ~Backend() = default;
@@ -47,6 +62,7 @@ class Backend {
   virtual TimeOfDay Now() = 0;
   virtual bool IsMonochrome() = 0;
   virtual void Bell() = 0;
-  // Restores the device and writes the ending's words. The console exits afterwards.
-  virtual void Finish(const Ending& ending, const Screen& screen) = 0;
+  // Restores the device and writes the ending's words, or a signal's when one cut the ending
+  // short; returns the exit code of the ending it wrote. The console exits with it.
+  virtual int Finish(const Ending& ending, const Screen& screen) = 0;
 };

@@ -75,22 +75,22 @@ void WriteFinalLine(const String255& text) {
 // Ctrl-Break: "^C" and a line end at the cursor, exit code 255.
 [[noreturn]] void BreakProgram() {
   WriteFinalLine(String255::FromBytes("^C"));
-  EndProgram({.exit_code = 255, .words = "^C\n"});
+  EndProgram(SignalEnding(InputEvent::kBreak));
 }
 
 // Acts on what the device reported besides keys. Only the key wait gets here, so a break
 // never cuts a file write short.
 void Poll() {
   if (Console.backend == nullptr) return;
-  switch (Console.backend->PollKeys(Console.keys)) {
+  const InputEvent event = Console.backend->PollKeys(Console.keys);
+  switch (event) {
     case InputEvent::kNone:
       break;
     case InputEvent::kBreak:
       BreakProgram();
     case InputEvent::kTerminate:
-      EndProgram({.exit_code = 143, .words = {}});
     case InputEvent::kHangup:
-      EndProgram({.exit_code = 129, .words = {}, .touch_terminal = false});
+      EndProgram(SignalEnding(event));
   }
 }
 
@@ -142,8 +142,8 @@ void SetBackground(int color) {
 }
 
 void EndProgram(const Ending& ending) {
-  if (Console.backend != nullptr) Console.backend->Finish(ending, Console.screen);
-  std::exit(ending.exit_code);
+  std::exit(Console.backend != nullptr ? Console.backend->Finish(ending, Console.screen)
+                                       : ending.exit_code);
 }
 
 bool KeyAvailable() {

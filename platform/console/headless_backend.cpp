@@ -41,7 +41,7 @@ void HeadlessBackend::WaitForInput(std::optional<std::chrono::milliseconds> time
   if (script_.empty()) throw ScriptExhausted();
 }
 
-void HeadlessBackend::Finish(const Ending& ending, const Screen& screen) {
+int HeadlessBackend::Finish(const Ending& ending, const Screen& screen) {
   last_shown_ = screen;
   throw ProgramEnded{ending};
 }

@@ -61,7 +61,7 @@ class HeadlessBackend final : public Backend {
   TimeOfDay Now() override { return now_; }
   bool IsMonochrome() override { return monochrome_; }
   void Bell() override { ++bell_count_; }
-  [[noreturn]] void Finish(const Ending& ending, const Screen& screen) override;
+  [[noreturn]] int Finish(const Ending& ending, const Screen& screen) override;
 
  private:
   struct Scripted {

@@ -51,7 +51,7 @@ class TerminalBackend final : public Backend {
   void Bell() override {
     if (session_) session_->Output().Send(renderer_.caps().bel);
   }
-  void Finish(const Ending& ending, const Screen& screen) override;
+  int Finish(const Ending& ending, const Screen& screen) override;
 
  private:
   void Relayout();
@@ -226,7 +226,8 @@ TimeOfDay TerminalBackend::Now() {
           static_cast<std::uint16_t>(now.tv_nsec / 10'000'000)};
 }
 
-void TerminalBackend::Finish(const Ending& ending, const Screen& screen) {
+int TerminalBackend::Finish(const Ending& asked, const Screen& screen) {
+  Ending ending = asked;
   if (session_) {
     // A hangup signal need not mean the terminal is gone (kill -HUP): then it is restored too.
     // From the background it is not ours to touch: Ctrl-Z gave it back already.
@@ -242,6 +243,12 @@ void TerminalBackend::Finish(const Ending& ending, const Screen& screen) {
       session_->Output().Drain();
       if (!latest_drawn_) Draw();
       session_->Restore(Leaving::kOrderly);
+      // A signal that cut the wait short ended the program: the leaving went at once, and the
+      // signal's code and words win over the ending's. Its files were written before.
+      if (const InputEvent signal = TakeEnding(); signal != InputEvent::kNone) {
+        ending = SignalEnding(signal);
+        ending.diagnostic = asked.diagnostic;  // an error report stays true
+      }
     }
     session_.reset();
   }
@@ -253,6 +260,7 @@ void TerminalBackend::Finish(const Ending& ending, const Screen& screen) {
   std::fflush(stdout);
   // Only after the report, which stays alone on standard output.
   std::fputs(ending.diagnostic.c_str(), stderr);
+  return ending.exit_code;
 }
 
 std::unique_ptr<Backend> OpenTerminalBackend(const TerminalTexts& texts, std::string& error) {

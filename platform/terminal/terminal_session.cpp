@@ -166,9 +166,15 @@ void TerminalSession::GiveBack(Leaving leaving) {
   const std::string leaving_bytes = LeavingSequence(caps_, Size().rows);
   if (leaving == Leaving::kOrderly) {
     output_->Send(leaving_bytes);
-    if (!output_->Drain()) leaving = Leaving::kAtOnce;
-  }
-  if (leaving == Leaving::kAtOnce) {
+    // A signal cut the wait short: the queue holds the leaving bytes already, and a terminal
+    // that took a second copy would get its move to the last row on the main screen. All that
+    // is unsent goes, and they go out once.
+    if (!output_->Drain()) {
+      output_->Discard();
+      output_->Send(leaving_bytes);
+      output_->DropUnsent();
+    }
+  } else if (leaving == Leaving::kAtOnce) {
     // What the terminal takes at once goes out; when it has no room, the rest of the form is
     // given up (tcflush) for the bytes that give the terminal back.
     output_->Send(leaving_bytes);

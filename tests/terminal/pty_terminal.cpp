@@ -284,12 +284,17 @@ bool PtyTerminal::Pump(std::chrono::milliseconds timeout) {
     std::array<char, 4096> buffer;
     const ssize_t count = read(master_, buffer.data(), buffer.size());
     if (count > 0) {
-      vterm_input_write(vterm_, buffer.data(), static_cast<std::size_t>(count));
+      Take(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
       read_any = true;
     }
   }
   if (running() && (!watch_child || (watched[1].revents & POLLIN) != 0)) Reap(watch_child);
   return read_any;
+}
+
+void PtyTerminal::Take(std::string_view bytes) {
+  received_.append(bytes);
+  vterm_input_write(vterm_, bytes.data(), bytes.size());
 }
 
 bool PtyTerminal::Drain() {
@@ -313,7 +318,7 @@ void PtyTerminal::Reap(bool wait) {
   ssize_t count = 0;
   while ((count = read(master_, buffer.data(), buffer.size())) > 0 ||
          (count < 0 && errno == EINTR)) {
-    if (count > 0) vterm_input_write(vterm_, buffer.data(), static_cast<std::size_t>(count));
+    if (count > 0) Take(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
   }
 }
 

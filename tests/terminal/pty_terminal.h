@@ -123,6 +123,10 @@ class PtyTerminal {
   testing::AssertionResult WaitForExitUnread(std::chrono::milliseconds timeout);
   // What the program has written that nobody has read yet.
   int UnreadBytes() const;
+  // Every byte of the program's that the terminal has read, from the start.
+  const std::string& Received() const { return received_; }
+  // Reads what has arrived, without waiting; true when there was any.
+  bool Drain();
 
   // The screen; columns and rows count from 1, column first.
   int columns() const { return columns_; }
@@ -140,6 +144,7 @@ class PtyTerminal {
 
   // The program.
   bool running() const { return !status_.has_value(); }
+  pid_t pid() const { return child_; }
   // The status as a shell reports it: the exit code, or 128 + the signal that killed it.
   int exit_status() const;
   const termios& modes_before_start() const { return modes_before_start_; }
@@ -150,8 +155,8 @@ class PtyTerminal {
   void Start(const ProgramRun& run);
   // Waits up to the timeout for output or the end of the program; true when output was read.
   bool Pump(std::chrono::milliseconds timeout);
-  // Reads what has arrived, without waiting; true when there was any.
-  bool Drain();
+  // Hands the bytes to the emulator, and keeps them.
+  void Take(std::string_view bytes);
   void Reap(bool wait);
   friend struct VtermCallbacks;
 
@@ -169,6 +174,7 @@ class PtyTerminal {
   bool cursor_visible_ = true;
   CursorShape cursor_shape_ = CursorShape::kBlock;
   bool alternate_screen_ = false;
+  std::string received_;
   std::optional<std::string> captured_output_;  // the terminal's answers, kept from the program
 };
 

@@ -3,22 +3,47 @@
 #include <signal.h>
 
 #include <chrono>
+#include <fstream>
+#include <ostream>
+#include <string>
+#include <string_view>
 #include <thread>
 
 #include "tests/terminal/pty_terminal.h"
+#include "tests/terminal/record_bytes.h"
 #include "tests/terminal/vorn_session.h"
 
 namespace {
 
 using namespace std::chrono_literals;
 
-struct Stop {
-  const char* name;
-  int signal_number;
-  int exit_status;
-};
+// xterm's rmcup: the one part of the leaving sequence that nothing else sends.
+constexpr std::string_view kMainScreen = "\x1b[?1049l";
 
-class StalledTerminalTest : public VornTest, public testing::WithParamInterface<Stop> {};
+int TimesIn(const std::string& bytes, std::string_view part) {
+  int times = 0;
+  for (auto at = bytes.find(part); at != std::string::npos; at = bytes.find(part, at + 1)) {
+    ++times;
+  }
+  return times;
+}
+
+// The state letter of a process (R, S, T for stopped), from /proc.
+char StateOf(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(file, line) || line.rfind(')') == std::string::npos) return 0;
+  return line[line.rfind(')') + 2];
+}
+
+bool WaitForState(pid_t pid, char state) {
+  const auto deadline = std::chrono::steady_clock::now() + 3s;
+  while (StateOf(pid) != state) {
+    if (std::chrono::steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(5ms);
+  }
+  return true;
+}
 
 // Each resize makes the program draw the whole form again (3 KB and more); nobody reads. A
 // hundred of them are far more than a pty holds (its reader's 4 KB and 64 KB in flight).
@@ -29,24 +54,84 @@ void FillTheTerminal(PtyTerminal& vorn) {
   }
 }
 
+struct Stop {
+  const char* name;
+  const char* keys;  // pressed once the terminal is full, before the signal
+  int signal_number;
+  int exit_status;
+  const char* words;  // written once the terminal is given back
+};
+
+void PrintTo(const Stop& stop, std::ostream* out) { *out << stop.name; }
+
+class StalledTerminalTest : public VornTest, public testing::WithParamInterface<Stop> {};
+
 TEST_P(StalledTerminalTest, SignalEndsTheProgramWhileNobodyReads) {
   PtyTerminal vorn(Vorn());
   ASSERT_TRUE(WaitForForm(vorn));
   FillTheTerminal(vorn);
   ASSERT_GE(vorn.UnreadBytes(), 4095) << "the terminal never filled up";
+  if (*GetParam().keys != '\0') {
+    vorn.Send(GetParam().keys);
+    // Time to decide that a lone Esc is the key, and to start waiting for the terminal.
+    std::this_thread::sleep_for(300ms);
+    ASSERT_TRUE(vorn.running());
+  }
 
   vorn.Signal(GetParam().signal_number);
   // Generous for a loaded machine; a program stuck in write would never end at all.
   ASSERT_TRUE(vorn.WaitForExitUnread(3s));
   EXPECT_EQ(vorn.exit_status(), GetParam().exit_status);
   EXPECT_EQ(DescribeModes(vorn.ModesNow()), DescribeModes(vorn.modes_before_start()));
+  EXPECT_EQ(TimesIn(vorn.Received(), kMainScreen), 1);
+  const std::string& received = vorn.Received();
+  // The leaving sequence ends with the cursor's shape put back, and the words come last.
+  EXPECT_EQ(received.substr(received.rfind("\x1b[0 q")),
+            std::string("\x1b[0 q") + GetParam().words);
+  EXPECT_TRUE(SameBytes(DefaultRecord(), DataFile()));
   EXPECT_FALSE(Exists(kSubmissionFileName));
 }
 
-INSTANTIATE_TEST_SUITE_P(Signals, StalledTerminalTest,
-                         testing::Values(Stop{"Sigterm", SIGTERM, 143}, Stop{"Sighup", SIGHUP, 129},
-                                         Stop{"Sigint", SIGINT, 255}),
-                         [](const testing::TestParamInfo<Stop>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(
+    Signals, StalledTerminalTest,
+    testing::Values(Stop{"Sigterm", "", SIGTERM, 143, ""}, Stop{"Sighup", "", SIGHUP, 129, ""},
+                    Stop{"Sigint", "", SIGINT, 255, "^C\r\n"},
+                    // Esc's banner cannot go out: the signal's ending wins over Esc's.
+                    Stop{"SigtermWhileEscWaits", "\x1b", SIGTERM, 143, ""},
+                    Stop{"SigintWhileEscWaits", "\x1b", SIGINT, 255, "^C\r\n"}),
+    [](const testing::TestParamInfo<Stop>& info) { return info.param.name; });
+
+// Ctrl-Z waits for the terminal to take the leaving bytes; SIGTERM cuts that wait short just as
+// the terminal reads again (the program is stopped meanwhile, so the order is certain). The
+// leaving bytes go out once for Ctrl-Z and once for the end: a second copy for Ctrl-Z would move
+// the cursor to the last row of the shell's screen.
+using StalledSuspendTest = VornTest;
+
+TEST_F(StalledSuspendTest, SignalCuttingCtrlZsWaitShortLeavesOnce) {
+  PtyTerminal vorn(Vorn());
+  ASSERT_TRUE(WaitForForm(vorn));
+  FillTheTerminal(vorn);
+  ASSERT_GE(vorn.UnreadBytes(), 4095) << "the terminal never filled up";
+  // As kill -TSTP: the Ctrl-Z key would also make the tty drop what nobody has read.
+  vorn.Signal(SIGTSTP);
+  std::this_thread::sleep_for(300ms);  // to the wait for the leaving bytes
+
+  vorn.Signal(SIGSTOP);
+  ASSERT_TRUE(WaitForState(vorn.pid(), 'T'));
+  vorn.Signal(SIGTERM);
+  // The pty hands what it holds on to its reader in steps: read until nothing more comes.
+  do {
+    vorn.Drain();
+    std::this_thread::sleep_for(50ms);
+  } while (vorn.UnreadBytes() > 0);
+  vorn.Signal(SIGCONT);
+
+  ASSERT_TRUE(vorn.WaitForExit(3s));
+  EXPECT_EQ(vorn.exit_status(), 143);
+  EXPECT_EQ(DescribeModes(vorn.ModesNow()), DescribeModes(vorn.modes_before_start()));
+  EXPECT_EQ(TimesIn(vorn.Received(), kMainScreen), 2);
+  EXPECT_FALSE(vorn.alternate_screen());
+}
 
 // Leaving the closing message, the program waits for the terminal to take its last screen; a
 // Ctrl-C typed meanwhile still ends that wait.
