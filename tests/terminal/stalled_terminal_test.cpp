@@ -112,8 +112,7 @@ TEST_F(StalledSuspendTest, SignalCuttingCtrlZsWaitShortLeavesOnce) {
   ASSERT_TRUE(WaitForForm(vorn));
   FillTheTerminal(vorn);
   ASSERT_GE(vorn.UnreadBytes(), 4095) << "the terminal never filled up";
-  // As kill -TSTP: the Ctrl-Z key would also make the tty drop what nobody has read.
-  vorn.Signal(SIGTSTP);
+  vorn.Signal(SIGTSTP);                // as Ctrl-Z raises it
   std::this_thread::sleep_for(300ms);  // to the wait for the leaving bytes
 
   vorn.Signal(SIGSTOP);
@@ -149,6 +148,7 @@ TEST_F(StalledLeavingTest, TypedCtrlCEndsTheWaitForTheLastScreen) {
 
   vorn.Press(Key::kCtrlC);
   ASSERT_TRUE(vorn.WaitForExitUnread(3s));
+  EXPECT_EQ(vorn.exit_status(), 255);  // the break wins; the saved files stay
   EXPECT_EQ(DescribeModes(vorn.ModesNow()), DescribeModes(vorn.modes_before_start()));
   EXPECT_TRUE(Exists(kSubmissionFileName));
 }
