@@ -1,4 +1,5 @@
 #!/usr/bin/env bash
+# SPDX-License-Identifier: MIT
 # Sets up what is missing, builds, and then starts the form ("run") or runs the tests ("test").
 #   ./build.sh run     the form, in the directory you call it from (arguments go to vorn)
 #   ./build.sh test    the whole test suite

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/field_table.h"
 
 #include "app/form_state.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 34 editable fields of the form and the pass that loads, edits and stores them.
 #pragma once
 

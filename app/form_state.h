@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The form's state: the field being edited, the key that ended the last edit, and the work
 // string every field passes through on its way to the line editor.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // vorn: the BBS registration questionnaire.
 #include <cerrno>
 #include <csignal>

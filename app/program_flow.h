@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Start-up, the form loop, the two ways out and the closing banner.
 #pragma once
 

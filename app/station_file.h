@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data file vorndat.dat: opened or created at start-up, saved on F10, closed on Esc.
 #pragma once
 

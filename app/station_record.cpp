@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/station_record.h"
 
 #include <algorithm>

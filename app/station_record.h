@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The station record: sixteen counted strings, byte for byte the data file's record.
 #pragma once
 

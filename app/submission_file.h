@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The submission file ADM_VORN.ME, written on F10, and the message that names it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Measures vorn from outside, as a user at a terminal meets it: the real program in a pseudo-
 // terminal read by libvterm, started from a fresh directory for every run. Startup, the latency
 // and bytes of every key of three scripted sessions, ten seconds of waiting, and peak memory;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The hot paths inside the program, without a terminal: a pass of the form on the headless
 // backend, the output path's renderer on the screens of a recorded session, and the key decoder
 // on a long typed session.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program run in a pseudo-terminal and watched from outside: every byte it writes is timed as it
 // arrives and shown on a libvterm screen, and keys reach it as that terminal encodes them in the
 // modes the program asked for.

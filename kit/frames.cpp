@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kit/frames.h"
 
 #include <algorithm>

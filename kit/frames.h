@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Boxes with single, double or caller-given lines, shadows and fill; centred title boxes.
 #pragma once
 

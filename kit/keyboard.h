@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The key wait with its clock, and the cursor's visibility and shape.
 #pragma once
 

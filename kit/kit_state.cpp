@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kit/kit_state.h"
 
 KitState Kit;

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The kit's settings: colour table, active scheme, clock place and colours, insert mode, the
 // kind of the last key, and the keys the key wait hands on as others.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kit/line_editor.h"
 
 #include <algorithm>

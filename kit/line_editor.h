@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The single-line field editor, in text or numeric mode, with its two fixed-marker wrappers.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Direct cell writes, checked console writes, blank strings, the colour roles and the kit's
 // defaults.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the console needs from the device that shows the screen and delivers the keys.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Console services: console writes at the cursor, colours, cursor shape, keys and the time of day.
 #pragma once
 

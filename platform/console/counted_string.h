@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The system's one string type: a length byte and up to N single-byte characters.
 #pragma once
 

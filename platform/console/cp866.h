@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 866 both ways: the byte each Unicode character is stored as, and the character
 // each byte shows as on the PC screen font.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The code page 866 glyphs the program draws with, by name.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // File services with DOS rules: record files, text files with CR LF, case-blind names, and
 // failures left behind as the pending error instead of thrown.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/console/headless_backend.h"
 
 void HeadlessBackend::AddText(std::string_view text) {

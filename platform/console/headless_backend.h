@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A backend with no terminal: scripted keys, a settable clock, and a record of what it showed.
 #pragma once
 

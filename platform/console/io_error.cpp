@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/console/io_error.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The pending input/output error: left by a failing operation, taken or checked later.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A small ring of PC key bytes: ordinary keys as their byte, extended keys as 0 and a scan code,
 // each with where it came from.
 #pragma once

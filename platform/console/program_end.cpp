@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/console/program_end.h"
 
 #include <cerrno>

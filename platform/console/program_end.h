@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The ways the program ends on top of the console's one way out: a normal end that says what
 // the screen says, and the check that ends it when an input/output error is pending.
 #pragma once

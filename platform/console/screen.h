@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The 80 x 25 cell screen: the program's video memory, shown by a backend.
 #pragma once
 

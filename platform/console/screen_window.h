@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The window: which part of the 80 x 25 screen a terminal of another size shows, and where.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Unicode code points as UTF-8 bytes.
 #pragma once
 

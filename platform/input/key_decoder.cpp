@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Terminal bytes to PC keys: the terminal's own strings first, then the standard forms of
 // xterm, the Linux console, screen/tmux and rxvt, then typed characters and control bytes.
 #include "platform/input/key_decoder.h"

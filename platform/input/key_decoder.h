@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Terminal bytes to PC keys: one pure function over the bytes, with a table built from the
 // terminal's terminfo key strings and the standard xterm/VT forms.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC keyboard's codes: the named keys with their Shift, Ctrl and Alt codes, and the typing
 // keys of the US and Russian layouts with the Alt scan code and Ctrl code of each.
 #pragma once

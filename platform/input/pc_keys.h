@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The PC key codes the program names: ordinary codes are code page 866 bytes, extended codes are
 // scan codes. The two ranges overlap (72 is "H" and Up), so each name says its kind.
 #pragma once

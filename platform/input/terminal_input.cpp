@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/input/terminal_input.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The tty's bytes on their way to PC keys: held until they make a whole key, with the Esc timer
 // that decides a lone Esc or a sequence cut short, and whether the terminal is pasting.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The words a program leaves on standard output: code page 866 as UTF-8 or in the locale's
 // character set, optionally coloured.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/terminal/frame_renderer.h"
 
 #include <utility>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The output path's arithmetic: the bytes that bring a terminal from the frame it shows to the
 // next one, sending only the cells that changed, with the cheapest cursor motion and nothing
 // set twice. Pure: capabilities and frames in, bytes out; the backend writes them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Code page 866 bytes as the terminal's character set writes them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The locale's character set as the key decoder reads typed text in it.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What a window too small for the form shows instead: the notice, wrapped to fit.
 #pragma once
 

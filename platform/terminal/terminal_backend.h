@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The backend for a real terminal: the screen drawn on the alternate screen by sending only what
 // changed, the tty's bytes decoded into PC keys, and every way out restoring the terminal.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The capabilities of a terminal that the output path uses, as its terminfo entry names them.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // PC text attributes as a terminal can show them: ANSI colours, bold, reverse video and blink.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Bytes on their way to the terminal, never waited for: what the terminal has not taken yet
 // stays here until poll says it can take more, so that a terminal that stops reading never
 // keeps the program from its keys and signals.

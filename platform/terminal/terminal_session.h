@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The controlling terminal, taken over for the form and given back exactly as it was found.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Signals while the terminal is ours: handlers that only note the signal and wake the wait, and
 // the last-ditch restore that runs when a crash or any other signal ends the program.
 #pragma once

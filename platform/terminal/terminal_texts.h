@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the terminal says about the screen it shows: the program's own words, given to it when
 // the terminal is opened.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the current terminal's terminfo entry says: its key strings and the capabilities the
 // output path uses. The entry is loaded with setupterm, once, by the terminal session.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminfo parameter language (%p1%d, %i, %{8}%<%t ... %;), evaluated without a terminal,
 // so that the output path can turn any capability into bytes as a pure function.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the form application's tests share: a fresh state, a temporary working directory, and
 // ways to read files and the screen.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/field_table.h"
 #include "kit/screen_writer.h"
 #include "platform/console/cp866.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "app/submission_file.h"
 
 #include <filesystem>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The whole form through the window of a smaller terminal: at every key wait the cursor is in
 // view, and so is the field being edited wherever it fits.
 #include <set>

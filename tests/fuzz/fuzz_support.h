@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the fuzz targets share: a check that stops the run with the input, a reader that takes
 // the input apart, the tests' reset of the program's state, and a private working directory for
 // the program's files.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the key decoder: any bytes, with a table of terminfo strings that the
 // input may add to, must be decoded within the input, always making progress, the same way
 // whether or not more bytes may follow, and not revised by the bytes that come after; inside a

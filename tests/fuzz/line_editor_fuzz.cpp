@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the line editor: any geometry (fields off the screen, a window wider
 // than the text's maximum, a maximum of 0 or 255), any text and any keys, with breaks and
 // input/output errors arriving between keys. After every key the cursor stays within the text

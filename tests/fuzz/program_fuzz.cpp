@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the whole program on the headless backend: any data file (or none) and
 // any keys, typed or pasted, with breaks, terminations, hang-ups and changes of the terminal's
 // size among them. At every key wait the terminal's window shows the cursor, and the field being

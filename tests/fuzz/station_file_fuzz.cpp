@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for loading the data file: the input is vorndat.dat, any contents of any
 // length. After loading, the record and the file are what the loading rules give for that
 // content and length, and the form draws the record without any byte of it acting as a control

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data file's and the submission file's rules written out a second time, from the record's
 // layout, so that the fuzz targets check the program against them rather than against its own
 // tables.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // libFuzzer target for the window onto the screen: any series of terminal sizes, cursors and
 // fields must give a window inside the screen and the terminal that shows the cursor, and the
 // field wherever it fits with the cursor, and that moves from the previous window only when

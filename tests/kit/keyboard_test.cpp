@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kit/keyboard.h"
 
 #include <gtest/gtest.h>

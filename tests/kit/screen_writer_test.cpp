@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "kit/screen_writer.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // How the tests print the program's values: keys by name and screens as text, instead of
 // gtest's dumps of their bytes; and screen comparisons that name only the rows that differ.
 #pragma once

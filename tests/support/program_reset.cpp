@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The reset alone, free of GoogleTest, so that the fuzz targets share it with the tests.
 #include "app/form_state.h"
 #include "app/station_file.h"

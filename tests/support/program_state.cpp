@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/support/program_state.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's state for tests: every global back to its start, before each test.
 #pragma once
 

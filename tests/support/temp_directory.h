@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A fresh directory under the system's temporary directory, removed with everything in it; and
 // one that is the working directory while it lives.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The two files through whole runs: the data file of any length as the program finds it, the
 // record kept from one run to the next, and the submission file and closing message of F10.
 #include <string>

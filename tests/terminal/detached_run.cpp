@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/terminal/detached_run.h"
 
 #include <fcntl.h>

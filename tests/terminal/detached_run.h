@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program run with no terminal at all: a new session without a controlling terminal, standard
 // input from /dev/null and standard output and error into pipes.
 #pragma once

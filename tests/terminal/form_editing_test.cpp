@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Filling in the form with keys as the terminal sends them: what the screen shows, where the
 // cursor goes next, and what both files hold afterwards.
 #include <string>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The form's screen as the SysOp should see it, built from the form's own texts: the rows that
 // a record's values give, and the colours of its regions.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The form as the terminal shows it: every row, the colours, the cursor, and the record's bytes
 // shown as the PC's characters, whatever they are.
 #include "tests/terminal/form_screen.h"

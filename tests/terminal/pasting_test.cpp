@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Pasting into the form, and the terminal's own input that is no key: what the fields take and
 // that none of it ends, records or leaves the form.
 #include <clocale>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the child of a fork does before it becomes the program in a pty, shared by the terminal
 // tests and the benchmark: only calls that are safe between fork and exec.
 #pragma once

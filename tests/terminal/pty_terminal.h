@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A program run in a pseudo-terminal whose every output byte is read by libvterm, as a terminal
 // emulator would read it, so tests see the screen that a user would see.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The harness itself, on small shell programs: what it reads is what a terminal shows.
 #include "tests/terminal/pty_terminal.h"
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/terminal/record_bytes.h"
 
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The data file's 616-byte record as the tests build and read it, and text in code page 866.
 #pragma once
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/terminal/screen_picture.h"
 
 #include <array>
@@ -130,6 +131,7 @@ std::string ScreenSvg(const PtyTerminal& terminal) {
   const int width = terminal.columns() * kPictureCellWidth;
   const int height = terminal.rows() * kPictureCellHeight;
   std::ostringstream svg;
+  svg << "<!-- SPDX-License-Identifier: MIT -->\n";
   svg << "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" << width << "\" height=\"" << height
       << "\" viewBox=\"0 0 " << width << " " << height << "\">\n"
       << "<g shape-rendering=\"crispEdges\">\n";

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen a PtyTerminal shows, drawn as SVG in the PC's colours: a monospace grid of cells,
 // each with its background and its glyph, and the cursor where it stands.
 #pragma once

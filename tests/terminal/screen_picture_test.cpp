@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The screen picture: SVG of what the terminal shows, and the picture of the form for the
 // README, which tools/make-form-picture asks for by naming a file in VORN_FORM_PICTURE.
 #include "tests/terminal/screen_picture.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Endings the program does not choose: any signal that ends it, a job killed while suspended,
 // and a terminal that cannot be set up. The terminal is left as it was found, or not touched.
 #include <signal.h>

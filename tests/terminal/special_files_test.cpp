@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Files that are not plain files, and saves that fail: the program never blocks on a file, and
 // a failed save leaves the submission file of the run before it whole.
 #include <sys/socket.h>

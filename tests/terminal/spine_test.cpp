@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The program's ways in and out, seen in a real terminal: the data file it creates or leaves
 // alone, the exit status, the last words on the main screen and the terminal as it was found.
 #include <signal.h>

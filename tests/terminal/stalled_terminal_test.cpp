@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // A terminal that stops reading (a stalled link, a paused pane): the program never waits for
 // it, so a signal to end still ends it, at once, with the terminal's modes put back.
 #include <signal.h>

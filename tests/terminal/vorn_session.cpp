@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "tests/terminal/vorn_session.h"
 
 #include <filesystem>

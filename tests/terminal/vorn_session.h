@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // What the terminal tests of vorn share: a fresh directory per test, the program started in it,
 // and the waits for the screens that every run passes through.
 #pragma once

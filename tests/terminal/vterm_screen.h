@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The libvterm screen on which the terminal tests and the benchmark show what the program
 // writes: UTF-8, with the alternate screen, read cell by cell when asked.
 #pragma once

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The form in terminals smaller than its 80 x 25 screen: a window onto the screen that follows
 // the field being edited, and below the usable minimum a notice, with keys that do nothing.
 #include <algorithm>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/console/cp866.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 #include "platform/console/screen_window.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The output path's bytes for the updates that matter most, on the terminfo entries of four
 // common terminals: what a typed character, a move to the next field and a clock tick send.
 #include "platform/terminal/frame_renderer.h"

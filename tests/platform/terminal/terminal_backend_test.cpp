@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // The terminal backend on a real pseudo-terminal: a child process takes it as its controlling
 // terminal, and the parent types keys, resizes it and reads every byte the child sends.
 #include "platform/terminal/terminal_backend.h"

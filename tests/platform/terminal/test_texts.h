@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: MIT
 // Texts for the terminal's tests, each naming what it was given so that a test sees it arrive.
 #pragma once
 
