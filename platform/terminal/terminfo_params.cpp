@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -91,7 +92,9 @@ void Evaluation::Percent(char code) {
       return;
     case '{': {
       int value = 0;
-      while (at_ < text_.size() && text_[at_] != '}') value = value * 10 + (text_[at_++] - '0');
+      for (; at_ < text_.size() && text_[at_] != '}'; ++at_) {
+        if (value < 100'000'000) value = value * 10 + (text_[at_] - '0');
+      }
       ++at_;
       Push(value);
       return;
@@ -177,18 +180,24 @@ void Evaluation::Binary(char code) {
   }
 }
 
-// %d, %2d, %02x, %:-3d and the like: a printf conversion of the top of the stack.
+// %d, %2d, %02x, %:-3d and the like: a printf conversion of the top of the stack. The
+// conversion comes from the terminal's description, which TERM and TERMINFO choose, so only
+// flags, a width and a precision reach printf; anything else (%*d, %ld, %n) ends the string.
 void Evaluation::Format(char code) {
-  std::string spec = "%";
+  std::string conversion = "%";
   if (code == ':') code = at_ < text_.size() ? text_[at_++] : 'd';
   while (code != 'd' && code != 'o' && code != 'x' && code != 'X' && code != 's') {
-    spec.push_back(code);
-    if (at_ >= text_.size()) return;
+    const bool flag_or_number = std::strchr("-+# 0123456789.", code) != nullptr && code != '\0';
+    if (!flag_or_number || conversion.size() > 8 || at_ >= text_.size()) {
+      at_ = text_.size();
+      return;
+    }
+    conversion.push_back(code);
     code = text_[at_++];
   }
-  spec.push_back(code == 's' ? 'd' : code);
+  conversion.push_back(code == 's' ? 'd' : code);
   std::array<char, 32> formatted{};
-  const int size = std::snprintf(formatted.data(), formatted.size(), spec.c_str(), Pop());
+  const int size = std::snprintf(formatted.data(), formatted.size(), conversion.c_str(), Pop());
   if (size > 0) out_.append(formatted.data(), std::min<std::size_t>(size, formatted.size() - 1));
 }
 

@@ -297,14 +297,15 @@ TEST(ExpandCapability, EvaluatesTheParameterLanguage) {
   for (const Case& test : {
            Case{"\x1b[%i%p1%d;%p2%dH", {8, 27}, "\x1b[9;28H"},
            Case{"\x1b[%i%p1%d;%p2%dH$<5>", {0, 0}, "\x1b[1;1H"},  // vt100's cup: no padding
-           Case{setaf, {3}, "\\E[33m"},
-           Case{setaf, {11}, "\\E[93m"},
-           Case{setaf, {200}, "\\E[38;5;200m"},
-           Case{"%p1%c%p2%{32}%+%c", {65, 1}, "A!"},
+           Case{setaf, {3}, "\\E[33m"}, Case{setaf, {11}, "\\E[93m"},
+           Case{setaf, {200}, "\\E[38;5;200m"}, Case{"%p1%c%p2%{32}%+%c", {65, 1}, "A!"},
            Case{"%p1%02d|%p1%x|%p1%:-4d|", {7}, "07|7|7   |"},
-           Case{"%?%p1%p2%=%tsame%eother%;", {4, 4}, "same"},
-           Case{"%p1%Pa%ga%ga%*%d", {6}, "36"},
+           Case{"%?%p1%p2%=%tsame%eother%;", {4, 4}, "same"}, Case{"%p1%Pa%ga%ga%*%d", {6}, "36"},
            Case{"100%%", {}, "100%"},
+           // Only flags, width and precision reach printf: the rest ends the string.
+           Case{"a%p1%3*db", {7}, "a"}, Case{"a%p1%3ldb", {7}, "a"}, Case{"a%p1%3nd", {7}, "a"},
+           Case{"a%p1%:*db", {7}, "a"},
+           Case{"%{99999999999}%d", {}, "999999999"},  // a constant too long for an int
        }) {
     SCOPED_TRACE(test.capability);
     EXPECT_EQ(ExpandCapability(test.capability, test.params), test.expanded);
