@@ -31,31 +31,16 @@ namespace {
 
 [[noreturn]] void Die(const char* what) { DieInChild("pty_program", what); }
 
-// argv and envp made before fork, so that the child only calls what is safe after it.
-struct ExecPlan {
-  std::vector<std::string> strings;
-  std::vector<char*> argv;
-  std::vector<char*> envp;
-  std::string directory;
-};
-
+// Only what a form program needs, so that no setting of the person running the benchmark
+// (a dialogrc, a locale, an ESCDELAY) changes what is measured.
 ExecPlan MakeExecPlan(const Launch& launch) {
-  ExecPlan plan;
-  plan.strings = launch.arguments;
-  // Only what a form program needs, so that no setting of the person running the benchmark
-  // (a dialogrc, a locale, an ESCDELAY) changes what is measured.
-  for (const std::string& entry :
-       {"TERM=" + launch.term, std::string("LANG=C.UTF-8"), std::string("LC_ALL=C.UTF-8"),
-        std::string("PATH=/usr/local/bin:/usr/bin:/bin"), "HOME=" + launch.directory.string()}) {
-    plan.strings.push_back(entry);
-  }
-  for (std::size_t i = 0; i < plan.strings.size(); ++i) {
-    (i < launch.arguments.size() ? plan.argv : plan.envp).push_back(plan.strings[i].data());
-  }
-  plan.argv.push_back(nullptr);
-  plan.envp.push_back(nullptr);
-  plan.directory = launch.directory.string();
-  return plan;
+  return ::MakeExecPlan(launch.arguments,
+                        {{"TERM", launch.term},
+                         {"LANG", "C.UTF-8"},
+                         {"LC_ALL", "C.UTF-8"},
+                         {"PATH", "/usr/local/bin:/usr/bin:/bin"},
+                         {"HOME", launch.directory.string()}},
+                        launch.directory);
 }
 
 [[noreturn]] void BecomeProgram(const ExecPlan& plan) {

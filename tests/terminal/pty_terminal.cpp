@@ -141,19 +141,7 @@ struct VtermCallbacks {
 };
 
 ExecPlan MakeExecPlan(const ProgramRun& run) {
-  ExecPlan plan;
-  plan.strings = run.arguments;
-  for (const auto& [name, value] : run.environment) {
-    std::string& entry = plan.strings.emplace_back(name);
-    entry += '=';
-    entry += value;
-  }
-  for (std::size_t i = 0; i < plan.strings.size(); ++i) {
-    (i < run.arguments.size() ? plan.argv : plan.envp).push_back(plan.strings[i].data());
-  }
-  plan.argv.push_back(nullptr);
-  plan.envp.push_back(nullptr);
-  plan.directory = run.directory.string();
+  ExecPlan plan = MakeExecPlan(run.arguments, run.environment, run.directory);
   if (run.user) {
     const passwd* entry = getpwuid(*run.user);
     plan.user = {*run.user, entry != nullptr ? entry->pw_gid : *run.user};

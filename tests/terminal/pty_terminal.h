@@ -18,6 +18,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/terminal/pty_child.h"
+
 struct VTerm;
 struct VTermScreen;
 
@@ -73,14 +75,6 @@ struct ProgramRun {
   std::optional<uid_t> user;  // run as this user, with its group and no others
 };
 
-// A run as exec wants it, made before fork, so that the child makes only async-signal-safe calls.
-struct ExecPlan {
-  std::vector<std::string> strings;  // what argv and envp point into
-  std::vector<char*> argv;
-  std::vector<char*> envp;
-  std::string directory;
-  std::optional<std::pair<uid_t, gid_t>> user;
-};
 ExecPlan MakeExecPlan(const ProgramRun& run);
 
 // The terminal modes of the slave side, readable in a failure message; equal modes give equal text.
