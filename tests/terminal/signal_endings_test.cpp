@@ -4,8 +4,7 @@
 #include <signal.h>
 
 #include <chrono>
-#include <fstream>
-#include <sstream>
+#include <ostream>
 #include <string>
 #include <thread>
 
@@ -65,27 +64,6 @@ INSTANTIATE_TEST_SUITE_P(
                     FatalSignal{"Rtmax", SIGRTMAX}, FatalSignal{"Segv", SIGSEGV},
                     FatalSignal{"Quit", SIGQUIT}),
     [](const testing::TestParamInfo<FatalSignal>& info) { return info.param.name; });
-
-// A process of the test's own: its state letter (R, S, T for stopped, Z for ended but not yet
-// reaped) and, once ended, its status as waitpid gives it; state 0 once it is gone.
-struct ProcessState {
-  char state = 0;
-  int status = -1;
-};
-
-ProcessState StateOf(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(file, line)) return {};
-  std::istringstream fields(line.substr(line.rfind(')') + 2));
-  ProcessState found;
-  fields >> found.state;
-  std::string field;
-  std::string last;
-  while (fields >> field) last = field;
-  found.status = std::stoi(last);  // the last field is the exit code
-  return found;
-}
 
 // Ctrl-Z hands the terminal to the shell; `kill %1` then sends SIGTERM and SIGCONT to a program
 // in the background, which must end without touching the terminal (that would stop it again).

@@ -4,7 +4,6 @@
 #include <signal.h>
 
 #include <chrono>
-#include <fstream>
 #include <ostream>
 #include <string>
 #include <string_view>
@@ -29,17 +28,9 @@ int TimesIn(const std::string& bytes, std::string_view part) {
   return times;
 }
 
-// The state letter of a process (R, S, T for stopped), from /proc.
-char StateOf(pid_t pid) {
-  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
-  std::string line;
-  if (!std::getline(file, line) || line.rfind(')') == std::string::npos) return 0;
-  return line[line.rfind(')') + 2];
-}
-
 bool WaitForState(pid_t pid, char state) {
   const auto deadline = std::chrono::steady_clock::now() + 3s;
-  while (StateOf(pid) != state) {
+  while (StateOf(pid).state != state) {
     if (std::chrono::steady_clock::now() > deadline) return false;
     std::this_thread::sleep_for(5ms);
   }

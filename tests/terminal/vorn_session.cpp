@@ -2,7 +2,9 @@
 #include "tests/terminal/vorn_session.h"
 
 #include <filesystem>
+#include <fstream>
 #include <regex>
+#include <sstream>
 
 ProgramRun VornTest::Vorn() const {
   ProgramRun run;
@@ -76,4 +78,18 @@ testing::AssertionResult ShowsBanner(const PtyTerminal& terminal) {
     return testing::AssertionSuccess();
   }
   return testing::AssertionFailure() << "no row shows the banner\n" << terminal.Dump();
+}
+
+ProcessState StateOf(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(file, line) || line.rfind(')') == std::string::npos) return {};
+  std::istringstream fields(line.substr(line.rfind(')') + 2));
+  ProcessState found;
+  fields >> found.state;
+  std::string field;
+  std::string last;
+  while (fields >> field) last = field;
+  found.status = std::stoi(last);  // the last field is the exit code
+  return found;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <gtest/gtest.h>
+#include <sys/types.h>
 
 #include <string>
 #include <string_view>
@@ -47,3 +48,11 @@ testing::AssertionResult LeftTerminalAsFound(const PtyTerminal& terminal);
 testing::AssertionResult ShowsBanner(const PtyTerminal& terminal);
 // The first row whose text, trailing blanks cut, matches; empty when none does.
 std::string RowMatching(const PtyTerminal& terminal, std::string_view pattern);
+
+// A process of the test's own, from /proc: its state letter (R, S, T for stopped, Z for ended but
+// not yet reaped) and, once ended, its status as waitpid gives it; state 0 once it is gone.
+struct ProcessState {
+  char state = 0;
+  int status = -1;
+};
+ProcessState StateOf(pid_t pid);
