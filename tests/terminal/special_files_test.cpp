@@ -35,9 +35,7 @@ void ExpectRuntimeErrorEnding(PtyTerminal& vorn, int number) {
   EXPECT_EQ(vorn.exit_status(), number);
   std::array<char, 4> digits{};
   std::snprintf(digits.data(), digits.size(), "%03d", number);
-  const std::string report =
-      std::string("Runtime error ") + digits.data() + " at [0-9A-F]{4}:[0-9A-F]{4}\\.";
-  EXPECT_NE(RowMatching(vorn, report), "") << vorn.Dump();
+  EXPECT_NE(RowMatching(vorn, ReportPattern(digits.data())), "") << vorn.Dump();
   EXPECT_TRUE(LeftTerminalAsFound(vorn));
 }
 

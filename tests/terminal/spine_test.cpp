@@ -137,11 +137,6 @@ INSTANTIATE_TEST_SUITE_P(
                     Interruption{"Sighup", nullptr, SIGHUP, 129, nullptr, false}),
     [](const testing::TestParamInfo<Interruption>& info) { return info.param.name; });
 
-// The report's place is the program's own choice; its form is fixed.
-std::string ReportPattern(const char* number) {
-  return std::string("Runtime error ") + number + " at [0-9A-F]{4}:[0-9A-F]{4}\\.";
-}
-
 TEST_F(SpineTest, DirectoryInTheWayOfTheDataFileIsError5AtTheSamePlaceEachRun) {
   std::filesystem::create_directory(PathOf(kDataFileName));
   std::string reports[2];

@@ -80,6 +80,10 @@ testing::AssertionResult ShowsBanner(const PtyTerminal& terminal) {
   return testing::AssertionFailure() << "no row shows the banner\n" << terminal.Dump();
 }
 
+std::string ReportPattern(std::string_view number) {
+  return "Runtime error " + std::string(number) + " at [0-9A-F]{4}:[0-9A-F]{4}\\.";
+}
+
 ProcessState StateOf(pid_t pid) {
   std::ifstream file("/proc/" + std::to_string(pid) + "/stat");
   std::string line;

@@ -48,6 +48,9 @@ testing::AssertionResult LeftTerminalAsFound(const PtyTerminal& terminal);
 testing::AssertionResult ShowsBanner(const PtyTerminal& terminal);
 // The first row whose text, trailing blanks cut, matches; empty when none does.
 std::string RowMatching(const PtyTerminal& terminal, std::string_view pattern);
+// The runtime error report with its three digits, as a pattern for RowMatching: the report's
+// place is the program's own choice; its form is fixed.
+std::string ReportPattern(std::string_view number);
 
 // A process of the test's own, from /proc: its state letter (R, S, T for stopped, Z for ended but
 // not yet reaped) and, once ended, its status as waitpid gives it; state 0 once it is gone.
