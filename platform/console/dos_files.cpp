@@ -188,14 +188,8 @@ bool WriteAll(DosFile& file, std::span<const std::uint8_t> bytes) {
 
 }  // namespace
 
-DosFile::DosFile(DosFile&& other) noexcept
-    : open(std::exchange(other.open, false)),
-      written(std::exchange(other.written, false)),
-      descriptor(std::exchange(other.descriptor, 0)),
-      record_size(std::exchange(other.record_size, 0)),
-      name(std::move(other.name)),
-      temporary(std::exchange(other.temporary, {})),
-      replaces(std::exchange(other.replaces, {})) {}
+// A new handle holds nothing to drop, so moving into it is the move assignment.
+DosFile::DosFile(DosFile&& other) noexcept { *this = std::move(other); }
 
 DosFile& DosFile::operator=(DosFile&& other) noexcept {
   if (this == &other) return *this;
