@@ -19,15 +19,7 @@ using std::chrono_literals::operator""s;
 // Every case ends well within this, or has failed; the terminal's destructor kills what it ran.
 constexpr std::chrono::milliseconds kDeadline = 5s;
 
-class SignalEndingsTest : public VornTest {
- protected:
-  // vorn started by a shell that first runs `limits` (ulimit commands).
-  ProgramRun VornUnder(const std::string& limits) const {
-    ProgramRun run = Vorn();
-    run.arguments = {"/bin/sh", "-c", limits + " && exec \"$0\"", VORN_BINARY};
-    return run;
-  }
-};
+class SignalEndingsTest : public VornTest {};
 
 struct FatalSignal {
   const char* name;

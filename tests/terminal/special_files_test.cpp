@@ -61,13 +61,6 @@ void MakeSocket(const std::string& path) {
 
 class SpecialFilesTest : public VornTest {
  protected:
-  // vorn under a shell's file-size limit, in 1024-byte blocks.
-  ProgramRun VornWithFileLimit(int blocks) const {
-    ProgramRun run = Vorn();
-    run.arguments = {"/bin/sh", "-c", "ulimit -f " + std::to_string(blocks) + " && exec \"$0\"",
-                     VORN_BINARY};
-    return run;
-  }
   std::vector<std::string> Names() const {
     std::vector<std::string> names;
     for (const auto& entry : std::filesystem::directory_iterator(directory_.path())) {
@@ -135,7 +128,7 @@ TEST_F(SpecialFilesTest, FailedSaveLeavesTheOldSubmissionFileByteForByte) {
 TEST_F(SpecialFilesTest, SubmissionPastTheFileSizeLimitIsError101AndTheOldFileStays) {
   std::filesystem::create_symlink("/dev/zero", PathOf(kDataFileName));
   WriteFileBytes(PathOf(kSubmissionFileName), kOldSubmission);
-  PtyTerminal vorn(VornWithFileLimit(0));
+  PtyTerminal vorn(VornUnder("ulimit -f 0"));
   ASSERT_TRUE(WaitForForm(vorn));
   vorn.Press(Key::kF10);
   ASSERT_TRUE(EndLostMessage(vorn));

@@ -13,6 +13,12 @@ ProgramRun VornTest::Vorn() const {
   return run;
 }
 
+ProgramRun VornTest::VornUnder(const std::string& setup) const {
+  ProgramRun run = Vorn();
+  run.arguments = {"/bin/sh", "-c", setup + " && exec \"$0\"", VORN_BINARY};
+  return run;
+}
+
 std::string VornTest::PathOf(std::string_view name) const { return (directory_ / name).string(); }
 
 bool VornTest::Exists(std::string_view name) const {

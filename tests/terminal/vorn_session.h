@@ -27,6 +27,8 @@ class VornTest : public testing::Test {
  protected:
   // vorn in the test's directory, in an 80 x 25 xterm-256color window, UTF-8.
   ProgramRun Vorn() const;
+  // vorn started by a shell that first runs `setup` (ulimit or stty commands).
+  ProgramRun VornUnder(const std::string& setup) const;
   std::string PathOf(std::string_view name) const;
   bool Exists(std::string_view name) const;
   Bytes DataFile() const { return ReadFileBytes(PathOf(kDataFileName)); }
