@@ -82,8 +82,7 @@ class TerminalBackend final : public Backend {
 
 // After a resize, a resume or a stop, the terminal may show anything: draw it all again.
 void TerminalBackend::Relayout() {
-  const TerminalSize size = session_->Size();
-  size_ = {size.columns, size.rows};
+  size_ = session_->Size();
   layout_stale_ = false;
   window_placed_ = false;
   notice_shown_ = false;

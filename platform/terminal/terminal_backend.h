@@ -9,8 +9,6 @@
 #include "platform/console/backend.h"
 #include "platform/terminal/terminal_texts.h"
 
-class TerminalBackend;
-
 // Opens the controlling terminal and takes it over, speaking of what it shows in `texts`.
 // Without one, returns null and says why in `error`.
 std::unique_ptr<Backend> OpenTerminalBackend(const TerminalTexts& texts, std::string& error);

@@ -188,7 +188,7 @@ void TerminalSession::GiveBack(Leaving leaving) {
   tcsetattr(tty_.Get(), TCSANOW, &saved_modes_);
 }
 
-TerminalSize TerminalSession::Size() const {
+GridSize TerminalSession::Size() const {
   winsize size{};
   if (ioctl(tty_.Get(), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
     return {size.ws_col, size.ws_row};

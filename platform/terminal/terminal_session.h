@@ -9,16 +9,12 @@
 #include <string>
 #include <utility>
 
+#include "platform/console/screen_window.h"
 #include "platform/input/terminal_input.h"
 #include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/terminal_colors.h"
 #include "platform/terminal/terminal_output.h"
 #include "platform/terminal/terminal_texts.h"
-
-struct TerminalSize {
-  int columns = 0;
-  int rows = 0;
-};
 
 // A file descriptor that closes itself; it moves, and is never copied.
 class FileHandle {
@@ -64,7 +60,7 @@ class TerminalSession {
   TerminalOutput& Output() { return *output_; }
 
   // The size the kernel knows.
-  TerminalSize Size() const;
+  GridSize Size() const;
   // The user's INTR and SUSP characters, which the program reads as bytes while it runs.
   SignalCharacters TypedSignals() const;
 
