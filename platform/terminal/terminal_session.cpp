@@ -165,25 +165,17 @@ void TerminalSession::GiveBack(Leaving leaving) {
   taken_over_ = false;
   if (leaving == Leaving::kUntouched) return;
   const std::string leaving_bytes = LeavingSequence(caps_, Size().rows);
-  if (leaving == Leaving::kOrderly) {
+  output_->Send(leaving_bytes);
+  // Orderly, the queue is waited for; at once, only what the terminal takes now goes out.
+  const bool all_sent = leaving == Leaving::kOrderly ? output_->Drain() : !output_->Pending();
+  if (!all_sent) {
+    // A signal cut the wait short, or the terminal has no room: the rest of the form is given
+    // up (tcflush) for the bytes that give the terminal back. The queue holds them already, and
+    // a terminal that took a second copy would get its move to the last row on the main
+    // screen: all that is unsent goes, and they go out once.
+    output_->Discard();
     output_->Send(leaving_bytes);
-    // A signal cut the wait short: the queue holds the leaving bytes already, and a terminal
-    // that took a second copy would get its move to the last row on the main screen. All that
-    // is unsent goes, and they go out once.
-    if (!output_->Drain()) {
-      output_->Discard();
-      output_->Send(leaving_bytes);
-      output_->DropUnsent();
-    }
-  } else if (leaving == Leaving::kAtOnce) {
-    // What the terminal takes at once goes out; when it has no room, the rest of the form is
-    // given up (tcflush) for the bytes that give the terminal back.
-    output_->Send(leaving_bytes);
-    if (output_->Pending()) {
-      output_->Discard();
-      output_->Send(leaving_bytes);
-      output_->DropUnsent();
-    }
+    output_->DropUnsent();
   }
   tcsetattr(tty_.Get(), TCSANOW, &saved_modes_);
 }
