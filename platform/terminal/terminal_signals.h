@@ -16,8 +16,7 @@ enum class TerminalSignal : int {
   kContinue,   // SIGCONT
 };
 
-// Installs the handlers. Done before ncurses starts, so that it leaves these signals to us.
-// Returns false (errno set) when the wake-up pipe cannot be made.
+// Installs the handlers. Returns false (errno set) when the wake-up pipe cannot be made.
 bool InstallTerminalSignals();
 // Puts back the dispositions found at installation.
 void RemoveTerminalSignals();
