@@ -42,15 +42,6 @@ bool OutOfResources(int error_number) {
   return error_number == EMFILE || error_number == ENFILE || error_number == ENOMEM;
 }
 
-// The terminfo library does not say why it found no description, and errno then holds only its
-// last search: one more descriptor tells a shortage from a type it has no description of.
-bool DescriptorShortage(int fd) {
-  const int probe = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-  if (probe < 0) return true;
-  close(probe);
-  return false;
-}
-
 }  // namespace
 
 FileHandle& FileHandle::operator=(FileHandle&& other) noexcept {
@@ -119,9 +110,6 @@ bool TerminalSession::InstallSignals(std::string& error) {
 bool TerminalSession::LoadDescription(const TerminalTexts& texts, std::string& error) {
   ChooseLocale();
   if (!LoadTerminfo(tty_.Get(), error)) {
-    if (error.empty() && DescriptorShortage(tty_.Get())) {
-      error = Failure("cannot read the terminal's description");
-    }
     if (error.empty()) error = texts.cannot_draw(TerminalTypeName());
     return false;
   }

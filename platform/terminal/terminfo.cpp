@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/terminal/terminfo.h"
 
+#include <fcntl.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -42,13 +43,22 @@ void AddKey(std::vector<TerminfoKey>& keys, const std::string& name) {
   if (const char* value = StringCapability(name.c_str())) keys.push_back({name, value});
 }
 
+// setupterm does not say why it found no entry, and errno then holds only its last search: one
+// more descriptor tells a shortage from a type it has no entry for.
+bool DescriptorShortage(int fd) {
+  const int probe = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (probe < 0) return true;
+  close(probe);
+  return false;
+}
+
 }  // namespace
 
 bool LoadTerminfo(int fd, std::string& error) {
   int status = 0;
   errno = 0;
   if (setupterm(nullptr, fd, &status) == 0) return true;
-  if (errno == EMFILE || errno == ENFILE) {
+  if (errno == EMFILE || errno == ENFILE || DescriptorShortage(fd)) {
     error = std::string("cannot read the terminal's description: ") + std::strerror(errno);
   }
   return false;
