@@ -21,7 +21,6 @@
 #include "platform/console/console.h"
 #include "platform/console/cp866.h"
 #include "platform/console/headless_backend.h"
-#include "platform/console/io_error.h"
 #include "platform/input/key_decoder.h"
 #include "platform/input/pc_keys.h"
 #include "platform/input/terminal_input.h"
@@ -29,6 +28,7 @@
 #include "platform/terminal/glyph_table.h"
 #include "platform/terminal/terminal_colors.h"
 #include "platform/terminal/terminfo.h"
+#include "tests/support/program_state.h"
 
 namespace {
 
@@ -61,12 +61,8 @@ StationRecord FilledRecord() {
 
 // The form as the program leaves it after start-up: the frame drawn, field 1 current.
 void StartForm(HeadlessBackend& backend) {
-  Console = {};
-  IoError = {};
-  Kit = {};
-  Form = {};
+  ResetProgramState(backend);
   Station = FilledRecord();
-  StartConsole(backend);
   InitScreenKit();
   Kit.ClockX = 71;
   Kit.ClockY = 2;
