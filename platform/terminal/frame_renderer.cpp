@@ -31,14 +31,6 @@ bool HasAttributes(const TerminalStyle& style) {
 
 FrameRenderer::FrameRenderer(TerminalCaps caps, ColorDepth depth, GlyphTable glyphs)
     : caps_(std::move(caps)), depth_(depth), glyphs_(std::move(glyphs)) {
-  // Padding only matters to tputs' delays; written raw it would show.
-  for (std::string* capability :
-       {&caps_.home,  &caps_.cr,    &caps_.cuu1, &caps_.cud1,  &caps_.cuf1,
-        &caps_.cub1,  &caps_.sc,    &caps_.rc,   &caps_.clear, &caps_.el,
-        &caps_.sgr0,  &caps_.bold,  &caps_.rev,  &caps_.blink, &caps_.op,
-        &caps_.civis, &caps_.cnorm, &caps_.smam, &caps_.rmam,  &caps_.bel}) {
-    *capability = WithoutPadding(*capability);
-  }
   cursor_styles_ = {CursorStyleSequence(caps_, kStyleUnderline),
                     CursorStyleSequence(caps_, kStyleBlock)};
 }

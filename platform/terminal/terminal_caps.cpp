@@ -9,11 +9,10 @@ std::string CursorStyleSequence(const TerminalCaps& caps, int style) {
 
 std::string LeavingSequence(const TerminalCaps& caps, int rows) {
   const std::string to_last_row = rows > 0 ? ExpandCapability(caps.cup, {rows - 1, 0}) : "";
-  return WithoutPadding(caps.paste_off) + WithoutPadding(caps.sgr0) + WithoutPadding(caps.cnorm) +
-         to_last_row + WithoutPadding(caps.rmkx) + WithoutPadding(caps.rmcup) +
+  return caps.paste_off + caps.sgr0 + caps.cnorm + to_last_row + caps.rmkx + caps.rmcup +
          CursorStyleSequence(caps, 0);
 }
 
 std::string EnteringSequence(const TerminalCaps& caps) {
-  return WithoutPadding(caps.smcup) + WithoutPadding(caps.smkx) + WithoutPadding(caps.paste_on);
+  return caps.smcup + caps.smkx + caps.paste_on;
 }

@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The capabilities of a terminal that the output path uses, as its terminfo entry names them.
+// The capabilities of a terminal that the output path uses, as its terminfo entry names them,
+// without padding.
 #pragma once
 
 #include <string>

@@ -11,6 +11,8 @@
 #include <cstring>
 #include <string_view>
 
+#include "platform/terminal/terminfo_params.h"
+
 namespace {
 
 // Modified cursor and editing keys are extended capabilities: a base name and a modifier digit
@@ -29,9 +31,10 @@ const char* StringCapability(const char* name) {
   return value;
 }
 
+// Padding only matters to tputs' delays; written raw it would show.
 std::string Text(const char* name) {
   const char* value = StringCapability(name);
-  return value != nullptr ? value : std::string();
+  return value != nullptr ? WithoutPadding(value) : std::string();
 }
 
 bool Flag(const char* name) { return tigetflag(name) > 0; }
