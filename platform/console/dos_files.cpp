@@ -136,14 +136,19 @@ void CreateBeside(DosFile& file, std::string name, const std::string& target,
   file.replaces = target;
 }
 
+// Devices such as /dev/full cannot be synced; that is not a failure of the data.
+void Sync(const DosFile& file, int descriptor) {
+  if (::fsync(descriptor) != 0 && errno != EINVAL && errno != EROFS) {
+    Fail(file, errno, FileOperation::kClose);
+  }
+}
+
 void SyncDirectoryOf(const DosFile& file, const std::string& path) {
   const std::string directory = DirectoryOf(path);
   const int descriptor =
       ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return;
-  if (::fsync(descriptor) != 0 && errno != EINVAL && errno != EROFS) {
-    Fail(file, errno, FileOperation::kClose);
-  }
+  Sync(file, descriptor);
   ::close(descriptor);
 }
 
@@ -325,10 +330,7 @@ void CloseFile(DosFile& file) {
     CloseReplacing(file);
     return;
   }
-  // Devices such as /dev/full cannot be synced; that is not a failure of the data.
-  if (file.written && ::fsync(file.descriptor) != 0 && errno != EINVAL && errno != EROFS) {
-    Fail(file, errno, FileOperation::kClose);
-  }
+  if (file.written) Sync(file, file.descriptor);
   file.open = false;
   if (::close(file.descriptor) != 0 && file.written && errno != EINTR) {
     Fail(file, errno, FileOperation::kClose);
