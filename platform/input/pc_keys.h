@@ -19,6 +19,7 @@ namespace pc_key {
 
 // Ordinary keys.
 inline constexpr std::uint8_t kCtrlA = 1;
+inline constexpr std::uint8_t kCtrlC = 3;
 inline constexpr std::uint8_t kBackspace = 8;
 inline constexpr std::uint8_t kTab = 9;
 inline constexpr std::uint8_t kCtrlEnter = 10;

@@ -6,11 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-namespace {
-
-constexpr std::uint8_t kCtrlC = 3;
-
-}  // namespace
+#include "platform/input/pc_keys.h"
 
 std::size_t TerminalInput::Feed(std::span<const std::uint8_t> bytes, Clock::time_point now) {
   const std::size_t taken = std::min(bytes.size(), Room());
@@ -53,7 +49,7 @@ TypedSignal TerminalInput::Decode(KeyQueue& keys, Clock::time_point now) {
     }
     if (result.outcome == DecodeOutcome::kPasteEnd) mode_ = InputMode::kTyped;
     if (result.outcome == DecodeOutcome::kKey) {
-      if (!result.key.extended && result.key.code == kCtrlC && mode_ == InputMode::kTyped) {
+      if (!result.key.extended && result.key.code == pc_key::kCtrlC && mode_ == InputMode::kTyped) {
         start += result.consumed;
         typed_signal = TypedSignal::kBreak;
         break;
