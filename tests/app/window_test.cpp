@@ -6,12 +6,10 @@
 #include <utility>
 
 #include "app/program_flow.h"
+#include "platform/input/pc_keys.h"
 #include "tests/app/app_test_support.h"
 
 namespace {
-
-constexpr std::uint8_t kDown = 80;
-constexpr std::uint8_t kEsc = 27;
 
 class WindowTest : public AppTest {
  protected:
@@ -26,7 +24,7 @@ class WindowTest : public AppTest {
     }
     for (int field = 29; field <= 34; ++field) Down();
     backend_.AddPause();
-    backend_.AddOrdinary(kEsc);
+    backend_.AddOrdinary(pc_key::kEsc);
     backend_.OnWait([this](auto) { CheckWindow(); });
     try {
       RunVorn();
@@ -36,7 +34,7 @@ class WindowTest : public AppTest {
 
   void Down() {
     backend_.AddPause();
-    backend_.AddExtended(kDown);
+    backend_.AddExtended(pc_key::kDown);
   }
 
   void CheckWindow() {
