@@ -22,11 +22,6 @@ std::optional<std::string> Expanded(const std::string& capability, int param) {
   return ExpandCapability(capability, {param});
 }
 
-bool HasAttributes(const TerminalStyle& style) {
-  return style.bold || style.reverse || style.blink || style.foreground >= 0 ||
-         style.background >= 0;
-}
-
 }  // namespace
 
 FrameRenderer::FrameRenderer(TerminalCaps caps, ColorDepth depth, GlyphTable glyphs)
@@ -242,7 +237,7 @@ void FrameRenderer::DrawCell(const Screen& next, int index, TerminalState& state
 void FrameRenderer::MoveTo(int column, int row, const Screen& next, TerminalState& state,
                            std::string& out) const {
   if (state.column == column && state.row == row) return;
-  if (!caps_.msgr && state.pen && HasAttributes(*state.pen)) {
+  if (!caps_.msgr && state.pen && *state.pen != TerminalStyle{}) {
     out += caps_.sgr0;
     state.pen = TerminalStyle{};
   }
