@@ -43,8 +43,6 @@ class FrameRenderer {
   // first row on.
   void RenderNotice(const std::vector<std::string>& lines, std::string& out);
 
-  const TerminalCaps& caps() const { return caps_; }
-
  private:
   // What the terminal is known to be doing between updates; nullopt is "not known".
   struct TerminalState {

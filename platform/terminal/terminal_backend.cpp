@@ -50,7 +50,7 @@ class TerminalBackend final : public Backend {
   TimeOfDay Now() override;
   bool IsMonochrome() override { return depth_ == ColorDepth::kMonochrome; }
   void Bell() override {
-    if (session_) session_->Output().Send(renderer_.caps().bel);
+    if (session_) session_->Output().Send(session_->Caps().bel);
   }
   int Finish(const Ending& ending, const Screen& screen) override;
 
