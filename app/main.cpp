@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 // vorn: the BBS registration questionnaire.
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -69,10 +68,7 @@ int main(int argc, char** argv) {
     if (argument == "--help" || argument == "-h") return Answer(kUsage);
     if (argument == "--version") return Answer("vorn " VORN_VERSION "\n");
   }
-  // Last words to a closed pipe are lost, but the exit code must still be the program's own; a
-  // write past the file-size limit fails, and is reported, instead of killing the program.
-  std::signal(SIGPIPE, SIG_IGN);
-  std::signal(SIGXFSZ, SIG_IGN);
+  IgnoreWriteSignals();
   std::string error;
   auto terminal = OpenTerminalBackend(kFormTexts, error);
   if (!terminal) {

@@ -263,6 +263,11 @@ int TerminalBackend::Finish(const Ending& asked, const Screen& screen) {
   return ending.exit_code;
 }
 
+void IgnoreWriteSignals() {
+  std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+}
+
 std::unique_ptr<Backend> OpenTerminalBackend(const TerminalTexts& texts, std::string& error) {
   auto session = TerminalSession::Open(texts, error);
   if (!session) return nullptr;

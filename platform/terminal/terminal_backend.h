@@ -9,6 +9,11 @@
 #include "platform/console/backend.h"
 #include "platform/terminal/terminal_texts.h"
 
+// Makes a write that fails fail instead of ending the program, for the whole run: last words to
+// a closed pipe are lost but the exit code is still the program's own, and a write past the
+// file-size limit is reported. Called before the terminal is opened.
+void IgnoreWriteSignals();
+
 // Opens the controlling terminal and takes it over, speaking of what it shows in `texts`.
 // Without one, returns null and says why in `error`.
 std::unique_ptr<Backend> OpenTerminalBackend(const TerminalTexts& texts, std::string& error);
