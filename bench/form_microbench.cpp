@@ -20,7 +20,6 @@
 #include "kit/screen_writer.h"
 #include "platform/console/console.h"
 #include "platform/console/cp866.h"
-#include "platform/console/headless_backend.h"
 #include "platform/input/key_decoder.h"
 #include "platform/input/pc_keys.h"
 #include "platform/input/terminal_input.h"
@@ -28,6 +27,7 @@
 #include "platform/terminal/glyph_table.h"
 #include "platform/terminal/terminal_colors.h"
 #include "platform/terminal/terminfo.h"
+#include "tests/doubles/headless_backend.h"
 #include "tests/support/program_state.h"
 
 namespace {

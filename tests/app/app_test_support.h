@@ -15,8 +15,8 @@
 #include "app/station_record.h"
 #include "kit/kit_state.h"
 #include "platform/console/console.h"
-#include "platform/console/headless_backend.h"
 #include "platform/console/io_error.h"
+#include "tests/doubles/headless_backend.h"
 #include "tests/support/printers.h"
 #include "tests/support/temp_directory.h"
 

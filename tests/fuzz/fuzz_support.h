@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/headless_backend.h"
+#include "tests/doubles/headless_backend.h"
 #include "tests/support/program_state.h"
 
 using Bytes = std::vector<std::uint8_t>;

@@ -21,9 +21,9 @@
 #include "kit/screen_writer.h"
 #include "platform/console/console.h"
 #include "platform/console/cp866_glyphs.h"
-#include "platform/console/headless_backend.h"
 #include "platform/console/io_error.h"
 #include "platform/input/pc_keys.h"
+#include "tests/doubles/headless_backend.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

@@ -17,8 +17,8 @@
 
 #include "app/form_state.h"
 #include "app/program_flow.h"
-#include "platform/console/headless_backend.h"
 #include "platform/input/pc_keys.h"
+#include "tests/doubles/headless_backend.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/station_model.h"
 

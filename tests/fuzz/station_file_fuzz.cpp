@@ -15,8 +15,8 @@
 #include "app/station_record.h"
 #include "kit/screen_writer.h"
 #include "platform/console/console.h"
-#include "platform/console/headless_backend.h"
 #include "platform/console/io_error.h"
+#include "tests/doubles/headless_backend.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/station_model.h"
 

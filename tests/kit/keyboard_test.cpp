@@ -10,9 +10,9 @@
 #include "kit/kit_state.h"
 #include "kit/screen_writer.h"
 #include "platform/console/console.h"
-#include "platform/console/headless_backend.h"
 #include "platform/console/io_error.h"
 #include "platform/input/pc_keys.h"
+#include "tests/doubles/headless_backend.h"
 #include "tests/support/printers.h"
 #include "tests/support/program_state.h"
 

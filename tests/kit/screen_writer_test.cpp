@@ -10,8 +10,8 @@
 #include "kit/kit_state.h"
 #include "platform/console/console.h"
 #include "platform/console/cp866.h"
-#include "platform/console/headless_backend.h"
 #include "platform/console/io_error.h"
+#include "tests/doubles/headless_backend.h"
 #include "tests/support/printers.h"
 #include "tests/support/program_state.h"
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/console/headless_backend.h"
+#include "tests/doubles/headless_backend.h"
 
 Ending EndingOf(const std::function<void()>& body) {
   try {

@@ -6,9 +6,9 @@
 #include <cerrno>
 #include <regex>
 
-#include "platform/console/headless_backend.h"
 #include "platform/console/io_error.h"
 #include "platform/console/program_end.h"
+#include "tests/doubles/headless_backend.h"
 #include "tests/support/printers.h"
 #include "tests/support/program_state.h"
 

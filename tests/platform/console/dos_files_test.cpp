@@ -12,9 +12,9 @@
 #include <iterator>
 #include <regex>
 
-#include "platform/console/headless_backend.h"
 #include "platform/console/io_error.h"
 #include "platform/console/program_end.h"
+#include "tests/doubles/headless_backend.h"
 #include "tests/support/program_state.h"
 #include "tests/support/temp_directory.h"
 
