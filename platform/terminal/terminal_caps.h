@@ -10,20 +10,27 @@ struct TerminalCaps {
   std::string cup, home, cr, cuu1, cud1, cuf1, cub1, cuu, cud, cuf, cub, hpa, vpa, sc, rc;
   // Erasing: the whole screen, to the end of the line, a number of characters.
   std::string clear, el, ech;
-  // Attributes and colours.
-  std::string sgr0, bold, rev, blink, setaf, setab, op;
-  // The cursor's visibility and its style (Ss takes 0 default, 2 block, 4 underline).
-  std::string civis, cnorm, cursor_style;
+  // Inserting a blank cell, or a number of them; insert mode on and off.
+  std::string ich1, ich, smir, rmir;
+  // Attributes and colours, by palette number and (setrgbf, setrgbb) by red, green and blue.
+  std::string sgr0, bold, rev, blink, setaf, setab, setrgbf, setrgbb, op;
+  // The cursor's visibility and its style (Ss takes 0 default, 2 block, 4 underline; Se resets
+  // it).
+  std::string civis, cnorm, cursor_style, cursor_style_reset;
   // Modes: the alternate screen, the keypad, automatic margins, and the bell.
   std::string smcup, rmcup, smkx, rmkx, smam, rmam, bel;
-  // Bracketed paste on and off: BE and BD, or xterm's for a terminal whose F1 is xterm's (xterm,
-  // VTE, tmux, screen, ...); empty for any other terminal.
+  // Bracketed paste on and off: BE and BD, or xterm's for any terminal like a VT100; empty for
+  // any other terminal.
   std::string paste_on, paste_off;
-  bool am = false;    // writing the last column wraps
-  bool xenl = false;  // ... but only with the next character
-  bool bce = false;   // erasing fills with the current background
-  bool msgr = false;  // moving keeps the attributes intact
+  bool am = false;            // writing the last column wraps
+  bool xenl = false;          // ... but only with the next character
+  bool bce = false;           // erasing fills with the current background
+  bool msgr = false;          // moving keeps the attributes intact
+  bool direct_color = false;  // RGB or Tc: colours by red, green and blue
+  bool vt100_like = false;    // ANSI addressing on a screen: unknown private modes are ignored
   int colors = 0;
+  int entry_rows = 0;  // the size the entry gives, 0 where it gives none
+  int entry_columns = 0;
 };
 
 // The cursor-style sequence for `style` (0 default, 2 block, 4 underline), or empty.

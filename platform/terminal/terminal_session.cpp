@@ -12,6 +12,7 @@
 
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo.h"
+#include "platform/terminal/unreported_size.h"
 
 namespace {
 
@@ -168,12 +169,14 @@ void TerminalSession::GiveBack(Leaving leaving) {
   tcsetattr(tty_.Get(), TCSANOW, &saved_modes_);
 }
 
+// An unknown size is not a small one: where the kernel knows none, the form is drawn for the
+// size the environment or the entry gives.
 GridSize TerminalSession::Size() const {
   winsize size{};
-  if (ioctl(tty_.Get(), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+  if (ioctl(tty_.Get(), TIOCGWINSZ, &size) == 0 && (size.ws_col > 0 || size.ws_row > 0)) {
     return {size.ws_col, size.ws_row};
   }
-  return {0, 0};
+  return UnreportedSize(caps_, std::getenv("LINES"), std::getenv("COLUMNS"));
 }
 
 SignalCharacters TerminalSession::TypedSignals() const {

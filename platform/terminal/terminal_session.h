@@ -59,7 +59,7 @@ class TerminalSession {
   const TerminalCaps& Caps() const { return caps_; }
   TerminalOutput& Output() { return *output_; }
 
-  // The size the kernel knows.
+  // The size the kernel knows, or the one to assume where it knows none.
   GridSize Size() const;
   // The user's INTR and SUSP characters, which the program reads as bytes while it runs.
   SignalCharacters TypedSignals() const;

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/terminal/terminfo.h"
 
+#include <curses.h>  // use_env, which libtinfo holds
 #include <fcntl.h>
 #include <term.h>
 #include <unistd.h>
@@ -37,6 +38,10 @@ std::string Text(const char* name) {
   return value != nullptr ? WithoutPadding(value) : std::string();
 }
 
+// Left to itself, setupterm puts the window's size or LINES and COLUMNS in place of the
+// entry's lines and cols, and 24 x 80 where it finds none: the program asks the kernel itself.
+void ReadEntrySizeAsWritten() { use_env(FALSE); }
+
 bool Flag(const char* name) { return tigetflag(name) > 0; }
 
 void AddKey(std::vector<TerminfoKey>& keys, const std::string& name) {
@@ -55,10 +60,72 @@ bool DescriptorShortage(int fd) {
   return false;
 }
 
+void ReadMotion(TerminalCaps& caps) {
+  caps.cup = Text("cup");
+  caps.home = Text("home");
+  caps.cr = Text("cr");
+  caps.cuu1 = Text("cuu1");
+  caps.cud1 = Text("cud1");
+  caps.cuf1 = Text("cuf1");
+  caps.cub1 = Text("cub1");
+  caps.cuu = Text("cuu");
+  caps.cud = Text("cud");
+  caps.cuf = Text("cuf");
+  caps.cub = Text("cub");
+  caps.hpa = Text("hpa");
+  caps.vpa = Text("vpa");
+  caps.sc = Text("sc");
+  caps.rc = Text("rc");
+}
+
+// Erasing, inserting, attributes and colours.
+void ReadDrawing(TerminalCaps& caps) {
+  caps.clear = Text("clear");
+  caps.el = Text("el");
+  caps.ech = Text("ech");
+  caps.ich1 = Text("ich1");
+  caps.ich = Text("ich");
+  caps.smir = Text("smir");
+  caps.rmir = Text("rmir");
+  caps.sgr0 = Text("sgr0");
+  caps.bold = Text("bold");
+  caps.rev = Text("rev");
+  caps.blink = Text("blink");
+  caps.setaf = Text("setaf");
+  caps.setab = Text("setab");
+  caps.setrgbf = Text("setrgbf");
+  caps.setrgbb = Text("setrgbb");
+  caps.op = Text("op");
+}
+
+// The cursor, the screen's modes, the keypad and the bell.
+void ReadModes(TerminalCaps& caps) {
+  caps.civis = Text("civis");
+  caps.cnorm = Text("cnorm");
+  caps.cursor_style = Text("Ss");
+  caps.cursor_style_reset = Text("Se");
+  caps.smcup = Text("smcup");
+  caps.rmcup = Text("rmcup");
+  caps.smkx = Text("smkx");
+  caps.rmkx = Text("rmkx");
+  caps.smam = Text("smam");
+  caps.rmam = Text("rmam");
+  caps.bel = Text("bel");
+  caps.paste_on = Text("BE");
+  caps.paste_off = Text("BD");
+}
+
+// A screen addressed by ANSI control sequences, neither hardcopy nor generic: what a VT100 and
+// every terminal since are, and what this program's queries and modes are written for.
+bool VtHundredLike(const TerminalCaps& caps) {
+  return !Flag("hc") && !Flag("gn") && caps.cup.starts_with("\x1b[");
+}
+
 }  // namespace
 
 bool LoadTerminfo(int fd, std::string& error) {
   int status = 0;
+  ReadEntrySizeAsWritten();
   errno = 0;
   if (setupterm(nullptr, fd, &status) == 0) return true;
   if (errno == EMFILE || errno == ENFILE || DescriptorShortage(fd)) {
@@ -72,59 +139,32 @@ void UnloadTerminfo() {
 }
 
 TerminalCaps CurrentTerminalCaps() {
-  TerminalCaps caps{.cup = Text("cup"),
-                    .home = Text("home"),
-                    .cr = Text("cr"),
-                    .cuu1 = Text("cuu1"),
-                    .cud1 = Text("cud1"),
-                    .cuf1 = Text("cuf1"),
-                    .cub1 = Text("cub1"),
-                    .cuu = Text("cuu"),
-                    .cud = Text("cud"),
-                    .cuf = Text("cuf"),
-                    .cub = Text("cub"),
-                    .hpa = Text("hpa"),
-                    .vpa = Text("vpa"),
-                    .sc = Text("sc"),
-                    .rc = Text("rc"),
-                    .clear = Text("clear"),
-                    .el = Text("el"),
-                    .ech = Text("ech"),
-                    .sgr0 = Text("sgr0"),
-                    .bold = Text("bold"),
-                    .rev = Text("rev"),
-                    .blink = Text("blink"),
-                    .setaf = Text("setaf"),
-                    .setab = Text("setab"),
-                    .op = Text("op"),
-                    .civis = Text("civis"),
-                    .cnorm = Text("cnorm"),
-                    .cursor_style = Text("Ss"),
-                    .smcup = Text("smcup"),
-                    .rmcup = Text("rmcup"),
-                    .smkx = Text("smkx"),
-                    .rmkx = Text("rmkx"),
-                    .smam = Text("smam"),
-                    .rmam = Text("rmam"),
-                    .bel = Text("bel"),
-                    .paste_on = Text("BE"),
-                    .paste_off = Text("BD")};
-  if (caps.paste_on.empty() || caps.paste_off.empty()) {
-    const bool xterm_keys = Text("kf1") == "\x1bOP";
-    caps.paste_on = xterm_keys ? "\x1b[?2004h" : "";
-    caps.paste_off = xterm_keys ? "\x1b[?2004l" : "";
-  }
+  TerminalCaps caps;
+  ReadMotion(caps);
+  ReadDrawing(caps);
+  ReadModes(caps);
   caps.am = Flag("am");
   caps.xenl = Flag("xenl");
   caps.bce = Flag("bce");
   caps.msgr = Flag("msgr");
   caps.colors = std::max(tigetnum("colors"), 0);
+  caps.direct_color = Flag("RGB") || Flag("Tc");
+  caps.entry_rows = std::max(tigetnum("lines"), 0);
+  caps.entry_columns = std::max(tigetnum("cols"), 0);
+  caps.vt100_like = VtHundredLike(caps);
+  // A terminal like a VT100 ignores a private mode it does not know, so bracketed paste is
+  // asked of every one of them, whatever its entry says.
+  if (caps.vt100_like && (caps.paste_on.empty() || caps.paste_off.empty())) {
+    caps.paste_on = "\x1b[?2004h";
+    caps.paste_off = "\x1b[?2004l";
+  }
   return caps;
 }
 
 std::optional<TerminalCaps> TerminalCapsOf(const std::string& type) {
   TERMINAL* const previous = cur_term;
   int status = 0;
+  ReadEntrySizeAsWritten();
   if (setupterm(type.c_str(), STDERR_FILENO, &status) != 0) {
     set_curterm(previous);
     return std::nullopt;

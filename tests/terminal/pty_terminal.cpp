@@ -204,8 +204,10 @@ PtyTerminal::~PtyTerminal() {
 
 void PtyTerminal::Start(const ProgramRun& run) {
   winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows_);
-  size.ws_col = static_cast<unsigned short>(columns_);
+  if (run.size_reported) {
+    size.ws_row = static_cast<unsigned short>(rows_);
+    size.ws_col = static_cast<unsigned short>(columns_);
+  }
   if (openpty(&master_, &slave_, nullptr, nullptr, &size) < 0) ThrowErrno("openpty");
   fcntl(master_, F_SETFD, FD_CLOEXEC);
   fcntl(slave_, F_SETFD, FD_CLOEXEC);

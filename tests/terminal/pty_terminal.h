@@ -72,6 +72,7 @@ struct ProgramRun {
   std::map<std::string, std::string> environment = TerminalEnvironment();
   int columns = 80;
   int rows = 25;
+  bool size_reported = true;  // false: the pty reports 0 x 0, whatever size the screen has
   std::optional<uid_t> user;  // run as this user, with its group and no others
 };
 

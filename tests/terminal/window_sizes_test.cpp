@@ -2,6 +2,8 @@
 // The form in terminals smaller than its 80 x 25 screen: a window onto the screen that follows
 // the field being edited, and below the usable minimum a notice, with keys that do nothing.
 #include <algorithm>
+#include <filesystem>
+#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -169,6 +171,53 @@ TEST_F(WindowSizesTest, In30x8ANoticeAndKeysThatDoNothingUntilCtrlC) {
   EXPECT_FALSE(Exists(kSubmissionFileName));
   EXPECT_EQ(FieldText(DataFile(), Field::kStationName), "");
   EXPECT_TRUE(LeftTerminalAsFound(vorn));
+}
+
+// A terminal that reports 0 x 0 gets the form for the size LINES and COLUMNS give, else its
+// entry's, else 80 x 25; typing works, and a real size, once reported, wins.
+TEST_F(WindowSizesTest, UnreportedSizeComesFromTheEnvironmentTheEntryOrThePc) {
+  struct Case {
+    const char* name;
+    const char* type;
+    std::map<std::string, std::string> environment;
+    int columns;
+    int rows;
+    int window_column;  // where the window onto the form starts
+  };
+  for (const Case& test : {
+           Case{"the entry's 80 x 24", "xterm-256color", {}, 80, 24, 1},
+           Case{"LINES and COLUMNS",
+                "xterm-256color",
+                {{"LINES", "20"}, {"COLUMNS", "60"}},
+                60,
+                20,
+                2},
+           Case{"one of them, the other from the entry",
+                "xterm-256color",
+                {{"LINES", "25"}},
+                80,
+                25,
+                1},
+           Case{"an entry without a size", "linux", {{"COLUMNS", "zero"}}, 80, 25, 1},
+       }) {
+    SCOPED_TRACE(test.name);
+    ProgramRun run = VornIn(test.columns, test.rows);
+    run.size_reported = false;
+    run.environment["TERM"] = test.type;
+    run.environment.insert(test.environment.begin(), test.environment.end());
+    std::filesystem::remove(PathOf(kDataFileName));
+    PtyTerminal vorn(run);
+    FormValues values;
+    ASSERT_TRUE(ShowsWindow(vorn, Editing(values, 39, 6, 21), test.window_column, 1, 40, 6));
+    vorn.Send("Sized");
+    values.station_name = "Sized";
+    ASSERT_TRUE(vorn.WaitForCursor(45 - test.window_column + 1, 6));
+    vorn.Resize(100, 30);
+    ASSERT_TRUE(vorn.WaitForCursor(55, 8));  // centred
+    vorn.Resize(80, 25);
+    ASSERT_TRUE(RecordForm(vorn));
+    EXPECT_EQ(FieldText(DataFile(), Field::kStationName), "Sized");
+  }
 }
 
 TEST_F(WindowSizesTest, ResizingRedrawsAtOnceAndKeysTypedUnderTheNoticeAreDropped) {
