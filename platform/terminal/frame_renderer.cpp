@@ -223,7 +223,10 @@ void FrameRenderer::DrawCell(const Screen& next, int index, TerminalState& state
   const bool corner = last_column && row == placement_.rows - 1;
   // Without xenl, writing the bottom-right cell would scroll: margins off for that one cell.
   const bool margins_in_the_way = corner && caps_.am && !caps_.xenl;
-  if (margins_in_the_way && (caps_.rmam.empty() || caps_.smam.empty())) return;
+  if (margins_in_the_way && (caps_.rmam.empty() || caps_.smam.empty())) {
+    InsertCorner(next, index, state, out);
+    return;
+  }
   MoveTo(column, row, next, state, out);
   SetPen(StyleFor(cell.attribute, depth_), state, out);
   if (margins_in_the_way) out += caps_.rmam;
@@ -232,6 +235,33 @@ void FrameRenderer::DrawCell(const Screen& next, int index, TerminalState& state
   // In the last column the cursor waits to wrap, or wrapped: its place is not known.
   state.column = last_column ? -1 : column + 1;
   if (last_column) state.row = -1;
+}
+
+// The bottom-right cell where writing it would scroll: its glyph is written one cell to the
+// left, pushed into the corner by an inserted cell, and the cell before it written again. Without
+// a way to insert, the corner stays undrawn.
+void FrameRenderer::InsertCorner(const Screen& next, int index, TerminalState& state,
+                                 std::string& out) const {
+  const bool can_insert =
+      !caps_.ich1.empty() || !caps_.ich.empty() || (!caps_.smir.empty() && !caps_.rmir.empty());
+  if (!can_insert || index % kScreenColumns == 0) return;
+  const int column = TerminalColumn(index);
+  const int row = TerminalRow(index);
+  const Cell& corner = next.cells[static_cast<std::size_t>(index)];
+  const Cell& before = next.cells[static_cast<std::size_t>(index - 1)];
+  MoveTo(column - 1, row, next, state, out);
+  SetPen(StyleFor(corner.attribute, depth_), state, out);
+  out += glyphs_[corner.character];
+  state.column = column;
+  MoveTo(column - 1, row, next, state, out);
+  SetPen(StyleFor(before.attribute, depth_), state, out);
+  const bool insert_mode = caps_.ich1.empty() && caps_.ich.empty();
+  out += insert_mode           ? caps_.smir
+         : !caps_.ich1.empty() ? caps_.ich1
+                               : ExpandCapability(caps_.ich, {1});
+  out += glyphs_[before.character];
+  if (insert_mode) out += caps_.rmir;
+  state.column = column;
 }
 
 void FrameRenderer::MoveTo(int column, int row, const Screen& next, TerminalState& state,

@@ -53,6 +53,7 @@ class FrameRenderer {
 
   void DrawChanges(const Screen& next, TerminalState& state, std::string& out) const;
   void DrawCell(const Screen& next, int index, TerminalState& state, std::string& out) const;
+  void InsertCorner(const Screen& next, int index, TerminalState& state, std::string& out) const;
   int BlankRun(const Screen& next, int index, const TerminalStyle& style) const;
   bool Erase(int index, int blanks, bool more_in_row, TerminalState& state, std::string& out) const;
   void MoveTo(int column, int row, const Screen& next, TerminalState& state,

@@ -45,6 +45,15 @@ TEST_F(FormScreenTest, NoColorShowsTheFormInReverseVideoAndBold) {
   EXPECT_TRUE(ShowsLook(vorn, ExpectedMonochromeForm));
 }
 
+// ansi always wraps at the last column: the frame's bottom-right corner is drawn by inserting.
+TEST_F(FormScreenTest, TerminalThatAlwaysWrapsShowsTheWholeFrame) {
+  ProgramRun run = Vorn();
+  run.environment["TERM"] = "ansi";
+  PtyTerminal vorn(run);
+  EXPECT_TRUE(ShowsRows(vorn, EditingStationName(FormValues{})));
+  EXPECT_EQ(vorn.Text(79, 25, 2), "═╝");
+}
+
 TEST_F(FormScreenTest, InsSwitchesBetweenUnderlineAndBlockCursor) {
   PtyTerminal vorn(Vorn());
   ASSERT_TRUE(WaitForForm(vorn));

@@ -242,14 +242,43 @@ TEST_F(XtermRendererTest, BottomRightCellNeverScrolls) {
   for (const Case& test : {
            Case{"the terminal waits to wrap", true, true, "\x1b[80GZ"},
            Case{"margins off for the cell", false, true, "\x1b[80G\x1b[?7lZ\x1b[?7h"},
-           Case{"no way to keep it from scrolling", false, false, ""},
+           Case{"pushed into place by insert mode", false, false, "\x1b[79GZ\b\x1b[4h \x1b[4l"},
        }) {
     SCOPED_TRACE(test.name);
     caps_.xenl = test.xenl;
     if (!test.margins_switch) caps_.rmam = caps_.smam = "";
+    caps_.ich = caps_.ich1 = "";
     Screen screen = HiddenCursorForm();
     EXPECT_EQ(Update(screen, [](Screen& next) { Put(next, 80, 25, "Z", kIdle); }), test.bytes);
   }
+}
+
+// ansi wraps at the last column and cannot be told not to: its corner is written beside it and
+// pushed there by an inserted cell, and the cell before it is written again in its own colours.
+TEST(LastCellRendererTest, CornerOfATerminalThatAlwaysWrapsIsPushedIntoPlace) {
+  const auto caps = TerminalCapsOf("ansi");
+  if (!caps) GTEST_SKIP() << "no terminfo entry for ansi";
+  FrameRenderer renderer(*caps, ColorDepth::kEight, Utf8Glyphs());
+  renderer.Forget({});
+  Screen screen = HiddenCursorForm();
+  std::string out;
+  renderer.Render(screen, out);
+  EXPECT_TRUE(out.ends_with(" \x1b[D\x1b[1@ "))
+      << testing::PrintToString(out.substr(out.size() - 40));
+  Put(screen, 80, 25, "Z", kClock);
+  out.clear();
+  renderer.Render(screen, out);
+  // From the corner, where the last update left the cursor, to the cell before it.
+  EXPECT_EQ(out, "\x1b[D\x1b[1m\x1b[32m\x1b[40mZ\x1b[D\x1b[0;10m\x1b[37m\x1b[44m\x1b[1@ ");
+  Screen without_insert = HiddenCursorForm();
+  TerminalCaps no_insert = *caps;
+  no_insert.ich = "";
+  FrameRenderer plain(no_insert, ColorDepth::kEight, Utf8Glyphs());
+  plain.Forget({});
+  out.clear();
+  plain.Render(without_insert, out);
+  EXPECT_FALSE(out.ends_with("\x1b[D")) << "no insert, no corner";
+  EXPECT_EQ(out.find("\x1b[1@"), std::string::npos);
 }
 
 TEST_F(XtermRendererTest, CursorVisibilityAndShapeAreSentOnlyWhenTheyChange) {
