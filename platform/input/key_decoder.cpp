@@ -453,8 +453,11 @@ DecodeResult DecodeX10Mouse(Bytes input, bool more_may_follow) {
   return Dropped(kSize);
 }
 
+// Esc [ is also Alt+[, which is what it was when nothing follows it.
 DecodeResult DecodeCsi(Bytes input, const KeyMap& map, bool more_may_follow) {
-  if (input.size() == kIntroducerSize) return Unfinished(more_may_follow, Dropped(input.size()));
+  if (input.size() == kIntroducerSize) {
+    return Unfinished(more_may_follow, KeyOrDropped(WithModifiers(U'[', kAlt), kIntroducerSize));
+  }
   if (input[kIntroducerSize] == '[') return DecodeLinuxFunctionKey(input, more_may_follow);
   if (input[kIntroducerSize] == 'M' && map.ReadsX10Mouse()) {
     return DecodeX10Mouse(input, more_may_follow);
@@ -755,4 +758,9 @@ DecodeResult DecodeKey(std::span<const std::uint8_t> input, const KeyMap& map, b
   if (first == kEsc) return DecodeEscape(input, map, more_may_follow);
   if (first < 0x20 || first == 0x7F) return KeyOrDropped(KeyOfControlByte(first), 1);
   return DecodeCharacter(input, map, more_may_follow);
+}
+
+bool BeginsCharacter(std::span<const std::uint8_t> input, const KeyMap& map) {
+  const Bytes character = !input.empty() && input[0] == kEsc ? input.subspan(1) : input;
+  return !character.empty() && ReadCharacter(character, map).status == CharacterStatus::kUnfinished;
 }

@@ -89,3 +89,7 @@ struct DecodeResult {
 // In `kPasted` mode a key is only ever a character key, Enter (CR, LF or CR LF) or Tab.
 DecodeResult DecodeKey(std::span<const std::uint8_t> input, const KeyMap& map, bool more_may_follow,
                        InputMode mode = InputMode::kTyped);
+
+// Whether `input` is a character cut short, alone or after the Esc that sends Alt with it: its
+// first bytes have come, and the rest is on its way however slowly it comes.
+bool BeginsCharacter(std::span<const std::uint8_t> input, const KeyMap& map);

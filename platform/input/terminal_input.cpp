@@ -20,54 +20,99 @@ std::size_t TerminalInput::Feed(std::span<const std::uint8_t> bytes, Clock::time
 TypedSignal TerminalInput::SignalOfByte(std::uint8_t byte) const {
   if (byte == signal_characters_.interrupt) return TypedSignal::kInterrupt;
   if (byte == signal_characters_.suspend) return TypedSignal::kSuspend;
+  if (byte == pc_key::kCtrlC) return TypedSignal::kBreak;
   return TypedSignal::kNone;
+}
+
+// The first held byte at or after `from` that is a signal character when typed; size_ if none.
+std::size_t TerminalInput::NextSignalAt(std::size_t from) const {
+  std::size_t at = from;
+  while (at < size_ && SignalOfByte(bytes_[at]) == TypedSignal::kNone) ++at;
+  return at;
 }
 
 TypedSignal TerminalInput::Decode(KeyQueue& keys, Clock::time_point now) {
   std::size_t start = 0;
+  std::size_t signal_at = 0;
   TypedSignal typed_signal = TypedSignal::kNone;
   waiting_for_more_ = false;
   while (start < size_) {
-    const std::span<const std::uint8_t> rest(bytes_.data() + start, size_ - start);
-    // As the line discipline would, the byte counts wherever it stands, whatever key it is.
-    if (mode_ == InputMode::kTyped) typed_signal = SignalOfByte(rest[0]);
-    if (typed_signal != TypedSignal::kNone) {
-      ++start;
+    const bool typed = mode_ == InputMode::kTyped;
+    if (typed && signal_at <= start) signal_at = NextSignalAt(start);
+    if (typed && signal_at == start) {
+      typed_signal = SignalOfByte(bytes_[start++]);
       break;
     }
-    // Only a start that fills the whole buffer cannot wait for more: it would never get it. One
-    // at the end of a burst gets its rest once the keys before it have made room.
-    const bool more_may_follow = !TimerRanOut(now) && rest.size() < kCapacity;
-    const DecodeResult result = DecodeKey(rest, map_, more_may_follow, mode_);
+    // Typed keys end at the signal character; a paste holds it as text.
+    const std::size_t end = typed ? signal_at : size_;
+    const std::span<const std::uint8_t> undecided(bytes_.data() + start, end - start);
+    const DecodeResult result =
+        DecodeKey(undecided, map_, MayWaitFor(undecided, end < size_, now), mode_);
+    if (result.outcome == DecodeOutcome::kNeedMore && end < size_) {
+      start = end;  // a key cut short by the signal character goes, as the driver's flush would
+      continue;
+    }
     if (result.outcome == DecodeOutcome::kNeedMore) {
-      waiting_for_more_ = true;
+      NoteWait(now);
       break;
     }
-    if (result.outcome == DecodeOutcome::kPasteStart) {
-      mode_ = InputMode::kPasted;
-      paste_begins_ = true;
-    }
-    if (result.outcome == DecodeOutcome::kPasteEnd) mode_ = InputMode::kTyped;
-    if (result.outcome == DecodeOutcome::kKey) {
-      if (!result.key.extended && result.key.code == pc_key::kCtrlC && mode_ == InputMode::kTyped) {
-        start += result.consumed;
-        typed_signal = TypedSignal::kBreak;
-        break;
-      }
-      // A full queue keeps the key here until the program has taken some.
-      if (keys.Room() < (result.key.extended ? 2u : 1u)) break;
-      if (result.key.extended) {
-        keys.PushExtended(result.key.code);
-      } else {
-        keys.PushOrdinary(result.key.code, SourceOfNextKey());
-      }
-    }
+    if (!Take(result, keys)) break;
     start += std::max<std::size_t>(result.consumed, 1);
   }
-  start = std::min(start, size_);
-  std::memmove(bytes_.data(), bytes_.data() + start, size_ - start);
-  size_ -= start;
+  Consume(std::min(start, size_));
+  EndSilentPaste(now);
   return typed_signal;
+}
+
+// Only a start that fills the whole buffer cannot wait for more: it would never get it. One at
+// the end of a burst gets its rest once the keys before it have made room. A paste waits for
+// the rest of its sequences until it falls silent; typed, a sequence waits for the Esc timer,
+// but a character whose first bytes have come waits for the rest however long it takes.
+bool TerminalInput::MayWaitFor(std::span<const std::uint8_t> undecided, bool cut_by_signal,
+                               Clock::time_point now) const {
+  if (cut_by_signal) return true;
+  if (undecided.size() >= kCapacity) return false;
+  if (mode_ == InputMode::kPasted) return !PasteFellSilent(now);
+  return !TimerRanOut(now) || BeginsCharacter(undecided, map_);
+}
+
+// A character waited for past the Esc timer needs no wake-up: its next byte decides it.
+void TerminalInput::NoteWait(Clock::time_point now) {
+  waiting_for_more_ = mode_ == InputMode::kPasted || !TimerRanOut(now);
+}
+
+// Bytes still held (the key queue was full) belong to the paste, which goes on until they are in.
+void TerminalInput::EndSilentPaste(Clock::time_point now) {
+  if (mode_ == InputMode::kPasted && size_ == 0 && PasteFellSilent(now)) mode_ = InputMode::kTyped;
+}
+
+// False when the key queue is full: the key stays here until the program has taken some.
+bool TerminalInput::Take(const DecodeResult& result, KeyQueue& keys) {
+  switch (result.outcome) {
+    case DecodeOutcome::kPasteStart:
+      mode_ = InputMode::kPasted;
+      paste_begins_ = true;
+      return true;
+    case DecodeOutcome::kPasteEnd:
+      mode_ = InputMode::kTyped;
+      return true;
+    case DecodeOutcome::kKey:
+      break;
+    default:
+      return true;
+  }
+  if (keys.Room() < (result.key.extended ? 2u : 1u)) return false;
+  if (result.key.extended) {
+    keys.PushExtended(result.key.code);
+  } else {
+    keys.PushOrdinary(result.key.code, SourceOfNextKey());
+  }
+  return true;
+}
+
+void TerminalInput::Consume(std::size_t count) {
+  std::memmove(bytes_.data(), bytes_.data() + count, size_ - count);
+  size_ -= count;
 }
 
 KeySource TerminalInput::SourceOfNextKey() {
@@ -78,8 +123,10 @@ KeySource TerminalInput::SourceOfNextKey() {
 }
 
 std::optional<std::chrono::milliseconds> TerminalInput::TimeToDecide(Clock::time_point now) const {
-  if (!waiting_for_more_) return std::nullopt;
-  const auto left = std::chrono::ceil<std::chrono::milliseconds>(last_byte_ + esc_delay_ - now);
+  const bool pasting = mode_ == InputMode::kPasted;
+  if (!waiting_for_more_ && !pasting) return std::nullopt;
+  const auto delay = pasting ? kPasteSilence : esc_delay_;
+  const auto left = std::chrono::ceil<std::chrono::milliseconds>(last_byte_ + delay - now);
   return std::max(left, std::chrono::milliseconds{0});
 }
 

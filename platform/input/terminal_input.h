@@ -15,7 +15,8 @@
 #include "platform/input/key_decoder.h"
 
 // The characters the terminal's user has set for SIGINT and SIGTSTP (stty intr, susp), which
-// reach the program as bytes so that a paste can hold them harmlessly; none when disabled.
+// reach the program as bytes so that a paste can hold them harmlessly; none when disabled, or
+// when the terminal's signals were off before the program started.
 struct SignalCharacters {
   std::optional<std::uint8_t> interrupt;
   std::optional<std::uint8_t> suspend;
@@ -35,6 +36,9 @@ class TerminalInput {
   // Room for the longest input the decoder waits on, and as much again for what follows it.
   static constexpr std::size_t kCapacity = 2 * kLongestUndecided;
   static constexpr std::chrono::milliseconds kDefaultEscDelay{50};
+  // A paste comes in bursts that a slow link may hold apart far longer than the Esc timer; one
+  // silent this long has ended, even without its end mark, and what comes after is typed.
+  static constexpr std::chrono::milliseconds kPasteSilence{1000};
 
   TerminalInput(KeyMap map, std::chrono::milliseconds esc_delay,
                 SignalCharacters signal_characters = {})
@@ -46,11 +50,13 @@ class TerminalInput {
 
   // Moves every whole key into `keys`, pasted ones marked so. Stops at a typed signal
   // character or Ctrl-C, which is no key, and says which; the bytes after it are left alone.
-  // Inside a paste those bytes are dropped like every other control byte.
+  // Typed, such a byte counts wherever it stands, as the terminal's driver would count it, even
+  // inside a key's sequence, which is then dropped; inside a paste it is dropped like every other
+  // control byte.
   TypedSignal Decode(KeyQueue& keys, Clock::time_point now);
 
-  // How long until the held bytes must be decided without more to come; none when no bytes wait
-  // for the timer.
+  // How long until the held bytes must be decided without more to come, or a paste has been
+  // silent long enough to have ended; none when nothing waits for a timer.
   std::optional<std::chrono::milliseconds> TimeToDecide(Clock::time_point now) const;
 
   void Clear() {
@@ -64,15 +70,23 @@ class TerminalInput {
 
  private:
   bool TimerRanOut(Clock::time_point now) const { return now - last_byte_ >= esc_delay_; }
+  bool PasteFellSilent(Clock::time_point now) const { return now - last_byte_ >= kPasteSilence; }
+  bool MayWaitFor(std::span<const std::uint8_t> undecided, bool cut_by_signal,
+                  Clock::time_point now) const;
+  void NoteWait(Clock::time_point now);
+  void EndSilentPaste(Clock::time_point now);
+  bool Take(const DecodeResult& result, KeyQueue& keys);
   KeySource SourceOfNextKey();
   TypedSignal SignalOfByte(std::uint8_t byte) const;
+  std::size_t NextSignalAt(std::size_t from) const;
+  void Consume(std::size_t count);
 
   KeyMap map_;
   std::chrono::milliseconds esc_delay_;
   SignalCharacters signal_characters_;
   std::array<std::uint8_t, kCapacity> bytes_{};
   std::size_t size_ = 0;
-  bool waiting_for_more_ = false;  // the held bytes begin a longer sequence
+  bool waiting_for_more_ = false;  // the held bytes begin a longer sequence, and the timer runs
   InputMode mode_ = InputMode::kTyped;
   bool paste_begins_ = false;  // the next pasted key is its paste's first
   Clock::time_point last_byte_{};

@@ -42,7 +42,16 @@ class TerminalBackend final : public Backend {
         texts_(texts),
         depth_(session_->Depth()),
         input_(TerminalKeyMap(), EscDelayFrom(std::getenv("ESCDELAY")), session_->TypedSignals()),
-        renderer_(session_->Caps(), depth_, LocaleGlyphs()) {}
+        renderer_(session_->Caps(), depth_, LocaleGlyphs()) {
+    session_->Output().WatchKeys(session_->InputFd(), [this](std::span<const std::uint8_t> bytes) {
+      TakeKeysWhileDraining(bytes);
+    });
+  }
+  // The session reads keys into input_ while it waits for the terminal to take its last bytes,
+  // so it goes first.
+  ~TerminalBackend() override { session_.reset(); }
+  TerminalBackend(const TerminalBackend&) = delete;
+  TerminalBackend& operator=(const TerminalBackend&) = delete;
 
   void Show(const Screen& screen) override;
   InputEvent PollKeys(KeyQueue& keys) override;
@@ -62,6 +71,8 @@ class TerminalBackend final : public Backend {
   InputEvent TakeEnding();
   InputEvent NoteEnding(InputEvent event);
   bool ReadTerminal();
+  InputEvent RaiseTypedSignal(TypedSignal typed_signal);
+  void TakeKeysWhileDraining(std::span<const std::uint8_t> bytes);
 
   std::unique_ptr<TerminalSession> session_;  // null once finished
   TerminalTexts texts_;
@@ -182,7 +193,11 @@ InputEvent TerminalBackend::PollKeys(KeyQueue& keys) {
   // while the window is too small for it, are dropped; only Ctrl-C counts.
   KeyQueue unseen;
   KeyQueue& decoded = notice_on_screen_ || !WindowUsable(size_) ? unseen : keys;
-  switch (input_.Decode(decoded, TerminalInput::Clock::now())) {
+  return RaiseTypedSignal(input_.Decode(decoded, TerminalInput::Clock::now()));
+}
+
+InputEvent TerminalBackend::RaiseTypedSignal(TypedSignal typed_signal) {
+  switch (typed_signal) {
     case TypedSignal::kNone:
       return InputEvent::kNone;
     case TypedSignal::kBreak:
@@ -195,6 +210,24 @@ InputEvent TerminalBackend::PollKeys(KeyQueue& keys) {
       return HandleSignals();
   }
   return InputEvent::kNone;
+}
+
+// While the program leaves or stops, the keys are given up, but a typed break still ends the
+// wait, read as every key is read, so that a paste holding one does not. The break is this
+// program's alone; the interrupt character goes to the whole job, as the driver sends it.
+void TerminalBackend::TakeKeysWhileDraining(std::span<const std::uint8_t> bytes) {
+  const auto now = TerminalInput::Clock::now();
+  bool more = true;
+  while (more) {
+    bytes = bytes.subspan(input_.Feed(bytes, now));
+    KeyQueue given_up;
+    const TypedSignal typed_signal = input_.Decode(given_up, now);
+    if (typed_signal == TypedSignal::kBreak) raise(SIGINT);
+    if (typed_signal == TypedSignal::kInterrupt) SignalOwnJob(SIGINT);
+    if (typed_signal == TypedSignal::kBreak || typed_signal == TypedSignal::kInterrupt) return;
+    // Decode stops at the suspend character and at a full queue; the rest is read on.
+    more = !bytes.empty() || typed_signal == TypedSignal::kSuspend || !given_up.Empty();
+  }
 }
 
 // One poll for the keys, the signals and the output the terminal has not taken yet.

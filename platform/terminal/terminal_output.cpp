@@ -17,6 +17,10 @@ void TerminalOutput::Send(std::string_view bytes) {
   Flush();
 }
 
+void TerminalOutput::SendUnlessQueued(std::string_view bytes) {
+  if (!pending_.ends_with(bytes)) Send(bytes);
+}
+
 void TerminalOutput::Flush() {
   std::size_t sent = 0;
   while (sent < pending_.size()) {
@@ -38,7 +42,7 @@ bool TerminalOutput::Drain() {
     if (EndingSignalNoted()) return false;
     // poll passes over a descriptor that is negative (none).
     std::array<pollfd, 3> waited = {pollfd{fd_, POLLOUT, 0}, pollfd{WakeUpFd(), POLLIN, 0},
-                                    pollfd{interrupt_ ? input_fd_ : -1, POLLIN, 0}};
+                                    pollfd{take_keys_ ? input_fd_ : -1, POLLIN, 0}};
     if (poll(waited.data(), waited.size(), -1) < 0 && errno != EINTR) return false;
     if (waited[2].revents != 0) ReadKeysWhileDraining();
     if (waited[1].revents != 0) DrainWakeUps();
@@ -51,10 +55,8 @@ void TerminalOutput::ReadKeysWhileDraining() {
   std::array<std::uint8_t, 256> keys;
   ssize_t got = 0;
   while ((got = read(input_fd_, keys.data(), keys.size())) > 0 || (got < 0 && errno == EINTR)) {
-    if (got > 0 && std::find(keys.begin(), keys.begin() + got, *interrupt_) != keys.begin() + got) {
-      SignalOwnJob(SIGINT);
-      return;
-    }
+    if (got > 0) take_keys_(std::span(keys.data(), static_cast<std::size_t>(got)));
+    if (EndingSignalNoted()) return;
   }
   // A terminal that hung up sends no more keys; its output fails and so ends the wait.
   if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) input_fd_ = -1;

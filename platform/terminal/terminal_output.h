@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
+#include <functional>
+#include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 class TerminalOutput {
  public:
@@ -16,6 +18,9 @@ class TerminalOutput {
   // Queues the bytes and writes what the terminal takes now: an update that finds the queue
   // empty goes out in one write.
   void Send(std::string_view bytes);
+  // Send, unless the queue ends with these bytes already: a terminal that is not reading gets
+  // them once however often they are asked for.
+  void SendUnlessQueued(std::string_view bytes);
   // Writes more of the queue, without waiting.
   void Flush();
   bool Pending() const { return !pending_.empty(); }
@@ -25,11 +30,12 @@ class TerminalOutput {
   // when it gave up.
   bool Drain();
   // The terminal sends its interrupt character as a byte, so Drain reads the keys from
-  // `input_fd` while it waits and raises SIGINT at that character, as the terminal would have.
-  // The other keys are given up: the program is leaving, or stopping.
-  void WatchForInterrupt(int input_fd, std::optional<std::uint8_t> interrupt) {
+  // `input_fd` while it waits and hands them to `take`, which raises SIGINT at that character,
+  // as the terminal would have.
+  using KeyBytesTaker = std::function<void(std::span<const std::uint8_t>)>;
+  void WatchKeys(int input_fd, KeyBytesTaker take) {
     input_fd_ = input_fd;
-    interrupt_ = interrupt;
+    take_keys_ = std::move(take);
   }
   // Gives up on everything not yet read, including what the tty holds.
   void Discard();
@@ -42,5 +48,5 @@ class TerminalOutput {
   int fd_;
   std::string pending_;
   int input_fd_ = -1;
-  std::optional<std::uint8_t> interrupt_;
+  KeyBytesTaker take_keys_;
 };

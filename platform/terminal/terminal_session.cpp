@@ -95,7 +95,6 @@ bool TerminalSession::OpenInput(std::string& error) {
     return false;
   }
   output_.emplace(tty_.Get());
-  output_->WatchForInterrupt(input_.Get(), TypedSignals().interrupt);
   return true;
 }
 
@@ -179,7 +178,10 @@ GridSize TerminalSession::Size() const {
   return UnreportedSize(caps_, std::getenv("LINES"), std::getenv("COLUMNS"));
 }
 
+// With the terminal's signals off before the program started, its driver would have sent none:
+// Ctrl-C is then the PC's break alone, and Ctrl-Z an ordinary key.
 SignalCharacters TerminalSession::TypedSignals() const {
+  if ((saved_modes_.c_lflag & ISIG) == 0) return {};
   auto character = [](cc_t value) -> std::optional<std::uint8_t> {
     if (value == _POSIX_VDISABLE) return std::nullopt;
     return static_cast<std::uint8_t>(value);
@@ -208,7 +210,7 @@ void TerminalSession::TakeBack() {
   }
   if (!taken_over_) return;
   SetProgramModes();
-  output_->Send(EnteringSequence(caps_));
+  output_->SendUnlessQueued(EnteringSequence(caps_));
 }
 
 bool TerminalSession::InForeground() const {

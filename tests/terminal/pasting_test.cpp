@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 // Pasting into the form, and the terminal's own input that is no key: what the fields take and
 // that none of it ends, records or leaves the form.
+#include <chrono>
 #include <clocale>
+#include <ostream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/terminal/pty_terminal.h"
@@ -80,6 +83,59 @@ INSTANTIATE_TEST_SUITE_P(Characters, PastedSignalCharacterTest,
                          [](const testing::TestParamInfo<const char*>& info) {
                            return info.index == 0 ? "CtrlC" : "CtrlZ";
                          });
+
+// Over a slow link the paste's end mark comes in two pieces, far apart for a typed key: the
+// rest of the mark still ends the paste, types nothing, and the keys after it act.
+struct SplitEndMark {
+  const char* first;  // the paste and the start of its end mark
+  const char* rest;
+  int gap_ms;
+};
+
+void PrintTo(const SplitEndMark& split, std::ostream* out) {
+  *out << testing::PrintToString(std::string(split.first)) << " " << split.gap_ms << " ms "
+       << testing::PrintToString(std::string(split.rest));
+}
+
+class SplitEndMarkTest : public PastingTest, public testing::WithParamInterface<SplitEndMark> {};
+
+TEST_P(SplitEndMarkTest, StillEndsThePaste) {
+  const SplitEndMark& split = GetParam();
+  PtyTerminal vorn(Vorn());
+  ASSERT_TRUE(WaitForForm(vorn));
+  vorn.Send(std::string("\x1b[200~hello") + split.first);
+  ASSERT_TRUE(vorn.WaitForText(6, "hello"));
+  std::this_thread::sleep_for(std::chrono::milliseconds{split.gap_ms});
+  vorn.Send(split.rest);
+  ASSERT_TRUE(RecordForm(vorn));
+  EXPECT_EQ(FieldText(DataFile(), Field::kStationName), "hello");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Gaps, SplitEndMarkTest,
+    testing::Values(SplitEndMark{"\x1b[", "201~", 60}, SplitEndMark{"\x1b[", "201~", 100},
+                    SplitEndMark{"\x1b[", "201~", 300}, SplitEndMark{"\x1b[20", "1~", 60},
+                    SplitEndMark{"\x1b[20", "1~", 100}, SplitEndMark{"\x1b[20", "1~", 300},
+                    SplitEndMark{"\x1b[201", "~", 60}, SplitEndMark{"\x1b[201", "~", 100},
+                    SplitEndMark{"\x1b[201", "~", 300}));
+
+// A paste whose end mark never comes has ended once it has been silent for a second: Esc then
+// leaves the form.
+TEST_F(PastingTest, PasteWithoutItsEndMarkEndsWhenItFallsSilent) {
+  PtyTerminal vorn(Vorn());
+  ASSERT_TRUE(WaitForForm(vorn));
+  vorn.Send("\x1b[200~hello\x1b[20");
+  ASSERT_TRUE(vorn.WaitForText(6, "hello"));
+  vorn.Press(Key::kEsc);  // still in the paste: dropped
+  std::this_thread::sleep_for(std::chrono::milliseconds{1500});
+  EXPECT_TRUE(vorn.running());
+  vorn.Send("!");
+  ASSERT_TRUE(vorn.WaitForText(6, "hello!"));
+  vorn.Press(Key::kEsc);
+  ASSERT_TRUE(vorn.WaitForExit());
+  EXPECT_EQ(vorn.exit_status(), 0);
+  EXPECT_FALSE(Exists(kSubmissionFileName));
+}
 
 // A hundred kilobytes of lines, then F10 typed: the paste is taken without a stall, its lines
 // fill the fields, and the form is still there to be recorded by the key typed after it.

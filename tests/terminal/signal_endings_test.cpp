@@ -115,6 +115,27 @@ TEST_F(SignalEndingsTest, UsersOwnInterruptAndSuspendCharactersCount) {
   EXPECT_FALSE(Exists(kSubmissionFileName));
 }
 
+// A parent that runs the form with the terminal's signals off already (a door host, any
+// raw-mode program) gets none from it: Ctrl-Z is an ordinary key, Ctrl-C breaks off the form
+// alone, and the parent goes on.
+TEST_F(SignalEndingsTest, ParentWithSignalsOffIsNeitherStoppedNorBrokenOff) {
+  ProgramRun run = Vorn();
+  run.arguments = {"/bin/sh", "-c", "stty -isig; \"$0\"; echo \"after $?\"; sleep 30", VORN_BINARY};
+  PtyTerminal vorn(run);
+  ASSERT_TRUE(WaitForForm(vorn));
+  vorn.Send("a\032b");
+  ASSERT_TRUE(vorn.WaitForText(6, "ab", kDeadline));
+  // Esc and Ctrl-C at once, as Alt+Ctrl+C sends them: the Ctrl-C still breaks off.
+  vorn.Send("\x1b\003");
+  ASSERT_TRUE(vorn.WaitFor(
+      "the parent going on",
+      [](const PtyTerminal& shown) { return RowMatching(shown, "after 255") != ""; }, kDeadline));
+  EXPECT_TRUE(vorn.running());
+  EXPECT_NE(RowMatching(vorn, "\\^C"), "") << vorn.Dump();
+  EXPECT_EQ(vorn.ModesNow().c_lflag & ISIG, 0u);
+  EXPECT_TRUE(SameBytes(DefaultRecord(), DataFile()));
+}
+
 // The terminal works, but the program runs out of file descriptors setting it up.
 TEST_F(SignalEndingsTest, TooFewFileDescriptorsAreReportedAsSuch) {
   PtyTerminal vorn(VornUnder("ulimit -n 7"));

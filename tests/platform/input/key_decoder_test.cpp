@@ -455,8 +455,8 @@ TEST(KeyDecoderTest, LoneEscWaitsForTheTimer) {
             (DecodeResult{DecodeOutcome::kKey, 1, O(27)}));
   ExpectStreams({{"\x1b\x1b", {O(27), O(27)}},
                  {"\x1b\x1b[A", {O(27), X(72)}},
-                 // the timer ran out inside a sequence start
-                 {"\x1b[", {}},
+                 // the timer ran out inside a sequence start; Esc [ and Esc O alone are Alt keys
+                 {"\x1b[", {X(26)}},
                  {"\x1bO", {X(24)}},
                  {"\x1b[1;5", {}},
                  {"\x1b[[", {}},

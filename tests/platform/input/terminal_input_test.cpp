@@ -106,6 +106,12 @@ TEST(TerminalInputSignalsTest, TypedSignalCharactersStopTheKeysAndSayWhich) {
       {"\032cd", {.interrupt = 3, .suspend = 26}, TypedSignal::kSuspend, {}, 2},
       {"a\032b", {}, TypedSignal::kNone, {'a', 26, 'b'}, 0},
       {"a\034b", {.interrupt = 3, .suspend = 26}, TypedSignal::kNone, {'a', 28, 'b'}, 0},
+      // Typed, they count wherever they stand, even inside a key's sequence, which goes.
+      {"ab\033\003cd", {.interrupt = 3, .suspend = 26}, TypedSignal::kInterrupt, {'a', 'b'}, 2},
+      {"a\033\003b", {}, TypedSignal::kBreak, {'a'}, 1},
+      {"\033\032b", {.interrupt = 3, .suspend = 26}, TypedSignal::kSuspend, {}, 1},
+      {"a\033[1;\013b", kUsers, TypedSignal::kInterrupt, {'a'}, 1},
+      {"a\033]0;x\003b", {}, TypedSignal::kBreak, {'a'}, 1},
       // Inside a paste they are dropped like every other control byte.
       {"\033[200~a\003\032b\033[201~c",
        {.interrupt = 3, .suspend = 26},
@@ -126,6 +132,75 @@ TEST(TerminalInputSignalsTest, TypedSignalCharactersStopTheKeysAndSayWhich) {
     EXPECT_EQ(taken, test.keys);
     EXPECT_EQ(input.Held(), test.held_after);
   }
+}
+
+// Bytes that come apart: each step feeds its bytes (if any) and decodes at its time.
+struct TimedStep {
+  const char* bytes;
+  int at_ms;
+};
+
+TEST(TerminalInputTimingTest, BytesThatComeApartStillMakeTheirKeys) {
+  struct Case {
+    const char* name;
+    std::vector<TimedStep> steps;
+    std::vector<int> keys;
+    bool pasting_after;
+  };
+  const Case cases[] = {
+      // A paste waits for the rest of its end mark far past the Esc timer; Esc then acts.
+      {"PasteEndMarkSplit",
+       {{"\x1b[200~ab\x1b[", 1000}, {"", 1300}, {"201~", 1300}, {"\x1b", 1400}, {"", 1500}},
+       {'a', 'b', 27},
+       false},
+      {"PasteEndMarkSplitLate",
+       {{"\x1b[200~ab\x1b[20", 1000}, {"", 1900}, {"1~", 1900}, {"c", 1950}},
+       {'a', 'b', 'c'},
+       false},
+      // One silent for a second has ended: its unfinished mark goes, and Esc is typed again.
+      {"PasteFallsSilent",
+       {{"\x1b[200~ab\x1b[20", 1000}, {"", 2000}, {"\x1b", 2100}, {"", 2200}},
+       {'a', 'b', 27},
+       false},
+      {"EscBeforeThePasteFallsSilentIsPasted",
+       {{"\x1b[200~ab", 1000}, {"\x1b", 1999}, {"", 2100}},
+       {'a', 'b'},
+       true},
+      // A character whose bytes come apart is one key, alone or with Alt.
+      {"CharacterSplit", {{"\xd0", 1000}, {"", 1200}, {"\x96", 1300}}, {0x86}, false},
+      {"AltCharacterSplit", {{"\x1b\xd0", 1000}, {"", 1200}, {"\x96", 1300}}, {0, 39}, false},
+      {"LoneEscBracketIsAltBracket", {{"\x1b[", 1000}, {"", 1100}}, {0, 26}, false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    TerminalInput input(KeyMap::Build({}), milliseconds{50});
+    KeyQueue keys;
+    for (const TimedStep& step : test.steps) {
+      const std::string_view bytes = step.bytes;
+      const auto at = Clock::time_point{} + milliseconds{step.at_ms};
+      input.Feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), at);
+      EXPECT_EQ(input.Decode(keys, at), TypedSignal::kNone);
+    }
+    std::vector<int> taken;
+    while (!keys.Empty()) taken.push_back(keys.Pop());
+    EXPECT_EQ(taken, test.keys);
+    EXPECT_EQ(input.Pasting(), test.pasting_after);
+  }
+}
+
+// A paste wakes the wait when its silence would end it; a character waited for past the Esc
+// timer needs no wake-up at all (its next byte decides it).
+TEST_F(TerminalInputTest, WakeUpsForAPasteAndNoneForACharacter) {
+  FeedAt("\x1b[200~ab", 1000);
+  DecodeAt(1000);
+  EXPECT_EQ(input_.TimeToDecide(At(1000)), TerminalInput::kPasteSilence);
+  EXPECT_EQ(input_.TimeToDecide(At(1600)), milliseconds{400});
+  FeedAt("\x1b[201~\xd0", 1600);
+  DecodeAt(1600);
+  EXPECT_EQ(input_.TimeToDecide(At(1600)), milliseconds{50});
+  DecodeAt(1700);
+  EXPECT_EQ(input_.Held(), 1u);
+  EXPECT_EQ(input_.TimeToDecide(At(1700)), std::nullopt);
 }
 
 TEST_F(TerminalInputTest, FullQueueKeepsTheKeyUntilThereIsRoom) {
