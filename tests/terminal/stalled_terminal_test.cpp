@@ -138,11 +138,35 @@ TEST_F(StalledLeavingTest, TypedCtrlCEndsTheWaitForTheLastScreen) {
   vorn.Press(Key::kEnter);
   ASSERT_FALSE(vorn.WaitForExitUnread(300ms)) << "the terminal took everything after all";
 
-  vorn.Press(Key::kCtrlC);
+  // A Ctrl-C pasted is text here as everywhere; one typed after an Esc still breaks.
+  vorn.Paste("a\003b");
+  ASSERT_FALSE(vorn.WaitForExitUnread(300ms)) << "a pasted Ctrl-C ended the wait";
+  vorn.Send("\x1b\003");
   ASSERT_TRUE(vorn.WaitForExitUnread(3s));
   EXPECT_EQ(vorn.exit_status(), 255);  // the break wins; the saved files stay
   EXPECT_EQ(DescribeModes(vorn.ModesNow()), DescribeModes(vorn.modes_before_start()));
   EXPECT_TRUE(Exists(kSubmissionFileName));
+}
+
+// Continued again and again while nobody reads, the program asks the terminal once to take it
+// back, instead of piling up a copy for each SIGCONT.
+TEST_F(StalledLeavingTest, ContinuesWhileNobodyReadsQueueTheEnteringSequenceOnce) {
+  constexpr std::string_view kAlternateScreen = "\x1b[?1049h";  // xterm's smcup
+  PtyTerminal vorn(Vorn());
+  ASSERT_TRUE(WaitForForm(vorn));
+  FillTheTerminal(vorn);
+  ASSERT_GE(vorn.UnreadBytes(), 4095) << "the terminal never filled up";
+  for (int signal = 0; signal < 200; ++signal) {
+    vorn.Signal(SIGCONT);
+    std::this_thread::sleep_for(1ms);
+  }
+  do {
+    vorn.Drain();
+    std::this_thread::sleep_for(50ms);
+  } while (vorn.UnreadBytes() > 0);
+  vorn.Press(Key::kEsc);
+  ASSERT_TRUE(vorn.WaitForExit(3s));
+  EXPECT_EQ(TimesIn(vorn.Received(), kAlternateScreen), 2);  // at the start, and once more
 }
 
 }  // namespace
