@@ -26,6 +26,9 @@ constexpr DecodeResult Dropped(std::size_t consumed) {
   return {DecodeOutcome::kDropped, consumed, {}};
 }
 constexpr DecodeResult NeedMore() { return {}; }
+constexpr DecodeResult Answered(TerminalAnswer answer, std::size_t consumed) {
+  return {DecodeOutcome::kAnswer, consumed, {}, answer};
+}
 constexpr DecodeResult KeyOrDropped(std::optional<PcKey> key, std::size_t consumed) {
   return key ? KeyResult(*key, consumed) : Dropped(consumed);
 }
@@ -163,14 +166,19 @@ struct Frame {
 
 // Where a sequence whose parameters start at `body_start` ends: parameter bytes, intermediate
 // bytes where CSI allows them, then a final byte. rxvt ends its modified keys with '$', which
-// is otherwise an intermediate byte; no key of any terminal uses it as one. A byte that belongs
+// is otherwise an intermediate byte; no key of any terminal uses it as one, and no key has the
+// private marker '?' that the terminal's reports of modes have. A byte that belongs
 // to no sequence breaks it. A sequence is waited for as long as a terminal string, so that a
 // long report is dropped whole; one longer still is dropped in pieces of that length.
 Frame FrameSequence(Bytes input, std::size_t body_start, bool is_csi) {
   const std::size_t scanned = std::min(input.size(), kLongestUndecided);
+  // A terminal's report of a private mode (ESC [ ? 12 ; 2 $ y) has '$' in its middle.
+  const bool private_marker = input.size() > body_start && input[body_start] == '?';
   for (std::size_t at = body_start; at < scanned; ++at) {
     const std::uint8_t byte = input[at];
-    if (IsFinalByte(byte) || (is_csi && byte == '$')) return {Framing::kComplete, at + 1};
+    if (IsFinalByte(byte) || (is_csi && byte == '$' && !private_marker)) {
+      return {Framing::kComplete, at + 1};
+    }
     if (!IsParameterByte(byte) && !(is_csi && IsIntermediateByte(byte))) {
       return {Framing::kBroken, at};
     }
@@ -425,6 +433,9 @@ DecodeResult DecodeFramed(Bytes input, bool more_may_follow, bool is_csi) {
   if (const auto mark = is_csi ? PasteMark(sequence) : std::nullopt) {
     return {*mark, frame.size, {}};
   }
+  if (const auto answer = is_csi ? ControlSequenceAnswer(input.first(frame.size)) : std::nullopt) {
+    return Answered(*answer, frame.size);
+  }
   return KeyOrDropped(is_csi ? KeyOfCsi(sequence) : KeyOfSs3(sequence), frame.size);
 }
 
@@ -487,6 +498,14 @@ DecodeResult StringCutShort(Bytes input, std::size_t end, const KeyMap& map) {
   return Dropped(end);
 }
 
+// A whole string whose text ends at `end` and whose terminator at `after`: an answer of the
+// terminal's, or dropped.
+DecodeResult StringRead(Bytes input, std::size_t end, std::size_t after) {
+  const Bytes text = input.subspan(kIntroducerSize, end - kIntroducerSize);
+  if (const auto answer = TerminalStringAnswer(input[1], text)) return Answered(*answer, after);
+  return Dropped(after);
+}
+
 // OSC, DCS, APC, PM and SOS (Esc ] P _ ^ X): replies and reports that end at BEL or ST (Esc \).
 // Any other Esc ends one unread, and so do a pause of one Esc timer and kLongestTerminalString
 // bytes, so that no key after a broken string is swallowed.
@@ -494,10 +513,10 @@ DecodeResult DecodeTerminalString(Bytes input, const KeyMap& map, bool more_may_
   const std::size_t scanned = std::min(input.size(), kLongestTerminalString);
   const bool may_wait = more_may_follow && input.size() < kLongestTerminalString;
   for (std::size_t at = kIntroducerSize; at < scanned; ++at) {
-    if (input[at] == kBell) return Dropped(at + 1);
+    if (input[at] == kBell) return StringRead(input, at, at + 1);
     if (input[at] != kEsc) continue;
     if (at + 1 == input.size()) return Unfinished(may_wait, StringCutShort(input, at, map));
-    if (input[at + 1] == '\\') return Dropped(at + 2);
+    if (input[at + 1] == '\\') return StringRead(input, at, at + 2);
     return StringCutShort(input, at, map);
   }
   if (!may_wait && scanned == kLongestTerminalString) return Dropped(scanned);

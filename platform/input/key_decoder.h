@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/input/pc_keyboard.h"
+#include "platform/input/terminal_answers.h"
 
 // A terminfo key capability ("kcuu1", "kf13", "kLFT5", ...) and the string it holds.
 struct TerminfoKey {
@@ -66,6 +67,7 @@ enum class DecodeOutcome : std::uint8_t {
   kNeedMore,    // the input is the start of a longer sequence; wait for more bytes
   kPasteStart,  // `consumed` bytes are the terminal's mark that pasted text follows
   kPasteEnd,    // `consumed` bytes are the mark that the pasted text is over
+  kAnswer,      // `consumed` bytes are the terminal's `answer` to a question of the program's
 };
 
 // Typed input holds every key; pasted text holds only characters, Enter and Tab, so that a
@@ -76,6 +78,7 @@ struct DecodeResult {
   DecodeOutcome outcome = DecodeOutcome::kNeedMore;
   std::size_t consumed = 0;
   PcKey key;
+  TerminalAnswer answer{};  // with kAnswer
   friend constexpr bool operator==(const DecodeResult&, const DecodeResult&) = default;
 };
 

@@ -96,6 +96,9 @@ bool TerminalInput::Take(const DecodeResult& result, KeyQueue& keys) {
     case DecodeOutcome::kPasteEnd:
       mode_ = InputMode::kTyped;
       return true;
+    case DecodeOutcome::kAnswer:
+      if (answer_count_ < kAnswersKept) answers_[answer_count_++] = result.answer;
+      return true;
     case DecodeOutcome::kKey:
       break;
     default:
@@ -113,6 +116,15 @@ bool TerminalInput::Take(const DecodeResult& result, KeyQueue& keys) {
 void TerminalInput::Consume(std::size_t count) {
   std::memmove(bytes_.data(), bytes_.data() + count, size_ - count);
   size_ -= count;
+}
+
+std::optional<TerminalAnswer> TerminalInput::TakeAnswer() {
+  if (answer_count_ == 0) return std::nullopt;
+  const TerminalAnswer oldest = answers_[0];
+  std::copy(answers_.begin() + 1, answers_.begin() + static_cast<std::ptrdiff_t>(answer_count_),
+            answers_.begin());
+  --answer_count_;
+  return oldest;
 }
 
 KeySource TerminalInput::SourceOfNextKey() {

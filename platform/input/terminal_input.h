@@ -65,6 +65,9 @@ class TerminalInput {
     mode_ = InputMode::kTyped;
     paste_begins_ = false;
   }
+  // The terminal's answers in the order they came, read in place of keys; the oldest first.
+  std::optional<TerminalAnswer> TakeAnswer();
+
   std::size_t Held() const { return size_; }
   bool Pasting() const { return mode_ == InputMode::kPasted; }
 
@@ -90,6 +93,10 @@ class TerminalInput {
   InputMode mode_ = InputMode::kTyped;
   bool paste_begins_ = false;  // the next pasted key is its paste's first
   Clock::time_point last_byte_{};
+  // More answers than the program asks for are kept no longer than it takes to read them.
+  static constexpr std::size_t kAnswersKept = 8;
+  std::array<TerminalAnswer, kAnswersKept> answers_{};
+  std::size_t answer_count_ = 0;
 };
 
 // The Esc delay from the ESCDELAY environment value (milliseconds), or the default when it is

@@ -125,6 +125,11 @@ void PrintTo(const DecodeResult& result, std::ostream* out) {
     case DecodeOutcome::kPasteEnd:
       *out << "paste ends, " << result.consumed << " bytes";
       return;
+    case DecodeOutcome::kAnswer:
+      *out << "answer " << static_cast<int>(result.answer.kind) << " (" << result.answer.values[0]
+           << ", " << result.answer.values[1] << ", " << result.answer.values[2] << "), "
+           << result.consumed << " bytes";
+      return;
   }
 }
 
