@@ -34,7 +34,7 @@ using SingleByteCharset = std::array<char32_t, 256>;
 
 class KeyMap {
  public:
-  // The capability names that Build understands, to ask the terminal's terminfo for.
+  // The capability names that Build understands: the terminal asks its terminfo for these.
   static std::vector<std::string> TerminfoNames();
 
   // The terminal's own key strings, which DecodeKey reads before the standard forms. Unknown

@@ -26,9 +26,10 @@
 
 namespace {
 
-// The terminal's key strings, and typed text in the character set the screen is shown in.
+// The terminal's strings for the keys the decoder knows, and typed text in the character set the
+// screen is shown in.
 KeyMap TerminalKeyMap() {
-  KeyMap map = KeyMap::Build(TerminfoKeyStrings());
+  KeyMap map = KeyMap::Build(TerminfoKeyStrings(KeyMap::TerminfoNames()));
   if (const auto charset = LocaleSingleByteCharset()) map.UseSingleByteCharset(*charset);
   return map;
 }

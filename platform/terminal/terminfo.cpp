@@ -7,19 +7,12 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <cstring>
-#include <string_view>
 
 #include "platform/terminal/terminfo_params.h"
 
 namespace {
-
-// Modified cursor and editing keys are extended capabilities: a base name and a modifier digit
-// (2 Shift, 3 Alt, 5 Ctrl, ...).
-constexpr std::array<std::string_view, 11> kModifiedKeyBases = {
-    "kUP", "kDN", "kLFT", "kRIT", "kHOM", "kEND", "kPRV", "kNXT", "kIC", "kDC", "kBEG"};
 
 // tigetstr answers null for an absent capability and (char*)-1 for one that is not a string.
 const char* StringCapability(const char* name) {
@@ -176,17 +169,16 @@ std::optional<TerminalCaps> TerminalCapsOf(const std::string& type) {
   return caps;
 }
 
-std::vector<TerminfoKey> TerminfoKeyStrings() {
+std::vector<TerminfoKey> TerminfoKeyStrings(std::span<const std::string> names) {
   std::vector<TerminfoKey> keys;
+  // The standard capabilities in terminfo's own order, which decides between two keys that send
+  // the same string; then the extended ones (kUP, kLFT5, ...), which AddKey has not yet seen.
   for (int i = 0; strnames[i] != nullptr; ++i) {
-    if (strnames[i][0] == 'k') AddKey(keys, strnames[i]);
-  }
-  for (const auto base : kModifiedKeyBases) {
-    // Without a digit, kUP and kDN are Shift; the others of these are standard names.
-    AddKey(keys, std::string(base));
-    for (char modifier = '2'; modifier <= '8'; ++modifier) {
-      AddKey(keys, std::string(base) + modifier);
+    if (strnames[i][0] == 'k' &&
+        std::find(names.begin(), names.end(), strnames[i]) != names.end()) {
+      AddKey(keys, strnames[i]);
     }
   }
+  for (const std::string& name : names) AddKey(keys, name);
   return keys;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <optional>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -21,5 +22,6 @@ TerminalCaps CurrentTerminalCaps();
 // The capabilities of the entry for terminal type `type`, leaving the current one as it was.
 std::optional<TerminalCaps> TerminalCapsOf(const std::string& type);
 
-// Every key capability the current entry has, standard and extended (kLFT5, kHOM3, ...).
-std::vector<TerminfoKey> TerminfoKeyStrings();
+// The key capabilities among `names` that the current entry has, standard and extended (kLFT5,
+// kHOM3, ...).
+std::vector<TerminfoKey> TerminfoKeyStrings(std::span<const std::string> names);
