@@ -31,11 +31,7 @@ FrameRenderer::FrameRenderer(TerminalCaps caps, ColorDepth depth, GlyphTable gly
 }
 
 Placement PlacementOf(const ScreenWindow& window, GridSize terminal) {
-  return {.left = window.left,
-          .top = window.top,
-          .columns = terminal.columns,
-          .rows = terminal.rows,
-          .window = window};
+  return {.terminal = terminal, .window = window};
 }
 
 void FrameRenderer::Forget(const Placement& placement) {
@@ -55,11 +51,11 @@ bool FrameRenderer::Changed(int index, const Screen& next) const {
 }
 
 int FrameRenderer::TerminalColumn(int index) const {
-  return placement_.left + index % kScreenColumns - (placement_.window.origin_column - 1);
+  return placement_.window.TerminalColumn(index % kScreenColumns + 1);
 }
 
 int FrameRenderer::TerminalRow(int index) const {
-  return placement_.top + index / kScreenColumns - (placement_.window.origin_row - 1);
+  return placement_.window.TerminalRow(index / kScreenColumns + 1);
 }
 
 void FrameRenderer::Render(const Screen& next, std::string& out) {
@@ -197,8 +193,8 @@ bool FrameRenderer::Erase(int index, int blanks, bool more_in_row, TerminalState
   if (pen.reverse || (pen.background >= 0 && !caps_.bce)) return false;
   const int written_cost = blanks * static_cast<int>(glyphs_[' '].size());
   // Up to the terminal's right edge, el is enough.
-  if (!more_in_row && TerminalColumn(index) + blanks == placement_.columns && !caps_.el.empty() &&
-      static_cast<int>(caps_.el.size()) < written_cost) {
+  if (!more_in_row && TerminalColumn(index) + blanks == placement_.terminal.columns &&
+      !caps_.el.empty() && static_cast<int>(caps_.el.size()) < written_cost) {
     out += caps_.el;
     return true;
   }
@@ -219,8 +215,8 @@ void FrameRenderer::DrawCell(const Screen& next, int index, TerminalState& state
   const Cell& cell = next.cells[static_cast<std::size_t>(index)];
   const int column = TerminalColumn(index);
   const int row = TerminalRow(index);
-  const bool last_column = column == placement_.columns - 1;
-  const bool corner = last_column && row == placement_.rows - 1;
+  const bool last_column = column == placement_.terminal.columns - 1;
+  const bool corner = last_column && row == placement_.terminal.rows - 1;
   // Without xenl, writing the bottom-right cell would scroll: margins off for that one cell.
   const bool margins_in_the_way = corner && caps_.am && !caps_.xenl;
   if (margins_in_the_way && (caps_.rmam.empty() || caps_.smam.empty())) {
@@ -332,9 +328,9 @@ std::string FrameRenderer::Motion(int column, int row, const Screen& next,
 std::optional<std::string> FrameRenderer::WriteThrough(int column, int row, const Screen& next,
                                                        const TerminalState& state) const {
   const ScreenWindow& window = placement_.window;
-  const int form_row = row - placement_.top + window.origin_row - 1;
-  const int from = state.column - placement_.left + window.origin_column - 1;
-  const int to = column - placement_.left + window.origin_column - 1;
+  const int form_row = row - window.top + window.origin_row - 1;
+  const int from = state.column - window.left + window.origin_column - 1;
+  const int to = column - window.left + window.origin_column - 1;
   if (!state.pen || form_row < window.origin_row - 1 ||
       form_row >= window.origin_row - 1 + window.rows || from < window.origin_column - 1 ||
       to > window.origin_column - 1 + window.columns) {

@@ -16,13 +16,9 @@
 #include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/terminal_colors.h"
 
-// Where the 80 x 25 screen sits in the terminal, and the terminal's size. A terminal smaller
-// than the screen shows only the window's part of it.
+// The terminal's size, and the window: which part of the 80 x 25 screen it shows, and where.
 struct Placement {
-  int left = 0;  // 0-based terminal cell of the window's first screen cell
-  int top = 0;
-  int columns = kScreenColumns;  // the terminal's size
-  int rows = kScreenRows;
+  GridSize terminal = kScreenSize;
   ScreenWindow window = WindowFor(kScreenSize, kScreenSize, {}, {});
 };
 

@@ -181,7 +181,7 @@ TEST_F(XtermRendererTest, CellsBetweenTwoChangesInThePensColoursAreWrittenAgainI
 }
 
 TEST_F(XtermRendererTest, FormInALargerTerminalIsDrawnAtItsPlace) {
-  const Placement centred = {.left = 10, .top = 3, .columns = 100, .rows = 31};
+  const Placement centred = PlacementOf(WindowFor(kScreenSize, {100, 31}, {}, {}), {100, 31});
   EXPECT_EQ(TypeInFirstField(centred), "\x1b[93m\x1b[41md");
   // The last row was erased from its first column, where the cursor stayed: the row is enough.
   Screen screen = HiddenCursorForm();
