@@ -61,21 +61,44 @@ struct RecordField {
   void SetPosition(StationRecord& record, int position, std::uint8_t character) const;
 };
 
+// A field's capacity is its member's, written once in the record above.
+template <std::size_t N>
+constexpr std::uint8_t CapacityOf(CountedString<N> StationRecord::* /*member*/) {
+  static_assert(N <= 255, "a counted string holds at most 255 characters");
+  return static_cast<std::uint8_t>(N);
+}
+
 namespace station_fields {
-inline constexpr RecordField kStationName{offsetof(StationRecord, StationName), 21};
-inline constexpr RecordField kSysopName{offsetof(StationRecord, SysopName), 27};
-inline constexpr RecordField kModemPhone{offsetof(StationRecord, ModemPhone), 7};
-inline constexpr RecordField kModemHours{offsetof(StationRecord, ModemHours), 18};
-inline constexpr RecordField kVoicePhone{offsetof(StationRecord, VoicePhone), 7};
-inline constexpr RecordField kVoiceHours{offsetof(StationRecord, VoiceHours), 18};
-inline constexpr RecordField kModemModel{offsetof(StationRecord, ModemModel), 40};
-inline constexpr RecordField kModemSpeed{offsetof(StationRecord, ModemSpeed), 5};
-inline constexpr RecordField kFtnAddresses{offsetof(StationRecord, FtnAddresses), 63};
-inline constexpr RecordField kBbsSoftware{offsetof(StationRecord, BbsSoftware), 55};
-inline constexpr RecordField kHttpAddress{offsetof(StationRecord, HttpAddress), 55};
-inline constexpr RecordField kFtpAddress{offsetof(StationRecord, FtpAddress), 55};
-inline constexpr RecordField kEmailAddress{offsetof(StationRecord, EmailAddress), 55};
-inline constexpr RecordField kAboutLine1{offsetof(StationRecord, AboutLine1), 58};
-inline constexpr RecordField kAboutLine2{offsetof(StationRecord, AboutLine2), 58};
-inline constexpr RecordField kAboutLine3{offsetof(StationRecord, AboutLine3), 58};
+inline constexpr RecordField kStationName{offsetof(StationRecord, StationName),
+                                          CapacityOf(&StationRecord::StationName)};
+inline constexpr RecordField kSysopName{offsetof(StationRecord, SysopName),
+                                        CapacityOf(&StationRecord::SysopName)};
+inline constexpr RecordField kModemPhone{offsetof(StationRecord, ModemPhone),
+                                         CapacityOf(&StationRecord::ModemPhone)};
+inline constexpr RecordField kModemHours{offsetof(StationRecord, ModemHours),
+                                         CapacityOf(&StationRecord::ModemHours)};
+inline constexpr RecordField kVoicePhone{offsetof(StationRecord, VoicePhone),
+                                         CapacityOf(&StationRecord::VoicePhone)};
+inline constexpr RecordField kVoiceHours{offsetof(StationRecord, VoiceHours),
+                                         CapacityOf(&StationRecord::VoiceHours)};
+inline constexpr RecordField kModemModel{offsetof(StationRecord, ModemModel),
+                                         CapacityOf(&StationRecord::ModemModel)};
+inline constexpr RecordField kModemSpeed{offsetof(StationRecord, ModemSpeed),
+                                         CapacityOf(&StationRecord::ModemSpeed)};
+inline constexpr RecordField kFtnAddresses{offsetof(StationRecord, FtnAddresses),
+                                           CapacityOf(&StationRecord::FtnAddresses)};
+inline constexpr RecordField kBbsSoftware{offsetof(StationRecord, BbsSoftware),
+                                          CapacityOf(&StationRecord::BbsSoftware)};
+inline constexpr RecordField kHttpAddress{offsetof(StationRecord, HttpAddress),
+                                          CapacityOf(&StationRecord::HttpAddress)};
+inline constexpr RecordField kFtpAddress{offsetof(StationRecord, FtpAddress),
+                                         CapacityOf(&StationRecord::FtpAddress)};
+inline constexpr RecordField kEmailAddress{offsetof(StationRecord, EmailAddress),
+                                           CapacityOf(&StationRecord::EmailAddress)};
+inline constexpr RecordField kAboutLine1{offsetof(StationRecord, AboutLine1),
+                                         CapacityOf(&StationRecord::AboutLine1)};
+inline constexpr RecordField kAboutLine2{offsetof(StationRecord, AboutLine2),
+                                         CapacityOf(&StationRecord::AboutLine2)};
+inline constexpr RecordField kAboutLine3{offsetof(StationRecord, AboutLine3),
+                                         CapacityOf(&StationRecord::AboutLine3)};
 }  // namespace station_fields
