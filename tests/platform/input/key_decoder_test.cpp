@@ -83,9 +83,6 @@ const std::vector<TerminfoKey> kCons25 = {
 // ---- Decoding a stream the way the terminal backend does: while bytes may still come, and
 // with the Esc timer run out at the end of the stream.
 
-PcKey O(std::uint8_t code) { return Ordinary(code); }
-PcKey X(std::uint8_t scan_code) { return Extended(scan_code); }
-
 std::span<const std::uint8_t> AsBytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
 }
@@ -136,96 +133,96 @@ void ExpectWholeKeysAfterWaiting(const std::vector<StreamCase>& cases, const Key
 // ---- Terminals
 
 const std::vector<StreamCase> kXtermCases = {
-    {"\x1bOA", {X(72)}},
-    {"\x1bOB", {X(80)}},
-    {"\x1bOD", {X(75)}},
-    {"\x1bOC", {X(77)}},
-    {"\x1b[A", {X(72)}},
-    {"\x1b[D", {X(75)}},
-    {"\x1bOH", {X(71)}},
-    {"\x1bOF", {X(79)}},
-    {"\x1b[H", {X(71)}},
-    {"\x1b[F", {X(79)}},
-    {"\x1b[5~", {X(73)}},
-    {"\x1b[6~", {X(81)}},
-    {"\x1b[2~", {X(82)}},
-    {"\x1b[3~", {X(83)}},
-    {"\x1bOP", {X(59)}},
-    {"\x1bOS", {X(62)}},
-    {"\x1b[15~", {X(63)}},
-    {"\x1b[21~", {X(68)}},
-    {"\x1b[23~", {X(133)}},
-    {"\x1b[24~", {X(134)}},
-    {"\x1b[1;2P", {X(84)}},
-    {"\x1b[21;2~", {X(93)}},
-    {"\x1b[1;5Q", {X(95)}},
-    {"\x1b[20;5~", {X(102)}},
-    {"\x1b[1;3R", {X(106)}},
-    {"\x1b[21;3~", {X(113)}},
-    {"\x1b[23;2~", {X(135)}},
-    {"\x1b[24;5~", {X(138)}},
-    {"\x1b[24;3~", {X(140)}},
-    {"\x1b[1;6P", {X(94)}},
-    {"\x1b[Z", {X(15)}},
-    {"\x1b[1;5D", {X(115)}},
-    {"\x1b[1;5C", {X(116)}},
-    {"\x1b[1;5H", {X(119)}},
-    {"\x1b[1;5F", {X(117)}},
-    {"\x1b[5;5~", {X(132)}},
-    {"\x1b[6;5~", {X(118)}},
-    {"\x1b[1;2A", {X(72)}},
-    {"\x1b[1;2D", {X(75)}},
-    {"\x1b[3;2~", {X(83)}},
-    {"\x1b[1;5A", {X(141)}},
-    {"\x1b[1;3A", {X(152)}},
-    {"\x1b[1;6D", {X(115)}},
-    {"\x1b[3;7~", {X(163)}},
-    {"\x1b[1;9C", {X(157)}},
-    {"\x1bOM", {O(13)}},
-    {"\x1bOk", {O('+')}},
-    {"\x1bOp", {O('0')}},
+    {"\x1bOA", {Extended(72)}},
+    {"\x1bOB", {Extended(80)}},
+    {"\x1bOD", {Extended(75)}},
+    {"\x1bOC", {Extended(77)}},
+    {"\x1b[A", {Extended(72)}},
+    {"\x1b[D", {Extended(75)}},
+    {"\x1bOH", {Extended(71)}},
+    {"\x1bOF", {Extended(79)}},
+    {"\x1b[H", {Extended(71)}},
+    {"\x1b[F", {Extended(79)}},
+    {"\x1b[5~", {Extended(73)}},
+    {"\x1b[6~", {Extended(81)}},
+    {"\x1b[2~", {Extended(82)}},
+    {"\x1b[3~", {Extended(83)}},
+    {"\x1bOP", {Extended(59)}},
+    {"\x1bOS", {Extended(62)}},
+    {"\x1b[15~", {Extended(63)}},
+    {"\x1b[21~", {Extended(68)}},
+    {"\x1b[23~", {Extended(133)}},
+    {"\x1b[24~", {Extended(134)}},
+    {"\x1b[1;2P", {Extended(84)}},
+    {"\x1b[21;2~", {Extended(93)}},
+    {"\x1b[1;5Q", {Extended(95)}},
+    {"\x1b[20;5~", {Extended(102)}},
+    {"\x1b[1;3R", {Extended(106)}},
+    {"\x1b[21;3~", {Extended(113)}},
+    {"\x1b[23;2~", {Extended(135)}},
+    {"\x1b[24;5~", {Extended(138)}},
+    {"\x1b[24;3~", {Extended(140)}},
+    {"\x1b[1;6P", {Extended(94)}},
+    {"\x1b[Z", {Extended(15)}},
+    {"\x1b[1;5D", {Extended(115)}},
+    {"\x1b[1;5C", {Extended(116)}},
+    {"\x1b[1;5H", {Extended(119)}},
+    {"\x1b[1;5F", {Extended(117)}},
+    {"\x1b[5;5~", {Extended(132)}},
+    {"\x1b[6;5~", {Extended(118)}},
+    {"\x1b[1;2A", {Extended(72)}},
+    {"\x1b[1;2D", {Extended(75)}},
+    {"\x1b[3;2~", {Extended(83)}},
+    {"\x1b[1;5A", {Extended(141)}},
+    {"\x1b[1;3A", {Extended(152)}},
+    {"\x1b[1;6D", {Extended(115)}},
+    {"\x1b[3;7~", {Extended(163)}},
+    {"\x1b[1;9C", {Extended(157)}},
+    {"\x1bOM", {Ordinary(13)}},
+    {"\x1bOk", {Ordinary('+')}},
+    {"\x1bOp", {Ordinary('0')}},
     {"\x1b[1;5E", {}},
     {"\x1bOE", {}},
     // Alt as Esc before the key, and xterm's modifyOtherKeys and CSI u forms of it
-    {"\x1bq", {X(16)}},
+    {"\x1bq", {Extended(16)}},
     {"\x1b"
      "d",
-     {X(32)}},
-    {"\x1b[27;3;100~", {X(32)}},
-    {"\x1b[100;3u", {X(32)}},
-    {"\x1b[27;5;115~", {O(19)}},
-    {"\x1b[99;5u", {O(3)}},
-    {"\x1b[97;2u", {O('A')}},
-    {"\x1b[27;7;97~", {X(30)}},
-    {"\x1b[13;3u", {X(28)}},
-    {"\x1b[27;5;13~", {O(10)}},
-    {"\x1b[9;5u", {X(148)}},
-    {"\x1b[1074;3u", {X(32)}},
-    {"\x1b[1074u", {O(0xA2)}},
+     {Extended(32)}},
+    {"\x1b[27;3;100~", {Extended(32)}},
+    {"\x1b[100;3u", {Extended(32)}},
+    {"\x1b[27;5;115~", {Ordinary(19)}},
+    {"\x1b[99;5u", {Ordinary(3)}},
+    {"\x1b[97;2u", {Ordinary('A')}},
+    {"\x1b[27;7;97~", {Extended(30)}},
+    {"\x1b[13;3u", {Extended(28)}},
+    {"\x1b[27;5;13~", {Ordinary(10)}},
+    {"\x1b[9;5u", {Extended(148)}},
+    {"\x1b[1074;3u", {Extended(32)}},
+    {"\x1b[1074u", {Ordinary(0xA2)}},
     {"\x1b[57399u", {}},
 };
 
 const std::vector<StreamCase> kLinuxCases = {
-    {"\x1b[A", {X(72)}},
-    {"\x1b[B", {X(80)}},
-    {"\x1b[D", {X(75)}},
-    {"\x1b[C", {X(77)}},
-    {"\x1b[1~", {X(71)}},
-    {"\x1b[4~", {X(79)}},
-    {"\x1b[5~", {X(73)}},
-    {"\x1b[6~", {X(81)}},
-    {"\x1b[2~", {X(82)}},
-    {"\x1b[3~", {X(83)}},
-    {"\x1b[[A", {X(59)}},
-    {"\x1b[[B", {X(60)}},
-    {"\x1b[[E", {X(63)}},
-    {"\x1b[17~", {X(64)}},
-    {"\x1b[21~", {X(68)}},
-    {"\x1b[24~", {X(134)}},
+    {"\x1b[A", {Extended(72)}},
+    {"\x1b[B", {Extended(80)}},
+    {"\x1b[D", {Extended(75)}},
+    {"\x1b[C", {Extended(77)}},
+    {"\x1b[1~", {Extended(71)}},
+    {"\x1b[4~", {Extended(79)}},
+    {"\x1b[5~", {Extended(73)}},
+    {"\x1b[6~", {Extended(81)}},
+    {"\x1b[2~", {Extended(82)}},
+    {"\x1b[3~", {Extended(83)}},
+    {"\x1b[[A", {Extended(59)}},
+    {"\x1b[[B", {Extended(60)}},
+    {"\x1b[[E", {Extended(63)}},
+    {"\x1b[17~", {Extended(64)}},
+    {"\x1b[21~", {Extended(68)}},
+    {"\x1b[24~", {Extended(134)}},
     // Shift+F1 and Shift+F2 are F11 and F12 there; Shift+F3..F10 are F13..F20
-    {"\x1b[25~", {X(86)}},
-    {"\x1b[34~", {X(93)}},
-    {"\x1b\t", {X(15)}},
+    {"\x1b[25~", {Extended(86)}},
+    {"\x1b[34~", {Extended(93)}},
+    {"\x1b\t", {Extended(15)}},
     {"\x1b[G", {}},
     {"\x1b[[F", {}},
 };
@@ -233,57 +230,57 @@ const std::vector<StreamCase> kLinuxCases = {
 // Inside tmux with TERM=screen the terminfo has no modified keys, but tmux still passes xterm's
 // forms of them on.
 const std::vector<StreamCase> kScreenCases = {
-    {"\x1bOA", {X(72)}},
-    {"\x1b[A", {X(72)}},
-    {"\x1b[1~", {X(71)}},
-    {"\x1b[4~", {X(79)}},
-    {"\x1bOP", {X(59)}},
-    {"\x1b[15~", {X(63)}},
-    {"\x1b[21~", {X(68)}},
-    {"\x1b[Z", {X(15)}},
-    {"\x1b[1;5D", {X(115)}},
-    {"\x1b[1;5C", {X(116)}},
-    {"\x1b[1;5H", {X(119)}},
-    {"\x1b[1;5F", {X(117)}},
-    {"\x1b[5;5~", {X(132)}},
-    {"\x1b[6;5~", {X(118)}},
-    {"\x1b[1;2P", {X(84)}},
-    {"\x1b[15;5~", {X(98)}},
-    {"\x1b[21;3~", {X(113)}},
+    {"\x1bOA", {Extended(72)}},
+    {"\x1b[A", {Extended(72)}},
+    {"\x1b[1~", {Extended(71)}},
+    {"\x1b[4~", {Extended(79)}},
+    {"\x1bOP", {Extended(59)}},
+    {"\x1b[15~", {Extended(63)}},
+    {"\x1b[21~", {Extended(68)}},
+    {"\x1b[Z", {Extended(15)}},
+    {"\x1b[1;5D", {Extended(115)}},
+    {"\x1b[1;5C", {Extended(116)}},
+    {"\x1b[1;5H", {Extended(119)}},
+    {"\x1b[1;5F", {Extended(117)}},
+    {"\x1b[5;5~", {Extended(132)}},
+    {"\x1b[6;5~", {Extended(118)}},
+    {"\x1b[1;2P", {Extended(84)}},
+    {"\x1b[15;5~", {Extended(98)}},
+    {"\x1b[21;3~", {Extended(113)}},
     {"\x1b"
      "D",
-     {X(32)}},
+     {Extended(32)}},
 };
 
 const std::vector<StreamCase> kRxvtCases = {
-    {"\x1b[A", {X(72)}},
-    {"\x1b[7~", {X(71)}},
-    {"\x1b[8~", {X(79)}},
-    {"\x1b[11~", {X(59)}},
-    {"\x1b[14~", {X(62)}},
-    {"\x1b[23~", {X(133)}},
-    {"\x1b[a", {X(72)}},
-    {"\x1b[d", {X(75)}},
-    {"\x1bOd", {X(115)}},
-    {"\x1bOc", {X(116)}},
-    {"\x1bOa", {X(141)}},
-    {"\x1b[7^", {X(119)}},
-    {"\x1b[8^", {X(117)}},
-    {"\x1b[5^", {X(132)}},
-    {"\x1b[6^", {X(118)}},
-    {"\x1b[7$", {X(71)}},
-    {"\x1b[3$", {X(83)}},
-    {"\x1b[11^", {X(94)}},
-    {"\x1b[21^", {X(103)}},
-    {"\x1b[23$", {X(135)}},
-    {"\x1b[24^", {X(138)}},
-    {"\x1b[23@", {X(137)}},
-    {"\x1b[25~", {X(86)}},
-    {"\x1b[34~", {X(93)}},
-    {"\x1b[25^", {X(96)}},
-    {"\x1b[2@", {X(146)}},
+    {"\x1b[A", {Extended(72)}},
+    {"\x1b[7~", {Extended(71)}},
+    {"\x1b[8~", {Extended(79)}},
+    {"\x1b[11~", {Extended(59)}},
+    {"\x1b[14~", {Extended(62)}},
+    {"\x1b[23~", {Extended(133)}},
+    {"\x1b[a", {Extended(72)}},
+    {"\x1b[d", {Extended(75)}},
+    {"\x1bOd", {Extended(115)}},
+    {"\x1bOc", {Extended(116)}},
+    {"\x1bOa", {Extended(141)}},
+    {"\x1b[7^", {Extended(119)}},
+    {"\x1b[8^", {Extended(117)}},
+    {"\x1b[5^", {Extended(132)}},
+    {"\x1b[6^", {Extended(118)}},
+    {"\x1b[7$", {Extended(71)}},
+    {"\x1b[3$", {Extended(83)}},
+    {"\x1b[11^", {Extended(94)}},
+    {"\x1b[21^", {Extended(103)}},
+    {"\x1b[23$", {Extended(135)}},
+    {"\x1b[24^", {Extended(138)}},
+    {"\x1b[23@", {Extended(137)}},
+    {"\x1b[25~", {Extended(86)}},
+    {"\x1b[34~", {Extended(93)}},
+    {"\x1b[25^", {Extended(96)}},
+    {"\x1b[2@", {Extended(146)}},
     // kDN6: Ctrl+Shift+Down, the way rxvt's terminfo has it
-    {"\x1bOB", {X(145)}},
+    {"\x1bOB", {Extended(145)}},
 };
 
 struct TerminalCase {
@@ -313,22 +310,25 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeysTest,
 
 TEST(KeyDecoderTest, TerminalStringsComeBeforeTheStandardForms) {
   const KeyMap cons25 = KeyMap::Build(kCons25);
-  ExpectStreams({{"\x1b[M", {X(59)}},
-                 {"\x1b[O", {X(61)}},
-                 {"\x1b[P", {X(62)}},
-                 {"\x1b[V", {X(68)}},
-                 {"\x1b[L", {X(82)}},
-                 {"\x1b[I", {X(73)}},
-                 {"\x1b[G", {X(81)}},
-                 {"\x1b[Y", {X(84)}},    // kf13, xterm's Shift+F1
-                 {"\x1b[a", {X(86)}},    // kf15, Shift+F3, though rxvt sends it for Shift+Up
-                 {"\x1b[Z", {X(15)}},    // kcbt and kf14 alike: the first capability wins
-                 {"\x1b[[", {X(99)}},    // kf42, Ctrl+Shift+F6
-                 {"\x1b[[A", {X(59)}},   // still the Linux F1: the longer reading wins
-                 {"\x1b[^", {X(102)}}},  // kf45, a sequence the standard forms drop
+  ExpectStreams({{"\x1b[M", {Extended(59)}},
+                 {"\x1b[O", {Extended(61)}},
+                 {"\x1b[P", {Extended(62)}},
+                 {"\x1b[V", {Extended(68)}},
+                 {"\x1b[L", {Extended(82)}},
+                 {"\x1b[I", {Extended(73)}},
+                 {"\x1b[G", {Extended(81)}},
+                 {"\x1b[Y", {Extended(84)}},    // kf13, xterm's Shift+F1
+                 {"\x1b[a", {Extended(86)}},    // kf15, Shift+F3, though rxvt sends it for Shift+Up
+                 {"\x1b[Z", {Extended(15)}},    // kcbt and kf14 alike: the first capability wins
+                 {"\x1b[[", {Extended(99)}},    // kf42, Ctrl+Shift+F6
+                 {"\x1b[[A", {Extended(59)}},   // still the Linux F1: the longer reading wins
+                 {"\x1b[^", {Extended(102)}}},  // kf45, a sequence the standard forms drop
                 cons25);
   const KeyMap standard_only;
-  ExpectStreams({{"\x1b[M", {}}, {"\x1b[P", {X(59)}}, {"\x1b[a", {X(72)}}, {"\x1b\t", {X(165)}}},
+  ExpectStreams({{"\x1b[M", {}},
+                 {"\x1b[P", {Extended(59)}},
+                 {"\x1b[a", {Extended(72)}},
+                 {"\x1b\t", {Extended(165)}}},
                 standard_only);
 }
 
@@ -339,7 +339,7 @@ TEST(KeyDecoderTest, SingleBytesKeepTheirMeaningWhateverTheTerminfoSays) {
   const std::vector<TerminfoKey> arrows_as_controls = {{"kcub1", "\b"}, {"kcuu1", "\v"}};
   const KeyMap old_terminal = KeyMap::Build(arrows_as_controls);
   EXPECT_TRUE(old_terminal.Entries().empty());
-  ExpectStreams({{"\x7f", {O(8)}}, {"\b", {O(8)}}, {"\v", {O(11)}}}, cons25);
+  ExpectStreams({{"\x7f", {Ordinary(8)}}, {"\b", {Ordinary(8)}}, {"\v", {Ordinary(11)}}}, cons25);
 }
 
 TEST(KeyDecoderTest, BuildUnderstandsEveryNameItAsksFor) {
@@ -364,14 +364,14 @@ TEST(KeyDecoderTest, FunctionKeysPastTwelveFollowXtermUnlessNumberedTheVt220Way)
       {"kf13", "\x1b[1;2P"}, {"kf24", "\x1b[9;9y"}, {"kf25", "\x1b[1;5P"}, {"kf40", "\x1b[9;8y"},
       {"kf49", "\x1b[9;7y"}, {"kf63", "\x1b[9;6y"}, {"kf14", "\x1b[26~"},  {"kf23", "\x1b[11^"}};
   const KeyMap map = KeyMap::Build(numbered);
-  ExpectStreams({{"\x1b[1;2P", {X(84)}},   // Shift+F1
-                 {"\x1b[9;9y", {X(136)}},  // Shift+F12
-                 {"\x1b[1;5P", {X(94)}},   // Ctrl+F1
-                 {"\x1b[9;8y", {X(97)}},   // Ctrl+Shift+F4 is Ctrl+F4 on the PC
-                 {"\x1b[9;7y", {X(104)}},  // Alt+F1
-                 {"\x1b[9;6y", {X(106)}},  // Alt+Shift+F3
-                 {"\x1b[26~", {X(87)}},    // Shift+F4 as rxvt and the Linux console number it
-                 {"\x1b[11^", {X(94)}}},   // rxvt's Ctrl+F1
+  ExpectStreams({{"\x1b[1;2P", {Extended(84)}},   // Shift+F1
+                 {"\x1b[9;9y", {Extended(136)}},  // Shift+F12
+                 {"\x1b[1;5P", {Extended(94)}},   // Ctrl+F1
+                 {"\x1b[9;8y", {Extended(97)}},   // Ctrl+Shift+F4 is Ctrl+F4 on the PC
+                 {"\x1b[9;7y", {Extended(104)}},  // Alt+F1
+                 {"\x1b[9;6y", {Extended(106)}},  // Alt+Shift+F3
+                 {"\x1b[26~", {Extended(87)}},   // Shift+F4 as rxvt and the Linux console number it
+                 {"\x1b[11^", {Extended(94)}}},  // rxvt's Ctrl+F1
                 map);
 }
 
@@ -379,40 +379,46 @@ TEST(KeyDecoderTest, TerminalStringThatExtendsAnAltKeyWaitsForItsEnd) {
   const std::vector<TerminfoKey> terminfo = {{"kf5", "\x1bk5"}};
   const KeyMap map = KeyMap::Build(terminfo);
   EXPECT_EQ(DecodeKey(AsBytes("\x1bk"), map, true).outcome, DecodeOutcome::kNeedMore);
-  EXPECT_EQ(DecodeKey(AsBytes("\x1bk"), map, false), (DecodeResult{DecodeOutcome::kKey, 2, X(37)}));
-  EXPECT_EQ(DecodeKey(AsBytes("\x1bk5"), map, true), (DecodeResult{DecodeOutcome::kKey, 3, X(63)}));
-  ExpectStreams({{"\x1bkx", {X(37), O('x')}}}, map);
+  EXPECT_EQ(DecodeKey(AsBytes("\x1bk"), map, false),
+            (DecodeResult{DecodeOutcome::kKey, 2, Extended(37)}));
+  EXPECT_EQ(DecodeKey(AsBytes("\x1bk5"), map, true),
+            (DecodeResult{DecodeOutcome::kKey, 3, Extended(63)}));
+  ExpectStreams({{"\x1bkx", {Extended(37), Ordinary('x')}}}, map);
 }
 
 // ---- Characters and control bytes
 
 TEST(KeyDecoderTest, TypedCharacters) {
   const KeyMap map;
-  ExpectStreams({{"aZ~ 0", {O('a'), O('Z'), O('~'), O(' '), O('0')}},
-                 {"Привет", {O(0x8F), O(0xE0), O(0xA8), O(0xA2), O(0xA5), O(0xE2)}},
-                 {"ЯяЁё№", {O(0x9F), O(0xEF), O(0xF0), O(0xF1), O(0xFC)}},
-                 {"░╬■\u00a0", {O(0xB0), O(0xCE), O(0xFE), O(0xFF)}},
-                 // not in the code page, and no eight-bit Meta form of Alt either
-                 {"€日😀x", {O('x')}},
-                 {"ab cdé1", {O('a'), O('b'), O(' '), O('c'), O('d'), O('1')}},
-                 {"üßá±", {}},
-                 // screen-font glyphs of control bytes are not typed as those bytes
-                 {"►←♪⌂", {}}},
-                map);
+  ExpectStreams(
+      {{"aZ~ 0", {Ordinary('a'), Ordinary('Z'), Ordinary('~'), Ordinary(' '), Ordinary('0')}},
+       {"Привет",
+        {Ordinary(0x8F), Ordinary(0xE0), Ordinary(0xA8), Ordinary(0xA2), Ordinary(0xA5),
+         Ordinary(0xE2)}},
+       {"ЯяЁё№", {Ordinary(0x9F), Ordinary(0xEF), Ordinary(0xF0), Ordinary(0xF1), Ordinary(0xFC)}},
+       {"░╬■\u00a0", {Ordinary(0xB0), Ordinary(0xCE), Ordinary(0xFE), Ordinary(0xFF)}},
+       // not in the code page, and no eight-bit Meta form of Alt either
+       {"€日😀x", {Ordinary('x')}},
+       {"ab cdé1",
+        {Ordinary('a'), Ordinary('b'), Ordinary(' '), Ordinary('c'), Ordinary('d'), Ordinary('1')}},
+       {"üßá±", {}},
+       // screen-font glyphs of control bytes are not typed as those bytes
+       {"►←♪⌂", {}}},
+      map);
 }
 
 TEST(KeyDecoderTest, InvalidUtf8IsDroppedAndTheNextCharacterSurvives) {
   const KeyMap map;
-  ExpectStreams({{"\x80q", {O('q')}},
-                 {"\xbf\xbfq", {O('q')}},
-                 {"\xc0\x80q", {O('q')}},          // overlong NUL
-                 {"\xe0\x80\x80q", {O('q')}},      // overlong
-                 {"\xed\xa0\x80q", {O('q')}},      // surrogate
-                 {"\xf4\x90\x80\x80q", {O('q')}},  // past U+10FFFF
-                 {"\xf5\xfe\xffq", {O('q')}},
-                 {"\xd0q", {O('q')}},           // cut short by an ASCII byte
-                 {"\xe2\x82\x1b[A", {X(72)}},   // cut short by a key sequence
-                 {"\xd0\xd0\x9f", {O(0x8F)}}},  // cut short by another character
+  ExpectStreams({{"\x80q", {Ordinary('q')}},
+                 {"\xbf\xbfq", {Ordinary('q')}},
+                 {"\xc0\x80q", {Ordinary('q')}},          // overlong NUL
+                 {"\xe0\x80\x80q", {Ordinary('q')}},      // overlong
+                 {"\xed\xa0\x80q", {Ordinary('q')}},      // surrogate
+                 {"\xf4\x90\x80\x80q", {Ordinary('q')}},  // past U+10FFFF
+                 {"\xf5\xfe\xffq", {Ordinary('q')}},
+                 {"\xd0q", {Ordinary('q')}},           // cut short by an ASCII byte
+                 {"\xe2\x82\x1b[A", {Extended(72)}},   // cut short by a key sequence
+                 {"\xd0\xd0\x9f", {Ordinary(0x8F)}}},  // cut short by another character
                 map);
 }
 
@@ -421,27 +427,27 @@ TEST(KeyDecoderTest, UnfinishedCharacterWaitsThenCompletes) {
   EXPECT_EQ(DecodeKey(AsBytes("\xd0"), map, true).outcome, DecodeOutcome::kNeedMore);
   EXPECT_EQ(DecodeKey(AsBytes("\xe2\x96"), map, true).outcome, DecodeOutcome::kNeedMore);
   EXPECT_EQ(DecodeKey(AsBytes("\xd0\x9f"), map, true),
-            (DecodeResult{DecodeOutcome::kKey, 2, O(0x8F)}));
+            (DecodeResult{DecodeOutcome::kKey, 2, Ordinary(0x8F)}));
   EXPECT_EQ(DecodeKey(AsBytes("\xe2\x96\x91"), map, true),
-            (DecodeResult{DecodeOutcome::kKey, 3, O(0xB0)}));
+            (DecodeResult{DecodeOutcome::kKey, 3, Ordinary(0xB0)}));
   EXPECT_EQ(DecodeKey(AsBytes("\xd0"), map, false), (DecodeResult{DecodeOutcome::kDropped, 1, {}}));
 }
 
 TEST(KeyDecoderTest, ControlBytes) {
   const KeyMap map;
-  ExpectStreams({{"\r", {O(13)}},
-                 {"\n", {O(13)}},
-                 {"\x7f", {O(8)}},
-                 {"\b", {O(8)}},
-                 {"\t", {O(9)}},
-                 {"\x01", {O(1)}},
-                 {"\x03", {O(3)}},
-                 {"\x1a", {O(26)}},
-                 {"\x0b", {O(11)}},
-                 {"\x1c", {O(28)}},
-                 {"\x1f", {O(31)}},
-                 {std::string_view("\0", 1), {X(3)}},
-                 {"\x13", {O(19)}}},
+  ExpectStreams({{"\r", {Ordinary(13)}},
+                 {"\n", {Ordinary(13)}},
+                 {"\x7f", {Ordinary(8)}},
+                 {"\b", {Ordinary(8)}},
+                 {"\t", {Ordinary(9)}},
+                 {"\x01", {Ordinary(1)}},
+                 {"\x03", {Ordinary(3)}},
+                 {"\x1a", {Ordinary(26)}},
+                 {"\x0b", {Ordinary(11)}},
+                 {"\x1c", {Ordinary(28)}},
+                 {"\x1f", {Ordinary(31)}},
+                 {std::string_view("\0", 1), {Extended(3)}},
+                 {"\x13", {Ordinary(19)}}},
                 map);
 }
 
@@ -450,14 +456,15 @@ TEST(KeyDecoderTest, ControlBytes) {
 TEST(KeyDecoderTest, LoneEscWaitsForTheTimer) {
   const KeyMap map = KeyMap::Build(kXterm256Color);
   EXPECT_EQ(DecodeKey(AsBytes("\x1b"), map, true).outcome, DecodeOutcome::kNeedMore);
-  EXPECT_EQ(DecodeKey(AsBytes("\x1b"), map, false), (DecodeResult{DecodeOutcome::kKey, 1, O(27)}));
+  EXPECT_EQ(DecodeKey(AsBytes("\x1b"), map, false),
+            (DecodeResult{DecodeOutcome::kKey, 1, Ordinary(27)}));
   EXPECT_EQ(DecodeKey(AsBytes("\x1b\x1b"), map, true),
-            (DecodeResult{DecodeOutcome::kKey, 1, O(27)}));
-  ExpectStreams({{"\x1b\x1b", {O(27), O(27)}},
-                 {"\x1b\x1b[A", {O(27), X(72)}},
+            (DecodeResult{DecodeOutcome::kKey, 1, Ordinary(27)}));
+  ExpectStreams({{"\x1b\x1b", {Ordinary(27), Ordinary(27)}},
+                 {"\x1b\x1b[A", {Ordinary(27), Extended(72)}},
                  // the timer ran out inside a sequence start; Esc [ and Esc O alone are Alt keys
-                 {"\x1b[", {X(26)}},
-                 {"\x1bO", {X(24)}},
+                 {"\x1b[", {Extended(26)}},
+                 {"\x1bO", {Extended(24)}},
                  {"\x1b[1;5", {}},
                  {"\x1b[[", {}},
                  {"\x1b\xd0", {}}},
@@ -469,19 +476,23 @@ TEST(KeyDecoderTest, AltKeys) {
   ExpectStreams(
       {{"\x1bq\x1bp\x1b"
         "a\x1bl\x1bz\x1bm",
-        {X(16), X(25), X(30), X(38), X(44), X(50)}},
-       {"\x1bQ\x1bM", {X(16), X(50)}},
-       {"\x1b\x31\x1b\x39\x1b\x30\x1b-\x1b=", {X(120), X(128), X(129), X(130), X(131)}},
-       {"\x1b!\x1b_\x1b+", {X(120), X(130), X(131)}},
+        {Extended(16), Extended(25), Extended(30), Extended(38), Extended(44), Extended(50)}},
+       {"\x1bQ\x1bM", {Extended(16), Extended(50)}},
+       {"\x1b\x31\x1b\x39\x1b\x30\x1b-\x1b=",
+        {Extended(120), Extended(128), Extended(129), Extended(130), Extended(131)}},
+       {"\x1b!\x1b_\x1b+", {Extended(120), Extended(130), Extended(131)}},
        // Esc [ begins a sequence, so Alt+[ cannot be told from one cut short
-       {"\x1b[\x1b", {O(27)}},
-       {"\x1b;\x1b'\x1b`\x1b,\x1b.\x1b/\x1b\\", {X(39), X(40), X(41), X(51), X(52), X(53), X(43)}},
+       {"\x1b[\x1b", {Ordinary(27)}},
+       {"\x1b;\x1b'\x1b`\x1b,\x1b.\x1b/\x1b\\",
+        {Extended(39), Extended(40), Extended(41), Extended(51), Extended(52), Extended(53),
+         Extended(43)}},
        // the Russian layout: the scan code of the same physical key
        {"\x1bв\x1bВ\x1bй\x1bя\x1bь\x1bх\x1bё\x1bЖ",
-        {X(32), X(32), X(16), X(44), X(50), X(26), X(41), X(39)}},
-       {"\x1b\r\x1b\x7f\x1b\t\x1b ", {X(28), X(14), X(165), O(' ')}},
+        {Extended(32), Extended(32), Extended(16), Extended(44), Extended(50), Extended(26),
+         Extended(41), Extended(39)}},
+       {"\x1b\r\x1b\x7f\x1b\t\x1b ", {Extended(28), Extended(14), Extended(165), Ordinary(' ')}},
        // no PC code
-       {"\x1b\x01\x1b№\x1b€\x1b\x80q", {O('q')}}},
+       {"\x1b\x01\x1b№\x1b€\x1b\x80q", {Ordinary('q')}}},
       map);
 }
 
@@ -489,26 +500,26 @@ TEST(KeyDecoderTest, AltKeys) {
 
 TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
   const KeyMap map = KeyMap::Build(kXterm256Color);
-  ExpectStreams({{"\x1b[?1;2cx", {O('x')}},  // a device attributes reply
-                 {"\x1b[200~ab\x1b[201~", {O('a'), O('b')}},
-                 {"\x1b[<0;10;20Mx", {O('x')}},  // an SGR mouse report
-                 {"\x1b[1;5Xx", {O('x')}},
-                 {"\x1b[99~x", {O('x')}},
-                 {"\x1b[1;2;3;4;5Ax", {O('x')}},
-                 {"\x1b[2 qx", {O('x')}},  // an intermediate byte
-                 {"\x1b[>0;1;2ux", {O('x')}},
-                 {"\x1bOzx", {O('x')}},
-                 {"\x1bO5;3;1;1Ax", {O('x')}},
-                 {"\x1b[1;\x1b[A", {X(72)}},  // cut short by the next key
-                 {"\x1b[1\x7f", {O(8)}},
-                 {"\x1bO\x1b[B", {X(24), X(80)}},  // Esc O before a key was Alt+O
-                 {"\x1b[99999999999999999999;5Ax", {O('x')}}},
+  ExpectStreams({{"\x1b[?1;2cx", {Ordinary('x')}},  // a device attributes reply
+                 {"\x1b[200~ab\x1b[201~", {Ordinary('a'), Ordinary('b')}},
+                 {"\x1b[<0;10;20Mx", {Ordinary('x')}},  // an SGR mouse report
+                 {"\x1b[1;5Xx", {Ordinary('x')}},
+                 {"\x1b[99~x", {Ordinary('x')}},
+                 {"\x1b[1;2;3;4;5Ax", {Ordinary('x')}},
+                 {"\x1b[2 qx", {Ordinary('x')}},  // an intermediate byte
+                 {"\x1b[>0;1;2ux", {Ordinary('x')}},
+                 {"\x1bOzx", {Ordinary('x')}},
+                 {"\x1bO5;3;1;1Ax", {Ordinary('x')}},
+                 {"\x1b[1;\x1b[A", {Extended(72)}},  // cut short by the next key
+                 {"\x1b[1\x7f", {Ordinary(8)}},
+                 {"\x1bO\x1b[B", {Extended(24), Extended(80)}},  // Esc O before a key was Alt+O
+                 {"\x1b[99999999999999999999;5Ax", {Ordinary('x')}}},
                 map);
   std::string long_sequence = "\x1b[" + std::string(200, '1');
   EXPECT_EQ(DecodeKey(AsBytes(long_sequence), map, false),
             (DecodeResult{DecodeOutcome::kDropped, long_sequence.size(), {}}));
   long_sequence += "~x";
-  ExpectStreams({{long_sequence, {O('x')}}}, map);
+  ExpectStreams({{long_sequence, {Ordinary('x')}}}, map);
   const std::string waiting = "\x1b[" + std::string(kLongestUndecided - 3, '1');
   EXPECT_EQ(DecodeKey(AsBytes(waiting), map, true).outcome, DecodeOutcome::kNeedMore);
   EXPECT_EQ(DecodeKey(AsBytes(waiting + "11x"), map, true),
@@ -602,8 +613,9 @@ TEST(KeyDecoderTest, LoneStringIntroducerIsItsAltKey) {
            {"\x1b]", 27}, {"\x1bP", 25}, {"\x1b_", 130}, {"\x1b^", 125}, {"\x1bX", 45}}) {
     SCOPED_TRACE(testing::PrintToString(std::string(bytes)));
     EXPECT_EQ(DecodeKey(AsBytes(bytes), map, true).outcome, DecodeOutcome::kNeedMore);
-    EXPECT_EQ(DecodeKey(AsBytes(bytes), map, false),
-              (DecodeResult{DecodeOutcome::kKey, 2, X(static_cast<std::uint8_t>(scan_code))}));
+    EXPECT_EQ(
+        DecodeKey(AsBytes(bytes), map, false),
+        (DecodeResult{DecodeOutcome::kKey, 2, Extended(static_cast<std::uint8_t>(scan_code))}));
   }
   ExpectDecoded({{"\x1b]\x1b[A", "x27 x72 "}, {"\x1bP\x1bP", "x25 x25 "}}, map);
 }
@@ -653,7 +665,7 @@ TEST(KeyDecoderTest, PastedTextHoldsOnlyCharactersLineEndsAndTabs) {
   EXPECT_EQ(DecodeKey(AsBytes("\r"), map, true, InputMode::kPasted).outcome,
             DecodeOutcome::kNeedMore);
   EXPECT_EQ(DecodeKey(AsBytes("\r"), map, false, InputMode::kPasted),
-            (DecodeResult{DecodeOutcome::kKey, 1, O(13)}));
+            (DecodeResult{DecodeOutcome::kKey, 1, Ordinary(13)}));
 }
 
 // KOI8-R: each byte one character, as the locale's table says.
