@@ -26,8 +26,17 @@ std::optional<std::string> Expanded(const std::string& capability, int param) {
 
 FrameRenderer::FrameRenderer(TerminalCaps caps, ColorDepth depth, GlyphTable glyphs)
     : caps_(std::move(caps)), depth_(depth), glyphs_(std::move(glyphs)) {
-  cursor_styles_ = {CursorStyleSequence(caps_, kStyleUnderline),
-                    CursorStyleSequence(caps_, kStyleBlock)};
+  UseCursorReport({});
+}
+
+void FrameRenderer::UseCursorReport(const CursorReport& report) {
+  cursor_report_ = report;
+  // The cursor keeps the terminal's own colour in monochrome.
+  if (depth_ == ColorDepth::kMonochrome) cursor_report_.color.reset();
+  cursor_styles_ = {CursorStyleSequence(caps_, report, kStyleUnderline),
+                    CursorStyleSequence(caps_, report, kStyleBlock)};
+  if (shown_shape_ != CursorShape::kHidden) shown_shape_.reset();
+  shown_cursor_color_.reset();
 }
 
 Placement PlacementOf(const ScreenWindow& window, GridSize terminal) {
@@ -39,6 +48,7 @@ void FrameRenderer::Forget(const Placement& placement) {
   state_ = {};
   shown_valid_ = false;
   shown_shape_.reset();
+  shown_cursor_color_.reset();
 }
 
 // Cells outside the window never change for the terminal: they are not on it.
@@ -110,10 +120,22 @@ void FrameRenderer::Render(const Screen& next, std::string& out) {
 
 void FrameRenderer::ShowCursor(const Screen& next, std::string& out) {
   const CursorShape shape = ShapeOf(next);
-  if (shape == CursorShape::kHidden || shape == shown_shape_) return;
+  if (shape == CursorShape::kHidden) return;
+  ColorCursor(next, out);
+  if (shape == shown_shape_) return;
   if (!shown_shape_ || *shown_shape_ == CursorShape::kHidden) out += caps_.cnorm;
   out += cursor_styles_[shape == CursorShape::kUnderline ? 0 : 1];
   shown_shape_ = shape;
+}
+
+// The cursor in the text colour of the cell it stands on, as the PC showed it: a terminal that
+// draws it in its own foreground colour would hide it in a field of that colour.
+void FrameRenderer::ColorCursor(const Screen& next, std::string& out) {
+  const std::uint8_t attribute = next.At(next.cursor_x + 1, next.cursor_y + 1).attribute;
+  const std::uint32_t color = PcRgb(attribute & 0x0F);
+  if (shown_cursor_color_ == color) return;
+  out += CursorColorSequence(cursor_report_, color);
+  shown_cursor_color_ = color;
 }
 
 void FrameRenderer::RenderNotice(const std::vector<std::string>& lines, std::string& out) {

@@ -12,6 +12,7 @@
 
 #include "platform/console/screen.h"
 #include "platform/console/screen_window.h"
+#include "platform/terminal/cursor_report.h"
 #include "platform/terminal/glyph_table.h"
 #include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/terminal_colors.h"
@@ -32,6 +33,10 @@ class FrameRenderer {
   // The terminal may show anything now (start, resize, resume): the next frame clears it and
   // draws every cell.
   void Forget(const Placement& placement);
+
+  // What the terminal has said of its cursor so far: the shapes and the colour the cursor may be
+  // given. The next frame shows the cursor afresh.
+  void UseCursorReport(const CursorReport& report);
 
   // Appends to `out` what brings the terminal from the last frame to `next`.
   void Render(const Screen& next, std::string& out);
@@ -64,11 +69,14 @@ class FrameRenderer {
   int TerminalColumn(int index) const;
   int TerminalRow(int index) const;
   void ShowCursor(const Screen& next, std::string& out);
+  void ColorCursor(const Screen& next, std::string& out);
 
   TerminalCaps caps_;
   ColorDepth depth_;
   GlyphTable glyphs_;
   std::array<std::string, 2> cursor_styles_;  // underline, block
+  CursorReport cursor_report_;
+  std::optional<std::uint32_t> shown_cursor_color_;
   Placement placement_;
   TerminalState state_;
   std::array<Cell, kScreenCells> shown_{};

@@ -74,6 +74,8 @@ class TerminalBackend final : public Backend {
   bool ReadTerminal();
   InputEvent RaiseTypedSignal(TypedSignal typed_signal);
   void TakeKeysWhileDraining(std::span<const std::uint8_t> bytes);
+  void TakeAnswers();
+  void AwaitLastAnswer();
 
   std::unique_ptr<TerminalSession> session_;  // null once finished
   TerminalTexts texts_;
@@ -194,7 +196,42 @@ InputEvent TerminalBackend::PollKeys(KeyQueue& keys) {
   // while the window is too small for it, are dropped; only Ctrl-C counts.
   KeyQueue unseen;
   KeyQueue& decoded = notice_on_screen_ || !WindowUsable(size_) ? unseen : keys;
-  return RaiseTypedSignal(input_.Decode(decoded, TerminalInput::Clock::now()));
+  const TypedSignal typed_signal = input_.Decode(decoded, TerminalInput::Clock::now());
+  TakeAnswers();
+  return RaiseTypedSignal(typed_signal);
+}
+
+// What the terminal says of its cursor changes how it may be shown, and how it is given back.
+void TerminalBackend::TakeAnswers() {
+  bool cursor_told = false;
+  while (const auto answer = input_.TakeAnswer()) cursor_told |= session_->TakeAnswer(*answer);
+  if (!cursor_told) return;
+  renderer_.UseCursorReport(session_->Cursor());
+  latest_drawn_ = false;
+}
+
+// An ending that comes before the last answer waits for it a little, so that no answer reaches
+// the shell after the program, and the cursor is given back as the terminal says it was. Keys
+// read meanwhile are dropped, as every key after the ending is; a signal cuts the wait short.
+void TerminalBackend::AwaitLastAnswer() {
+  constexpr std::chrono::milliseconds kPatience{100};
+  const auto deadline = TerminalInput::Clock::now() + kPatience;
+  while (session_->AnswersAwaited()) {
+    const auto left =
+        std::chrono::ceil<std::chrono::milliseconds>(deadline - TerminalInput::Clock::now());
+    if (left.count() <= 0) return;
+    std::array<pollfd, 2> waited = {pollfd{session_->InputFd(), POLLIN, 0},
+                                    pollfd{WakeUpFd(), POLLIN, 0}};
+    if (poll(waited.data(), waited.size(), static_cast<int>(left.count())) < 0 && errno != EINTR) {
+      return;
+    }
+    if (waited[1].revents != 0 || EndingSignalNoted() || !ReadTerminal()) return;
+    KeyQueue dropped;
+    const std::size_t held = input_.Held();
+    input_.Decode(dropped, TerminalInput::Clock::now());
+    TakeAnswers();
+    if (input_.Held() == held && held > 0 && input_.Room() == 0) return;
+  }
 }
 
 InputEvent TerminalBackend::RaiseTypedSignal(TypedSignal typed_signal) {
@@ -273,6 +310,7 @@ int TerminalBackend::Finish(const Ending& asked, const Screen& screen) {
       // Nobody may be reading: the signal is obeyed now, not once the terminal takes the rest.
       session_->Restore(Leaving::kAtOnce);
     } else {
+      AwaitLastAnswer();
       Show(screen);
       session_->Output().Drain();
       if (!latest_drawn_) Draw();

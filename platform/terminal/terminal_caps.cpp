@@ -3,14 +3,11 @@
 
 #include "platform/terminal/terminfo_params.h"
 
-std::string CursorStyleSequence(const TerminalCaps& caps, int style) {
-  return ExpandCapability(caps.cursor_style, {style});
-}
-
-std::string LeavingSequence(const TerminalCaps& caps, int rows) {
+std::string LeavingSequence(const TerminalCaps& caps, int rows,
+                            const std::string& cursor_give_back) {
   const std::string to_last_row = rows > 0 ? ExpandCapability(caps.cup, {rows - 1, 0}) : "";
   return caps.paste_off + caps.sgr0 + caps.cnorm + to_last_row + caps.rmkx + caps.rmcup +
-         CursorStyleSequence(caps, 0);
+         cursor_give_back;
 }
 
 std::string EnteringSequence(const TerminalCaps& caps) {

@@ -33,14 +33,12 @@ struct TerminalCaps {
   int entry_columns = 0;
 };
 
-// The cursor-style sequence for `style` (0 default, 2 block, 4 underline), or empty.
-std::string CursorStyleSequence(const TerminalCaps& caps, int style);
-
 // Bracketed paste off, attributes off, cursor visible at the start of the last of `rows` (where
 // a terminal without an alternate screen lets the shell go on below the form), keypad off,
-// alternate screen left, cursor in its default shape: what every way out writes, a crash
-// included.
-std::string LeavingSequence(const TerminalCaps& caps, int rows);
+// alternate screen left, and then `cursor_give_back`, which puts the cursor's shape, blinking
+// and colour back: what every way out writes, a crash included.
+std::string LeavingSequence(const TerminalCaps& caps, int rows,
+                            const std::string& cursor_give_back);
 // Into the alternate screen with the keypad sending its keys and pasted text marked, so that it
 // can be told from typing.
 std::string EnteringSequence(const TerminalCaps& caps);

@@ -30,6 +30,14 @@ constexpr int PcToAnsi(int pc_color) {
   return kLow[pc_color & 7] | (pc_color & 8);
 }
 
+// The PC's own colour `pc_color` (0..15) as 0xRRGGBB: the CGA palette, brown included.
+constexpr std::uint32_t PcRgb(int pc_color) {
+  constexpr std::uint32_t kCga[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                      0xAA5500, 0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF,
+                                      0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  return kCga[pc_color & 15];
+}
+
 TerminalStyle StyleFor(std::uint8_t attribute, ColorDepth depth);
 
 // The SGR sequence that gives text the attribute's foreground on standard output, or nothing

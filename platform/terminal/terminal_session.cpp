@@ -66,6 +66,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(const TerminalTexts& text
   // A step that failed leaves the earlier ones to the destructor's unwind.
   if (!started) return nullptr;
   session->TakeOver();
+  session->Ask();
   return session;
 }
 
@@ -128,8 +129,27 @@ bool TerminalSession::LoadDescription(const TerminalTexts& texts, std::string& e
 void TerminalSession::TakeOver() {
   SetProgramModes();
   output_->Send(EnteringSequence(caps_));
-  ArmCrashRestore(tty_.Get(), LeavingSequence(caps_, Size().rows), saved_modes_);
+  ArmCrashRestore(tty_.Get(), LeavingBytes(), saved_modes_);
   taken_over_ = true;
+}
+
+// The questions go out once, without waiting: the form is drawn at once, and the answers are read
+// among the keys when they come.
+void TerminalSession::Ask() {
+  const std::string questions = StartQuestions(caps_);
+  if (questions.empty()) return;
+  output_->Send(questions);
+  asked_ = true;
+}
+
+bool TerminalSession::TakeAnswer(const TerminalAnswer& answer) {
+  if (!cursor_.Take(answer)) return false;
+  if (taken_over_) ArmCrashRestore(tty_.Get(), LeavingBytes(), saved_modes_);
+  return true;
+}
+
+std::string TerminalSession::LeavingBytes() const {
+  return LeavingSequence(caps_, Size().rows, CursorGiveBack(caps_, cursor_));
 }
 
 // Keys arrive byte by byte, unechoed, with Ctrl+S, Ctrl+Q, Ctrl+V and Ctrl+\ as keys and CR
@@ -152,7 +172,7 @@ void TerminalSession::GiveBack(Leaving leaving) {
   DisarmCrashRestore();
   taken_over_ = false;
   if (leaving == Leaving::kUntouched) return;
-  const std::string leaving_bytes = LeavingSequence(caps_, Size().rows);
+  const std::string leaving_bytes = LeavingBytes();
   output_->Send(leaving_bytes);
   // Orderly, the queue is waited for; at once, only what the terminal takes now goes out.
   const bool all_sent = leaving == Leaving::kOrderly ? output_->Drain() : !output_->Pending();

@@ -11,6 +11,7 @@
 
 #include "platform/console/screen_window.h"
 #include "platform/input/terminal_input.h"
+#include "platform/terminal/cursor_report.h"
 #include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/terminal_colors.h"
 #include "platform/terminal/terminal_output.h"
@@ -64,6 +65,14 @@ class TerminalSession {
   // The user's INTR and SUSP characters, which the program reads as bytes while it runs.
   SignalCharacters TypedSignals() const;
 
+  // What the terminal has said of its cursor, asked at start; leaving, a crash's included, puts
+  // back what it said. False when `answer` says nothing of the cursor.
+  bool TakeAnswer(const TerminalAnswer& answer);
+  const CursorReport& Cursor() const { return cursor_; }
+  // Whether an answer may still be on its way: the questions went out, the last answer did not
+  // come yet.
+  bool AnswersAwaited() const { return asked_ && !cursor_.complete; }
+
   // Ctrl-Z: gives the terminal back, stops, and takes it again once continued.
   void Suspend();
   // After a stop and continue that went past Suspend: our modes again.
@@ -86,6 +95,8 @@ class TerminalSession {
   bool InstallSignals(std::string& error);
   bool LoadDescription(const TerminalTexts& texts, std::string& error);
   void TakeOver();
+  void Ask();
+  std::string LeavingBytes() const;
   void GiveBack(Leaving leaving);
   void SetProgramModes();
 
@@ -97,6 +108,8 @@ class TerminalSession {
   bool taken_over_ = false;
   bool given_back_ = false;  // by Ctrl-Z, and not yet taken back
   TerminalCaps caps_;
+  CursorReport cursor_;
+  bool asked_ = false;
   ColorDepth depth_ = ColorDepth::kMonochrome;
   std::optional<TerminalOutput> output_;
 };

@@ -17,8 +17,10 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// xterm's rmcup: the one part of the leaving sequence that nothing else sends.
+// The start of xterm's rmcup: the one part of the leaving sequence that nothing else sends.
 constexpr std::string_view kMainScreen = "\x1b[?1049l";
+// libvterm's cursor as it answers the questions at start: a blinking block, mode 12 set.
+constexpr std::string_view kCursorAsFound = "\x1b[1 q\x1b[?12h";
 
 int TimesIn(const std::string& bytes, std::string_view part) {
   int times = 0;
@@ -77,9 +79,11 @@ TEST_P(StalledTerminalTest, SignalEndsTheProgramWhileNobodyReads) {
   EXPECT_EQ(DescribeModes(vorn.ModesNow()), DescribeModes(vorn.modes_before_start()));
   EXPECT_EQ(TimesIn(vorn.Received(), kMainScreen), 1);
   const std::string& received = vorn.Received();
-  // The leaving sequence ends with the cursor's shape put back, and the words come last.
-  EXPECT_EQ(received.substr(received.rfind("\x1b[0 q")),
-            std::string("\x1b[0 q") + GetParam().words);
+  // The leaving sequence ends with the cursor's shape and blinking put back as the terminal
+  // answered at start, and the words come last.
+  EXPECT_TRUE(received.ends_with(std::string(kMainScreen) + "\x1b[23;0;0t" +
+                                 std::string(kCursorAsFound) + GetParam().words))
+      << testing::PrintToString(received.substr(received.rfind(kMainScreen)));
   EXPECT_TRUE(SameBytes(DefaultRecord(), DataFile()));
   EXPECT_FALSE(Exists(kSubmissionFileName));
 }

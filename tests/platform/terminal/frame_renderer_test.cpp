@@ -302,6 +302,52 @@ TEST_F(XtermRendererTest, CursorVisibilityAndShapeAreSentOnlyWhenTheyChange) {
   EXPECT_EQ(render(), "\x1b[?25l");
 }
 
+// The cursor takes the text colour of its cell, as on the PC, once the terminal has said which
+// colour it had (so that leaving can give that back); never in monochrome.
+TEST_F(XtermRendererTest, CursorTakesItsCellsTextColourOnceTheTerminalSaidItsOwn) {
+  const std::string yellow = "\x1b]12;rgb:ffff/ffff/5555\x1b\\";
+  for (const ColorDepth depth : {ColorDepth::kSixteen, ColorDepth::kMonochrome}) {
+    SCOPED_TRACE(depth == ColorDepth::kSixteen ? "sixteen colours" : "monochrome");
+    FrameRenderer renderer(caps_, depth, Utf8Glyphs());
+    renderer.Forget({});
+    Screen screen = Form();  // the cursor in the edit field, yellow on red
+    std::string out;
+    renderer.Render(screen, out);
+    EXPECT_EQ(out.find("\x1b]12;"), std::string::npos) << "no colour of its own said yet";
+    renderer.UseCursorReport({.color = std::array<std::uint16_t, 3>{0, 0, 0}});
+    out.clear();
+    renderer.Render(screen, out);
+    EXPECT_EQ(out.find(yellow) != std::string::npos, depth == ColorDepth::kSixteen)
+        << testing::PrintToString(out);
+    screen.cursor_x = 31;  // one cell on in the same field: the colour stays
+    out.clear();
+    renderer.Render(screen, out);
+    EXPECT_EQ(out.find("\x1b]12;"), std::string::npos);
+  }
+}
+
+// kitty takes DECSCUSR but its entry has neither Ss nor Se: the shape changes only once the
+// terminal has said its own, which leaving puts back. xterm's entry has both.
+TEST(CursorShapeRendererTest, ShapeIsSentOnlyWhereTheWayBackIsKnown) {
+  const auto kitty = TerminalCapsOf("xterm-kitty");
+  const auto xterm = TerminalCapsOf("xterm-256color");
+  if (!kitty || !xterm) GTEST_SKIP() << "no terminfo entry for xterm-kitty or xterm-256color";
+  const auto first_frame = [](const TerminalCaps& caps, const CursorReport& report) {
+    FrameRenderer renderer(caps, ColorDepth::kSixteen, Utf8Glyphs());
+    renderer.Forget({});
+    renderer.UseCursorReport(report);
+    std::string out;
+    renderer.Render(Form(), out);
+    return out.find("\x1b[4 q") != std::string::npos;
+  };
+  EXPECT_FALSE(first_frame(*kitty, {}));
+  EXPECT_TRUE(first_frame(*kitty, {.style = 1}));
+  EXPECT_TRUE(first_frame(*xterm, {}));
+  EXPECT_EQ(CursorGiveBack(*kitty, {}), "");
+  EXPECT_EQ(CursorGiveBack(*kitty, {.style = 1, .blinking = 1}), "\x1b[1 q\x1b[?12h");
+  EXPECT_EQ(CursorGiveBack(*xterm, {}), "\x1b[2 q");
+}
+
 // The glyphs go out in the locale's character set, by the conversion the final words use.
 TEST(LocaleGlyphs, FollowTheLocalesCharacterSet) {
   const std::string saved = std::setlocale(LC_CTYPE, nullptr);

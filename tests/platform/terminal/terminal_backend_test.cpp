@@ -190,7 +190,8 @@ TEST(TerminalBackend, FinishRestoresTheModesAndWritesColouredWords) {
   ASSERT_NE(left, std::string::npos);
   EXPECT_LT(entered, left);
   EXPECT_NE(output.find("Привет"), std::string::npos);
-  EXPECT_NE(output.find("\x1b[0 q", left), std::string::npos);  // cursor shape back to default
+  // The terminal never answered: the cursor's shape is reset as the entry says (Se).
+  EXPECT_NE(output.find("\x1b[2 q", left), std::string::npos);
   // Bracketed paste is on for the form and off again before the words.
   const auto paste_off = output.find(kPasteModeOff);
   ASSERT_NE(paste_off, std::string::npos);
@@ -349,6 +350,31 @@ TEST(TerminalBackend, HangupSignalWithTheTerminalStillThereRestoresIt) {
   EXPECT_TRUE(child.ModesAsBefore());
 }
 
+// Ended at once, before the terminal has answered the questions of the start: the ending waits
+// for the answers, and leaving puts back the cursor's style, blinking and colour they gave.
+TEST(TerminalBackend, EndingBeforeTheAnswersWaitsForThemAndGivesTheCursorBackAsTheySay) {
+  PtyChild child([](Backend& backend) {
+    Screen screen = ScreenWith("field", 0x0E);  // yellow on black
+    screen.cursor_start = 5;
+    screen.cursor_end = 6;
+    backend.Show(screen);
+    backend.Finish(Ending{}, screen);
+    return 0;
+  });
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.ReadUntil("\x1bP$q q\x1b\\\x1b[?12$p\x1b]12;?\x1b\\\x1b[c"));
+  child.Type("\x1bP1$r6 q\x1b\\\x1b[?12;2$y\x1b]12;rgb:1234/5678/9abc\x07\x1b[?62;22c");
+  const int status = child.Finish();
+  EXPECT_TRUE(ExitedWith(status, 0));
+  const std::string& output = child.Output();
+  const auto left = output.find(kLeaveAlternate);
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_NE(output.find("\x1b[6 q\x1b[?12l\x1b]12;rgb:1234/5678/9abc\x1b\\", left),
+            std::string::npos)
+      << testing::PrintToString(output.substr(left));
+  EXPECT_TRUE(child.ModesAsBefore());
+}
+
 TEST(TerminalBackend, CrashGivesTheTerminalBackAndDiesOfItsSignal) {
   PtyChild child([](Backend& backend) {
     backend.Show(ScreenWith("about to crash", 0x4F));
@@ -363,7 +389,7 @@ TEST(TerminalBackend, CrashGivesTheTerminalBackAndDiesOfItsSignal) {
   const auto drawn = output.find("about to crash");
   ASSERT_NE(drawn, std::string::npos);
   EXPECT_NE(output.find(kLeaveAlternate, drawn), std::string::npos);
-  EXPECT_NE(output.find("\x1b[0 q", drawn), std::string::npos);
+  EXPECT_NE(output.find("\x1b[2 q", drawn), std::string::npos);
   EXPECT_NE(output.find(kPasteModeOff, drawn), std::string::npos);
   EXPECT_TRUE(child.ModesAsBefore());
 }
