@@ -3,11 +3,29 @@
 
 #include <algorithm>
 #include <array>
+#include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 namespace {
+
+// What a conversion may ask of printf: no terminal needs a number wider than this, and a
+// description asking for millions of digits would take minutes to draw each frame.
+constexpr int kMostDigits = 256;
+
+// A constant in %{...} stops growing here, far beyond any terminal's numbers.
+constexpr std::int64_t kLargestConstant = 999'999'999;
+
+// The stack holds ints, as terminfo's does; arithmetic is done wider and saturates, so that no
+// description can overflow it or trap (INT_MIN / -1).
+int Saturated(std::int64_t value) {
+  return static_cast<int>(std::clamp<std::int64_t>(value, INT_MIN, INT_MAX));
+}
+
+bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsOneOf(char c, const char* set) { return c != '\0' && std::strchr(set, c) != nullptr; }
 
 // One pass over a capability string with its stack of numbers (the capabilities this program
 // sends take numbers only).
@@ -21,12 +39,12 @@ class Evaluation {
   }
 
   std::string Run() {
-    while (at_ < text_.size()) {
-      const char c = text_[at_++];
+    while (!AtEnd()) {
+      const char c = Take();
       if (c != '%') {
         out_.push_back(c);
-      } else if (at_ < text_.size()) {
-        Percent(text_[at_++]);
+      } else if (!AtEnd()) {
+        Percent();
       }
     }
     return out_;
@@ -39,11 +57,20 @@ class Evaluation {
     stack_.pop_back();
     return value;
   }
-  void Push(int value) { stack_.push_back(value); }
+  void Push(std::int64_t value) { stack_.push_back(Saturated(value)); }
+  bool AtEnd() const { return at_ >= text_.size(); }
+  char Peek() const { return AtEnd() ? '\0' : text_[at_]; }
+  char Take() { return text_[at_++]; }
 
-  void Percent(char code);
+  void Percent();
+  bool Operand(char code);
+  bool Control(char code);
+  void Variable(char code);
+  void Constant();
   void Binary(char code);
-  void Format(char code);
+  void Comparison(char code, std::int64_t left, std::int64_t right);
+  void Format();
+  int Number();
   void SkipConditional(bool to_else);
 
   std::string_view text_;
@@ -55,158 +82,195 @@ class Evaluation {
   std::vector<int> stack_;
 };
 
-void Evaluation::Percent(char code) {
+// After a '%': a format starts with a conversion, a ':', a flag other than '-' and '+' (those
+// are the operators), a width or a precision.
+void Evaluation::Percent() {
+  if (IsOneOf(Peek(), "doxXs:# .0123456789")) {
+    Format();
+    return;
+  }
+  const char code = Take();
+  if (!Operand(code) && !Control(code)) Binary(code);
+}
+
+// What puts a value on the stack or a byte in the output; false for any other code.
+bool Evaluation::Operand(char code) {
   switch (code) {
     case '%':
       out_.push_back('%');
-      return;
+      return true;
     case 'c':
       out_.push_back(static_cast<char>(Pop()));
-      return;
+      return true;
     case 'p':
-      if (at_ < text_.size()) {
-        const int index = text_[at_++] - '1';
+      if (!AtEnd()) {
+        const int index = Take() - '1';
         Push(index >= 0 && index < 9 ? params_[static_cast<std::size_t>(index)] : 0);
       }
-      return;
+      return true;
     case 'P':
     case 'g':
-      if (at_ < text_.size()) {
-        const char name = text_[at_++];
-        auto* slot = name >= 'a' && name <= 'z'   ? &dynamic_[name - 'a']
-                     : name >= 'A' && name <= 'Z' ? &static_[name - 'A']
-                                                  : nullptr;
-        if (slot == nullptr) return;
-        if (code == 'P') {
-          *slot = Pop();
-        } else {
-          Push(*slot);
-        }
-      }
-      return;
+      Variable(code);
+      return true;
     case '\'':
       if (at_ + 1 < text_.size()) {
         Push(static_cast<unsigned char>(text_[at_]));
         at_ += 2;
       }
-      return;
-    case '{': {
-      int value = 0;
-      for (; at_ < text_.size() && text_[at_] != '}'; ++at_) {
-        if (value < 100'000'000) value = value * 10 + (text_[at_] - '0');
-      }
-      ++at_;
-      Push(value);
-      return;
-    }
+      return true;
+    case '{':
+      Constant();
+      return true;
+    default:
+      return false;
+  }
+}
+
+// The unary operators, %i and the conditionals; false for any other code.
+bool Evaluation::Control(char code) {
+  switch (code) {
     case 'l':
       Pop();
       Push(0);
-      return;
+      return true;
     case 'i':
-      ++params_[0];
-      ++params_[1];
-      return;
+      params_[0] = Saturated(std::int64_t{params_[0]} + 1);
+      params_[1] = Saturated(std::int64_t{params_[1]} + 1);
+      return true;
     case '!':
-      Push(!Pop());
-      return;
+      Push(Pop() == 0 ? 1 : 0);
+      return true;
     case '~':
       Push(~Pop());
-      return;
+      return true;
     case '?':
     case ';':
-      return;
+      return true;
     case 't':
-      if (!Pop()) SkipConditional(true);
-      return;
+      if (Pop() == 0) SkipConditional(true);
+      return true;
     case 'e':
       SkipConditional(false);
-      return;
+      return true;
     default:
-      if (code == 'd' || code == 'o' || code == 'x' || code == 'X' || code == 's' || code == ':' ||
-          (code >= '0' && code <= '9') || code == '.') {
-        Format(code);
-      } else {
-        Binary(code);
-      }
+      return false;
   }
 }
 
+void Evaluation::Variable(char code) {
+  if (AtEnd()) return;
+  const char name = Take();
+  int* slot = name >= 'a' && name <= 'z'   ? &dynamic_[name - 'a']
+              : name >= 'A' && name <= 'Z' ? &static_[name - 'A']
+                                           : nullptr;
+  if (slot == nullptr) return;
+  if (code == 'P') {
+    *slot = Pop();
+  } else {
+    Push(*slot);
+  }
+}
+
+// %{123}: only its digits count, however many there are.
+void Evaluation::Constant() {
+  std::int64_t value = 0;
+  for (; !AtEnd() && Peek() != '}'; ++at_) {
+    if (IsDigit(Peek())) value = std::min(value * 10 + (Peek() - '0'), kLargestConstant);
+  }
+  ++at_;
+  Push(value);
+}
+
+// Both operands are ints, so every result fits in 64 bits before it saturates. Division and
+// modulo by zero give 0.
 void Evaluation::Binary(char code) {
-  const int right = Pop();
-  const int left = Pop();
+  const std::int64_t right = Pop();
+  const std::int64_t left = Pop();
   switch (code) {
     case '+':
-      Push(left + right);
-      break;
+      return Push(left + right);
     case '-':
-      Push(left - right);
-      break;
+      return Push(left - right);
     case '*':
-      Push(left * right);
-      break;
+      return Push(left * right);
     case '/':
-      Push(right != 0 ? left / right : 0);
-      break;
+      return Push(right != 0 ? left / right : 0);
     case 'm':
-      Push(right != 0 ? left % right : 0);
-      break;
+      return Push(right != 0 ? left % right : 0);
     case '&':
-      Push(left & right);
-      break;
+      return Push(left & right);
     case '|':
-      Push(left | right);
-      break;
+      return Push(left | right);
     case '^':
-      Push(left ^ right);
-      break;
-    case '=':
-      Push(left == right);
-      break;
-    case '>':
-      Push(left > right);
-      break;
-    case '<':
-      Push(left < right);
-      break;
-    case 'A':
-      Push(left && right);
-      break;
-    case 'O':
-      Push(left || right);
-      break;
+      return Push(left ^ right);
     default:
-      break;
+      return Comparison(code, left, right);
   }
 }
 
-// %d, %2d, %02x, %:-3d and the like: a printf conversion of the top of the stack. The
-// conversion comes from the terminal's description, which TERM and TERMINFO choose, so only
-// flags, a width and a precision reach printf; anything else (%*d, %ld, %n) ends the string.
-void Evaluation::Format(char code) {
-  std::string conversion = "%";
-  if (code == ':') code = at_ < text_.size() ? text_[at_++] : 'd';
-  while (code != 'd' && code != 'o' && code != 'x' && code != 'X' && code != 's') {
-    const bool flag_or_number = std::strchr("-+# 0123456789.", code) != nullptr && code != '\0';
-    if (!flag_or_number || conversion.size() > 8 || at_ >= text_.size()) {
-      at_ = text_.size();
+// An unknown operator consumes its operands and gives nothing.
+void Evaluation::Comparison(char code, std::int64_t left, std::int64_t right) {
+  switch (code) {
+    case '=':
+      return Push(left == right ? 1 : 0);
+    case '>':
+      return Push(left > right ? 1 : 0);
+    case '<':
+      return Push(left < right ? 1 : 0);
+    case 'A':
+      return Push(left != 0 && right != 0 ? 1 : 0);
+    case 'O':
+      return Push(left != 0 || right != 0 ? 1 : 0);
+    default:
       return;
-    }
-    conversion.push_back(code);
-    code = text_[at_++];
   }
-  conversion.push_back(code == 's' ? 'd' : code);
-  std::array<char, 32> formatted{};
-  const int size = std::snprintf(formatted.data(), formatted.size(), conversion.c_str(), Pop());
+}
+
+// A width or a precision: its digits, capped.
+int Evaluation::Number() {
+  int value = 0;
+  while (IsDigit(Peek())) value = std::min(value * 10 + (Take() - '0'), kMostDigits);
+  return value;
+}
+
+// %[[:]flags][width[.precision]][doxXs]: a printf conversion of the top of the stack. The
+// description comes from TERM and TERMINFO, so the conversion is rebuilt from what was read,
+// the width and precision capped; anything else (%*d, %ld, %n) ends the string.
+void Evaluation::Format() {
+  std::string conversion = "%";
+  if (Peek() == ':') ++at_;
+  while (IsOneOf(Peek(), "-+# 0")) {
+    const char flag = Take();
+    if (conversion.find(flag) == std::string::npos) conversion.push_back(flag);
+  }
+  if (IsDigit(Peek())) conversion += std::to_string(Number());
+  if (Peek() == '.') {
+    ++at_;
+    conversion += "." + std::to_string(Number());
+  }
+  const char type = AtEnd() ? '\0' : Take();
+  if (!IsOneOf(type, "doxXs")) {
+    at_ = text_.size();
+    return;
+  }
+  const int value = Pop();
+  std::array<char, 2 * kMostDigits> formatted{};
+  // %s of a number prints it; o, x and X take it unsigned, as printf wants.
+  conversion.push_back(type == 's' ? 'd' : type);
+  const int size =
+      type == 'd' || type == 's'
+          ? std::snprintf(formatted.data(), formatted.size(), conversion.c_str(), value)
+          : std::snprintf(formatted.data(), formatted.size(), conversion.c_str(),
+                          static_cast<unsigned>(value));
   if (size > 0) out_.append(formatted.data(), std::min<std::size_t>(size, formatted.size() - 1));
 }
 
 // Skips to the matching %e (when `to_else`) or %; at this nesting level.
 void Evaluation::SkipConditional(bool to_else) {
   int depth = 0;
-  while (at_ < text_.size()) {
-    if (text_[at_++] != '%' || at_ >= text_.size()) continue;
-    const char code = text_[at_++];
+  while (!AtEnd()) {
+    if (Take() != '%' || AtEnd()) continue;
+    const char code = Take();
     if (code == '?') {
       ++depth;
     } else if (code == ';') {

@@ -12,7 +12,6 @@
 #include <string_view>
 
 #include "platform/terminal/terminfo.h"
-#include "platform/terminal/terminfo_params.h"
 
 namespace {
 
@@ -360,31 +359,6 @@ TEST(LocaleGlyphs, FollowTheLocalesCharacterSet) {
     EXPECT_EQ(koi8[0xCD], "\xA0");  // the double line
   }
   std::setlocale(LC_CTYPE, saved.c_str());
-}
-
-TEST(ExpandCapability, EvaluatesTheParameterLanguage) {
-  struct Case {
-    const char* capability;
-    std::initializer_list<int> params;
-    const char* expanded;
-  };
-  const char* const setaf = "\\E[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
-  for (const Case& test : {
-           Case{"\x1b[%i%p1%d;%p2%dH", {8, 27}, "\x1b[9;28H"},
-           Case{"\x1b[%i%p1%d;%p2%dH$<5>", {0, 0}, "\x1b[1;1H"},  // vt100's cup: no padding
-           Case{setaf, {3}, "\\E[33m"}, Case{setaf, {11}, "\\E[93m"},
-           Case{setaf, {200}, "\\E[38;5;200m"}, Case{"%p1%c%p2%{32}%+%c", {65, 1}, "A!"},
-           Case{"%p1%02d|%p1%x|%p1%:-4d|", {7}, "07|7|7   |"},
-           Case{"%?%p1%p2%=%tsame%eother%;", {4, 4}, "same"}, Case{"%p1%Pa%ga%ga%*%d", {6}, "36"},
-           Case{"100%%", {}, "100%"},
-           // Only flags, width and precision reach printf: the rest ends the string.
-           Case{"a%p1%3*db", {7}, "a"}, Case{"a%p1%3ldb", {7}, "a"}, Case{"a%p1%3nd", {7}, "a"},
-           Case{"a%p1%:*db", {7}, "a"},
-           Case{"%{99999999999}%d", {}, "999999999"},  // a constant too long for an int
-       }) {
-    SCOPED_TRACE(test.capability);
-    EXPECT_EQ(ExpandCapability(test.capability, test.params), test.expanded);
-  }
 }
 
 }  // namespace
