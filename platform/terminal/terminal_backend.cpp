@@ -97,6 +97,8 @@ class TerminalBackend final : public Backend {
 // After a resize, a resume or a stop, the terminal may show anything: draw it all again.
 void TerminalBackend::Relayout() {
   size_ = session_->Size();
+  // Leaving moves the cursor to the last row, which the size may have moved.
+  session_->RearmRestore();
   layout_stale_ = false;
   window_placed_ = false;
   notice_shown_ = false;

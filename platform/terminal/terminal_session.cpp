@@ -38,6 +38,14 @@ std::string TerminalTypeName() {
 
 std::string Failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
+// A signal may cut tcsetattr short; any other refusal means the terminal cannot take the modes.
+bool SetModes(int fd, const termios& modes) {
+  while (tcsetattr(fd, TCSANOW, &modes) != 0) {
+    if (errno != EINTR) return false;
+  }
+  return true;
+}
+
 // Out of descriptors or memory, the terminal is there but cannot be set up.
 bool OutOfResources(int error_number) {
   return error_number == EMFILE || error_number == ENFILE || error_number == ENOMEM;
@@ -64,8 +72,10 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(const TerminalTexts& text
   const bool started = session->OpenTerminal(texts, error) && session->OpenInput(error) &&
                        session->InstallSignals(error) && session->LoadDescription(texts, error);
   // A step that failed leaves the earlier ones to the destructor's unwind.
-  if (!started) return nullptr;
-  session->TakeOver();
+  if (!started || !session->TakeOver()) {
+    if (error.empty()) error = Failure("cannot set up the terminal");
+    return nullptr;
+  }
   session->Ask();
   return session;
 }
@@ -125,12 +135,22 @@ bool TerminalSession::LoadDescription(const TerminalTexts& texts, std::string& e
   return true;
 }
 
-// Our modes, the alternate screen and the keypad; a crash from here on puts them back.
-void TerminalSession::TakeOver() {
-  SetProgramModes();
-  output_->Send(EnteringSequence(caps_));
-  ArmCrashRestore(tty_.Get(), LeavingBytes(), saved_modes_);
+// Our modes, the alternate screen and the keypad. The bytes that undo them are worked out and
+// armed first, so that a crash at any moment after finds the way back ready.
+bool TerminalSession::TakeOver() {
+  RearmRestore();
+  if (!SetProgramModes()) {
+    DisarmCrashRestore();
+    return false;
+  }
   taken_over_ = true;
+  output_->Send(EnteringSequence(caps_));
+  return true;
+}
+
+void TerminalSession::RearmRestore() {
+  leaving_ = LeavingSequence(caps_, Size().rows, CursorGiveBack(caps_, cursor_));
+  ArmCrashRestore(tty_.Get(), leaving_, saved_modes_);
 }
 
 // The questions go out once, without waiting: the form is drawn at once, and the answers are read
@@ -144,18 +164,14 @@ void TerminalSession::Ask() {
 
 bool TerminalSession::TakeAnswer(const TerminalAnswer& answer) {
   if (!cursor_.Take(answer)) return false;
-  if (taken_over_) ArmCrashRestore(tty_.Get(), LeavingBytes(), saved_modes_);
+  if (taken_over_) RearmRestore();
   return true;
-}
-
-std::string TerminalSession::LeavingBytes() const {
-  return LeavingSequence(caps_, Size().rows, CursorGiveBack(caps_, cursor_));
 }
 
 // Keys arrive byte by byte, unechoed, with Ctrl+S, Ctrl+Q, Ctrl+V and Ctrl+\ as keys and CR
 // as itself. Ctrl-C and Ctrl-Z come as bytes too, and the program raises their signals itself,
 // so that a paste holding them is only text.
-void TerminalSession::SetProgramModes() {
+bool TerminalSession::SetProgramModes() {
   termios modes = saved_modes_;
   modes.c_iflag &= ~static_cast<tcflag_t>(IXON | IXOFF | ICRNL | INLCR | IGNCR | ISTRIP);
   modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | IEXTEN | ISIG);
@@ -163,17 +179,20 @@ void TerminalSession::SetProgramModes() {
   modes.c_cflag = (modes.c_cflag & ~static_cast<tcflag_t>(CSIZE | PARENB)) | CS8;
   modes.c_cc[VMIN] = 1;
   modes.c_cc[VTIME] = 0;
-  tcsetattr(tty_.Get(), TCSANOW, &modes);
+  return SetModes(tty_.Get(), modes);
 }
 
 // The mirror of TakeOver. TCSANOW: the queue is either written or given up, and TCSADRAIN
 // would wait for a terminal that may have stopped reading.
 void TerminalSession::GiveBack(Leaving leaving) {
-  DisarmCrashRestore();
   taken_over_ = false;
-  if (leaving == Leaving::kUntouched) return;
-  const std::string leaving_bytes = LeavingBytes();
-  output_->Send(leaving_bytes);
+  if (leaving == Leaving::kUntouched) {
+    DisarmCrashRestore();
+    return;
+  }
+  // A resize not yet seen at the key wait moves the last row.
+  RearmRestore();
+  output_->Send(leaving_);
   // Orderly, the queue is waited for; at once, only what the terminal takes now goes out.
   const bool all_sent = leaving == Leaving::kOrderly ? output_->Drain() : !output_->Pending();
   if (!all_sent) {
@@ -182,10 +201,12 @@ void TerminalSession::GiveBack(Leaving leaving) {
     // a terminal that took a second copy would get its move to the last row on the main
     // screen: all that is unsent goes, and they go out once.
     output_->Discard();
-    output_->Send(leaving_bytes);
+    output_->Send(leaving_);
     output_->DropUnsent();
   }
-  tcsetattr(tty_.Get(), TCSANOW, &saved_modes_);
+  // A terminal that refuses its modes now has gone; there is nothing more to give back.
+  SetModes(tty_.Get(), saved_modes_);
+  DisarmCrashRestore();
 }
 
 // An unknown size is not a small one: where the kernel knows none, the form is drawn for the
@@ -229,6 +250,7 @@ void TerminalSession::TakeBack() {
     return;
   }
   if (!taken_over_) return;
+  // Refused, the terminal has gone: the next read finds the hang-up.
   SetProgramModes();
   output_->SendUnlessQueued(EnteringSequence(caps_));
 }

@@ -72,6 +72,9 @@ class TerminalSession {
   // Whether an answer may still be on its way: the questions went out, the last answer did not
   // come yet.
   bool AnswersAwaited() const { return asked_ && !cursor_.complete; }
+  // Works out again what leaving writes, and arms the crash restore with it: whenever what it
+  // depends on (the size, an answer from the terminal) has changed.
+  void RearmRestore();
 
   // Ctrl-Z: gives the terminal back, stops, and takes it again once continued.
   void Suspend();
@@ -94,11 +97,10 @@ class TerminalSession {
   bool OpenInput(std::string& error);
   bool InstallSignals(std::string& error);
   bool LoadDescription(const TerminalTexts& texts, std::string& error);
-  void TakeOver();
+  bool TakeOver();
   void Ask();
-  std::string LeavingBytes() const;
   void GiveBack(Leaving leaving);
-  void SetProgramModes();
+  bool SetProgramModes();
 
   FileHandle tty_;  // read-write, non-blocking: the modes and every byte drawn
   termios saved_modes_{};
@@ -112,4 +114,5 @@ class TerminalSession {
   bool asked_ = false;
   ColorDepth depth_ = ColorDepth::kMonochrome;
   std::optional<TerminalOutput> output_;
+  std::string leaving_;  // what giving the terminal back writes, as armed for a crash
 };

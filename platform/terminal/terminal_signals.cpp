@@ -63,6 +63,12 @@ static_assert(NoFatalSignalIsOtherwiseHandled(), "a fatal signal is noted, ignor
 // Room for every mode's restoring string, however long a terminfo entry makes them.
 constexpr std::size_t kRestoreCapacity = 4096;
 
+struct RestoreSlot {
+  char bytes[kRestoreCapacity] = {};
+  std::size_t size = 0;
+  termios saved_modes{};
+};
+
 // Everything a signal handler touches: plain data, written before the handlers are armed.
 struct TerminalSignalState {
   volatile std::sig_atomic_t noted[kNotedSignals.size()] = {};
@@ -74,9 +80,9 @@ struct TerminalSignalState {
 
   volatile std::sig_atomic_t crash_armed = 0;
   int crash_fd = -1;
-  char restore_bytes[kRestoreCapacity] = {};
-  std::size_t restore_size = 0;
-  termios saved_modes{};
+  // Two slots, so that arming anew never leaves a moment without a whole restore armed.
+  RestoreSlot restore[2] = {};
+  volatile std::sig_atomic_t armed_slot = 0;
   bool exit_hook_registered = false;
 };
 
@@ -104,15 +110,16 @@ void RestoreTerminalNow() {
   if (!Signals.crash_armed) return;
   Signals.crash_armed = 0;
   if (tcgetpgrp(Signals.crash_fd) != getpgrp()) return;
+  const RestoreSlot& restore = Signals.restore[Signals.armed_slot];
   // The descriptor never blocks: when a stalled terminal has no room for these bytes, what it
   // has not taken yet of the form is given up for them.
-  const auto size = static_cast<ssize_t>(Signals.restore_size);
-  if (write(Signals.crash_fd, Signals.restore_bytes, Signals.restore_size) != size) {
+  const auto size = static_cast<ssize_t>(restore.size);
+  if (write(Signals.crash_fd, restore.bytes, restore.size) != size) {
     tcflush(Signals.crash_fd, TCOFLUSH);
-    [[maybe_unused]] const auto written =
-        write(Signals.crash_fd, Signals.restore_bytes, Signals.restore_size);
+    [[maybe_unused]] const auto written = write(Signals.crash_fd, restore.bytes, restore.size);
   }
-  tcsetattr(Signals.crash_fd, TCSANOW, &Signals.saved_modes);
+  // The last thing the process does: a terminal that refuses is past helping.
+  tcsetattr(Signals.crash_fd, TCSANOW, &restore.saved_modes);
 }
 
 void OnFatalSignal(int signal_number) {
@@ -131,20 +138,24 @@ bool MakeWakePipe() {
   return true;
 }
 
-void Install(int signal_number, void (*handler)(int), int flags, struct sigaction& previous) {
+bool Install(int signal_number, void (*handler)(int), int flags, struct sigaction& previous) {
   struct sigaction action {};
   action.sa_handler = handler;
   action.sa_flags = flags;
   sigemptyset(&action.sa_mask);
-  sigaction(signal_number, &action, &previous);
+  return sigaction(signal_number, &action, &previous) == 0;
 }
 
+// False as soon as an action fails.
 template <typename Action>
-void ForEachFatalSignal(Action action) {
-  for (const int signal_number : kFatalSignals) action(signal_number);
-  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
-    action(signal_number);
+bool ForEachFatalSignal(Action action) {
+  for (const int signal_number : kFatalSignals) {
+    if (!action(signal_number)) return false;
   }
+  for (int signal_number = SIGRTMIN; signal_number <= SIGRTMAX; ++signal_number) {
+    if (!action(signal_number)) return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -155,13 +166,15 @@ bool InstallTerminalSignals() {
   for (auto& flag : Signals.noted) flag = 0;
   for (std::size_t i = 0; i < kNotedSignals.size(); ++i) {
     // No SA_RESTART: a signal should cut the wait short.
-    Install(kNotedSignals[i].number, NoteSignal, 0, Signals.previous_noted[i]);
+    if (!Install(kNotedSignals[i].number, NoteSignal, 0, Signals.previous_noted[i])) return false;
   }
-  ForEachFatalSignal([](int signal_number) {
-    Install(signal_number, OnFatalSignal, SA_RESETHAND, Signals.previous_fatal[signal_number]);
+  // A refusal is a set-up failure: the program ends before the terminal is changed, so the
+  // handlers already set have nothing to restore.
+  Signals.installed = ForEachFatalSignal([](int signal_number) {
+    return Install(signal_number, OnFatalSignal, SA_RESETHAND,
+                   Signals.previous_fatal[signal_number]);
   });
-  Signals.installed = true;
-  return true;
+  return Signals.installed;
 }
 
 void RemoveTerminalSignals() {
@@ -169,8 +182,10 @@ void RemoveTerminalSignals() {
   for (std::size_t i = 0; i < kNotedSignals.size(); ++i) {
     sigaction(kNotedSignals[i].number, &Signals.previous_noted[i], nullptr);
   }
+  // Each is put back; one refused would change nothing for a program about to leave.
   ForEachFatalSignal([](int signal_number) {
     sigaction(signal_number, &Signals.previous_fatal[signal_number], nullptr);
+    return true;
   });
   close(Signals.wake_read);
   close(Signals.wake_write);
@@ -214,15 +229,18 @@ void StopUntilContinued() {
 }
 
 bool ArmCrashRestore(int tty_fd, std::string_view restore_bytes, const termios& saved) {
-  Signals.crash_armed = 0;
-  Signals.crash_fd = tty_fd;
+  // The slot not armed is filled, then armed in one store.
+  const int next = Signals.crash_armed ? 1 - Signals.armed_slot : Signals.armed_slot;
+  RestoreSlot& restore = Signals.restore[next];
   // Never a sequence cut in two: bytes that do not fit are not written at all.
-  Signals.restore_size = restore_bytes.size() <= kRestoreCapacity ? restore_bytes.size() : 0;
-  std::copy_n(restore_bytes.begin(), Signals.restore_size, Signals.restore_bytes);
-  Signals.saved_modes = saved;
+  restore.size = restore_bytes.size() <= kRestoreCapacity ? restore_bytes.size() : 0;
+  std::copy_n(restore_bytes.begin(), restore.size, restore.bytes);
+  restore.saved_modes = saved;
+  Signals.crash_fd = tty_fd;
   if (!Signals.exit_hook_registered) Signals.exit_hook_registered = std::atexit(OnExit) == 0;
+  Signals.armed_slot = next;
   Signals.crash_armed = 1;
-  return Signals.restore_size == restore_bytes.size();
+  return restore.size == restore_bytes.size();
 }
 
 void DisarmCrashRestore() { Signals.crash_armed = 0; }

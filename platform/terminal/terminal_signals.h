@@ -16,7 +16,8 @@ enum class TerminalSignal : int {
   kContinue,   // SIGCONT
 };
 
-// Installs the handlers. Returns false (errno set) when the wake-up pipe cannot be made.
+// Installs the handlers. Returns false (errno set) when the wake-up pipe cannot be made or a
+// handler cannot be set.
 bool InstallTerminalSignals();
 // Puts back the dispositions found at installation.
 void RemoveTerminalSignals();
