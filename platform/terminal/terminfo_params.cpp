@@ -14,6 +14,7 @@ namespace {
 // What a conversion may ask of printf: no terminal needs a number wider than this, and a
 // description asking for millions of digits would take minutes to draw each frame.
 constexpr int kMostDigits = 256;
+constexpr std::size_t kFormattedRoom = 2 * std::size_t{kMostDigits};
 
 // A constant in %{...} stops growing here, far beyond any terminal's numbers.
 constexpr std::int64_t kLargestConstant = 999'999'999;
@@ -254,7 +255,7 @@ void Evaluation::Format() {
     return;
   }
   const int value = Pop();
-  std::array<char, 2 * kMostDigits> formatted{};
+  std::array<char, kFormattedRoom> formatted{};
   // %s of a number prints it; o, x and X take it unsigned, as printf wants.
   conversion.push_back(type == 's' ? 'd' : type);
   const int size =
