@@ -2,7 +2,9 @@
 // vorn: the BBS registration questionnaire.
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -59,6 +61,37 @@ constexpr TerminalTexts kFormTexts = {
     .too_small = TooSmall,
 };
 
+// Memory held back from the start, and given up at the first allocation that fails: room to
+// throw, to unwind (which gives the terminal back) and to say why.
+void*& MemoryReserve() {
+  static void* reserve = nullptr;
+  return reserve;
+}
+
+void OnOutOfMemory() {
+  std::free(MemoryReserve());
+  MemoryReserve() = nullptr;
+  std::set_new_handler(nullptr);
+  throw std::bad_alloc();
+}
+
+int OutOfMemory() {
+  std::fputs("vorn: out of memory\n", stderr);
+  return 1;
+}
+
+int RunForm() {
+  std::string error;
+  auto terminal = OpenTerminalBackend(kFormTexts, error);
+  if (!terminal) {
+    std::fprintf(stderr, "vorn: %s\n", error.c_str());
+    return 1;
+  }
+  StartConsole(*terminal);
+  RunVorn();
+  return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -69,12 +102,15 @@ int main(int argc, char** argv) {
     if (argument == "--version") return Answer("vorn " VORN_VERSION "\n");
   }
   IgnoreWriteSignals();
-  std::string error;
-  auto terminal = OpenTerminalBackend(kFormTexts, error);
-  if (!terminal) {
-    std::fprintf(stderr, "vorn: %s\n", error.c_str());
-    return 1;
+  constexpr std::size_t kReserveSize = 64 * 1024;
+  MemoryReserve() = std::malloc(kReserveSize);
+  // Without the reserve even the exception could find no room.
+  if (MemoryReserve() == nullptr) return OutOfMemory();
+  std::set_new_handler(OnOutOfMemory);
+  try {
+    return RunForm();
+  } catch (const std::bad_alloc&) {
+    // The terminal was given back as the exception left RunForm.
+    return OutOfMemory();
   }
-  StartConsole(*terminal);
-  RunVorn();
 }

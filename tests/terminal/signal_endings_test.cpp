@@ -148,4 +148,35 @@ TEST_F(SignalEndingsTest, TooFewFileDescriptorsAreReportedAsSuch) {
   EXPECT_FALSE(Exists(kDataFileName));
 }
 
+// Limits of the address space from below what loads the program to what lets it show the form:
+// at each, running out of memory ends the program with 1 and the reason, the terminal given back,
+// or the form works. Never an abort.
+TEST_F(SignalEndingsTest, RunningOutOfMemoryAnywhereIsASetUpFailure) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer reserves more address space than any limit here allows";
+#endif
+  constexpr int kStepKilobytes = 64;
+  bool form_shown = false;
+  for (int limit = 2048; !form_shown && limit <= 32768; limit += kStepKilobytes) {
+    SCOPED_TRACE("ulimit -v " + std::to_string(limit));
+    PtyTerminal vorn(VornUnder("ulimit -v " + std::to_string(limit)));
+    ASSERT_TRUE(vorn.WaitFor("the end or the form", [](const PtyTerminal& shown) {
+      return !shown.running() || !RowMatching(shown, ".*F10.*").empty();
+    }));
+    form_shown = vorn.running();
+    if (form_shown) {
+      // Just above, the locale's tables may find no room: then the form shows in ASCII.
+      vorn.Press(Key::kEsc);
+      ASSERT_TRUE(vorn.WaitForExit(kDeadline));
+      EXPECT_EQ(vorn.exit_status(), 0);
+    } else if (RowMatching(vorn, ".*error while loading shared libraries.*").empty()) {
+      // Below what the loader needs nothing of the program runs; from there on it is its own.
+      EXPECT_EQ(vorn.exit_status(), 1) << vorn.Dump();
+      EXPECT_NE(RowMatching(vorn, "vorn: .*"), "") << vorn.Dump();
+    }
+    EXPECT_TRUE(LeftTerminalAsFound(vorn));
+  }
+  EXPECT_TRUE(form_shown);
+}
+
 }  // namespace
