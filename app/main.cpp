@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
     if (argument == "--version") return Answer("vorn " VORN_VERSION "\n");
   }
   IgnoreWriteSignals();
-  constexpr std::size_t kReserveSize = 64 * 1024;
+  constexpr std::size_t kReserveSize = std::size_t{64} * 1024;
   MemoryReserve() = std::malloc(kReserveSize);
   // Without the reserve even the exception could find no room.
   if (MemoryReserve() == nullptr) return OutOfMemory();
