@@ -7,24 +7,22 @@
 
 namespace {
 
-constexpr std::string_view kResetSgr = "\x1b[0m";
-
-void AppendLine(std::string& text, std::string_view line, std::string_view sgr,
+void AppendLine(std::string& text, std::string_view line, WordsColor color,
                 const GlyphTable& glyphs) {
   if (line.empty()) return;
-  text += sgr;
+  text += color.set;
   for (const char byte : line) text += glyphs[static_cast<std::uint8_t>(byte)];
-  if (!sgr.empty()) text += kResetSgr;
+  if (!color.set.empty()) text += color.reset;
 }
 
 }  // namespace
 
-std::string FinalWordsText(std::string_view words, std::string_view sgr, WordsCharset charset) {
+std::string FinalWordsText(std::string_view words, WordsColor color, WordsCharset charset) {
   const GlyphTable glyphs = charset == WordsCharset::kUtf8 ? Utf8Glyphs() : LocaleGlyphs();
   std::string text;
   while (!words.empty()) {
     const auto line_end = words.find('\n');
-    AppendLine(text, words.substr(0, line_end), sgr, glyphs);
+    AppendLine(text, words.substr(0, line_end), color, glyphs);
     if (line_end == std::string_view::npos) break;
     text.push_back('\n');
     words.remove_prefix(line_end + 1);

@@ -43,7 +43,8 @@ class TerminalBackend final : public Backend {
         texts_(texts),
         depth_(session_->Depth()),
         input_(TerminalKeyMap(), EscDelayFrom(std::getenv("ESCDELAY")), session_->TypedSignals()),
-        renderer_(session_->Caps(), depth_, LocaleGlyphs()) {
+        renderer_(session_->Caps(), depth_, LocaleGlyphs()),
+        words_colors_(WordsColorsFor(session_->Caps(), depth_)) {
     session_->Output().WatchKeys(session_->InputFd(), [this](std::span<const std::uint8_t> bytes) {
       TakeKeysWhileDraining(bytes);
     });
@@ -82,6 +83,7 @@ class TerminalBackend final : public Backend {
   ColorDepth depth_;
   TerminalInput input_;
   FrameRenderer renderer_;
+  WordsColors words_colors_;
   GridSize size_;
   bool layout_stale_ = true;
   ScreenWindow window_;
@@ -327,9 +329,10 @@ int TerminalBackend::Finish(const Ending& asked, const Screen& screen) {
     session_.reset();
   }
   // The terminal's colours stand for standard output's only when that is a terminal too.
-  const ColorDepth words_depth = isatty(STDOUT_FILENO) ? depth_ : ColorDepth::kMonochrome;
-  const std::string text = FinalWordsText(
-      ending.words, ForegroundSgr(ending.attribute, words_depth), WordsCharset::kLocale);
+  const WordsColor color =
+      isatty(STDOUT_FILENO) ? WordsColor{words_colors_.For(ending.attribute), words_colors_.reset}
+                            : WordsColor{};
+  const std::string text = FinalWordsText(ending.words, color, WordsCharset::kLocale);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
   // Only after the report, which stays alone on standard output.

@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/terminal/terminal_colors.h"
 
+#include "platform/terminal/terminfo_params.h"
+
 namespace {
 
 constexpr int kBrightBit = 8;
@@ -39,14 +41,16 @@ TerminalStyle StyleFor(std::uint8_t attribute, ColorDepth depth) {
   return style;
 }
 
-std::string ForegroundSgr(std::uint8_t attribute, ColorDepth depth) {
-  const int foreground = ForegroundOf(attribute);
-  if (depth == ColorDepth::kMonochrome || foreground == 0 || foreground == 7) return {};
-  const int ansi = PcToAnsi(foreground);
-  const bool bright = (ansi & kBrightBit) != 0;
-  const int base = ansi & 7;
-  if (depth == ColorDepth::kSixteen) {
-    return "\x1b[" + std::to_string((bright ? 90 : 30) + base) + "m";
+WordsColors WordsColorsFor(const TerminalCaps& caps, ColorDepth depth) {
+  WordsColors colors;
+  if (depth == ColorDepth::kMonochrome || caps.setaf.empty() || caps.sgr0.empty()) return colors;
+  colors.reset = caps.sgr0;
+  for (int pc = 1; pc < static_cast<int>(colors.foreground.size()); ++pc) {
+    if (pc == 7) continue;
+    const TerminalStyle style = StyleFor(static_cast<std::uint8_t>(pc), depth);
+    std::string& sequence = colors.foreground[static_cast<std::size_t>(pc)];
+    if (style.bold) sequence = caps.bold;
+    sequence += ExpandCapability(caps.setaf, {style.foreground});
   }
-  return std::string("\x1b[") + (bright ? "1;" : "") + std::to_string(30 + base) + "m";
+  return colors;
 }

@@ -2,8 +2,11 @@
 // PC text attributes as a terminal can show them: ANSI colours, bold, reverse video and blink.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <string>
+
+#include "platform/terminal/terminal_caps.h"
 
 // What the terminal can do with colour.
 enum class ColorDepth : std::uint8_t {
@@ -40,6 +43,16 @@ constexpr std::uint32_t PcRgb(int pc_color) {
 
 TerminalStyle StyleFor(std::uint8_t attribute, ColorDepth depth);
 
-// The SGR sequence that gives text the attribute's foreground on standard output, or nothing
-// where the foreground is the PC's plain text (light gray) or black, which would vanish.
-std::string ForegroundSgr(std::uint8_t attribute, ColorDepth depth);
+// The terminal's strings that colour the final words on standard output, worked out from its
+// description at start: the words are written after the description is let go.
+struct WordsColors {
+  std::array<std::string, 16> foreground;  // by PC colour; empty for the terminal's own
+  std::string reset;
+
+  // The string for the attribute's foreground (its background is not taken).
+  const std::string& For(std::uint8_t attribute) const { return foreground[attribute & 0x0F]; }
+};
+
+// Nothing for the PC's plain text (light gray) or black, which would vanish, and no colour at
+// all where the description cannot end it again.
+WordsColors WordsColorsFor(const TerminalCaps& caps, ColorDepth depth);

@@ -197,8 +197,9 @@ TEST(TerminalBackend, FinishRestoresTheModesAndWritesColouredWords) {
   ASSERT_NE(paste_off, std::string::npos);
   EXPECT_LT(output.find(kPasteModeOn), output.find("Привет"));
   EXPECT_GT(paste_off, output.find("Привет"));
-  // The words come after the terminal is given back, bright green, the colour ended.
-  const auto words = output.find("\x1b[92mBye А\x1b[0m");
+  // The words come after the terminal is given back, bright green, the colour ended: in the
+  // description's own strings, although it was let go before them.
+  const auto words = output.find("\x1b[92mBye А\x1b(B\x1b[m");
   ASSERT_NE(words, std::string::npos);
   EXPECT_GT(words, left);
   EXPECT_TRUE(child.ModesAsBefore());

@@ -5,6 +5,8 @@
 
 #include <set>
 
+#include "platform/terminal/terminfo.h"
+
 namespace {
 
 // The PC and ANSI orders differ in which low bit is red and which is blue.
@@ -94,26 +96,35 @@ TEST(TerminalColors, StyleOfEachAttributeAtEachDepth) {
   }
 }
 
-TEST(TerminalColors, ForegroundSgrForTheFinalWords) {
+// The words' colours are the description's own strings: xterm's here.
+TEST(TerminalColors, FinalWordsTakeTheirColoursFromTheDescription) {
+  const auto caps = TerminalCapsOf("xterm-256color");
+  if (!caps) GTEST_SKIP() << "no terminfo entry for xterm-256color";
   struct Case {
     std::uint8_t attribute;
     ColorDepth depth;
-    const char* sgr;
+    const char* set;
   };
   const Case kCases[] = {
-      {0x0A, ColorDepth::kSixteen, "\x1b[92m"},  // light green
-      {0x0A, ColorDepth::kEight, "\x1b[1;32m"},  // as bold green
-      {0x0A, ColorDepth::kMonochrome, ""},       // no colour at all
-      {0x04, ColorDepth::kSixteen, "\x1b[31m"},  // red
-      {0x4E, ColorDepth::kEight, "\x1b[1;33m"},  // yellow; the background is not taken
-      {0x07, ColorDepth::kSixteen, ""},          // plain text stays the terminal's own
-      {0x00, ColorDepth::kSixteen, ""},          // black would vanish on a dark terminal
-      {0x0F, ColorDepth::kSixteen, "\x1b[97m"},  // white
+      {0x0A, ColorDepth::kSixteen, "\x1b[92m"},       // light green
+      {0x0A, ColorDepth::kEight, "\x1b[1m\x1b[32m"},  // as bold green
+      {0x0A, ColorDepth::kMonochrome, ""},            // no colour at all
+      {0x04, ColorDepth::kSixteen, "\x1b[31m"},       // red
+      {0x4E, ColorDepth::kEight, "\x1b[1m\x1b[33m"},  // yellow; the background is not taken
+      {0x07, ColorDepth::kSixteen, ""},               // plain text stays the terminal's own
+      {0x00, ColorDepth::kSixteen, ""},               // black would vanish on a dark terminal
+      {0x0F, ColorDepth::kSixteen, "\x1b[97m"},       // white
   };
   for (const auto& c : kCases) {
     SCOPED_TRACE(testing::Message() << "attribute " << int{c.attribute});
-    EXPECT_EQ(ForegroundSgr(c.attribute, c.depth), c.sgr);
+    const WordsColors colors = WordsColorsFor(*caps, c.depth);
+    EXPECT_EQ(colors.For(c.attribute), c.set);
+    EXPECT_EQ(colors.reset, c.depth == ColorDepth::kMonochrome ? "" : "\x1b(B\x1b[m");
   }
+  // A colour the description cannot end would run into the shell: none is set.
+  TerminalCaps endless = *caps;
+  endless.sgr0.clear();
+  EXPECT_EQ(WordsColorsFor(endless, ColorDepth::kSixteen).For(0x0A), "");
 }
 
 }  // namespace
