@@ -8,6 +8,7 @@
 #include "platform/console/cp866.h"
 #include "platform/console/cp866_glyphs.h"
 #include "platform/console/io_error.h"
+#include "platform/console/pc_colors.h"
 #include "platform/console/program_end.h"
 
 namespace {
@@ -62,16 +63,24 @@ void DrawCellRow(int row, const String255& text) {
   PutText(3, static_cast<std::uint8_t>(row), text);
 }
 
+// The form's frame round the whole screen: double lines, the inside cleared, no shadow. Its
+// inner height is the screen's, which DrawFrame cuts to the rows between its top and bottom.
+constexpr std::uint8_t kFormLeft = 1;
+constexpr std::uint8_t kFormTop = 1;
+constexpr std::uint8_t kFormInnerWidth = kScreenColumns - 2;
+constexpr std::uint8_t kFormInnerHeight = kScreenRows;
+
 }  // namespace
 
 void DrawFormFrame() {
   SetPanelColors();
-  DrawFrame(1, 1, 78, 25, 2, 0, Spaces(7), 1);
+  DrawFrame(kFormLeft, kFormTop, kFormInnerWidth, kFormInnerHeight, kDoubleLineStyle, kNoShadow, {},
+            kFillInterior);
   WriteAt(69, 1, "╦"_cp866);
   WriteAt(69, 2, "║"_cp866);
   WriteAt(69, 3, "╚══════════╣"_cp866);
-  SetForeground(0);
-  SetBackground(15);
+  SetForeground(pc_color::kBlack);
+  SetBackground(pc_color::kWhite);
   DrawTitle(" Заполнение анкеты на регистрацию BBS "_cp866, 1, 1);
   SetPanelColors();
   WriteAt(2, 23, Repeat(glyph::kLightHorizontal, 78));

@@ -12,6 +12,7 @@
 #include "platform/console/console.h"
 #include "platform/console/cp866.h"
 #include "platform/console/io_error.h"
+#include "platform/console/pc_colors.h"
 #include "platform/console/program_end.h"
 #include "platform/input/pc_keys.h"
 
@@ -66,11 +67,11 @@ void RunVorn() {
 }
 
 void ShowClosingBanner() {
-  SetBackground(0);
+  SetBackground(pc_color::kBlack);
   ClearScreen();
-  SetForeground(10);
+  SetForeground(pc_color::kLightGreen);
   WriteLine("                    -= ■ V ■ O ■ R ■ N ■ DOS ■ v.1.3 ■ =-"_cp866);
   CheckIoError();
-  SetForeground(15);
+  SetForeground(pc_color::kWhite);
   ExitProgram(0);
 }

@@ -10,6 +10,7 @@
 #include "platform/console/cp866.h"
 #include "platform/console/cp866_glyphs.h"
 #include "platform/console/dos_files.h"
+#include "platform/console/pc_colors.h"
 
 namespace {
 
@@ -59,7 +60,7 @@ void ShowSubmissionMessage() {
   String255 rule;
   for (int i = 0; i < kRuleLength; ++i) rule.Append(glyph::kLightHorizontal);
   WriteText(rule);
-  SetForeground(14);
+  SetForeground(pc_color::kYellow);
   std::uint8_t key = 0;
   WaitKey(key, Kit.OrdinaryKey);
 }

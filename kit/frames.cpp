@@ -171,8 +171,8 @@ constexpr TitleBoxPieces kDoubleLineBox = {kDoubleLines, true};
 constexpr TitleBoxPieces kInvisibleBox = {};
 
 const TitleBoxPieces& TitleBoxOf(int style) {
-  if (style == 1) return kSingleLineBox;
-  if (style == 2) return kDoubleLineBox;
+  if (style == kSingleLineStyle) return kSingleLineBox;
+  if (style == kDoubleLineStyle) return kDoubleLineBox;
   return kInvisibleBox;
 }
 
@@ -209,12 +209,12 @@ void DrawTitleBox(const TitleBoxPieces& box, int left, int length, int row) {
 void DrawFrame(std::uint8_t column, std::uint8_t row, std::uint8_t inner_width,
                std::uint8_t inner_height, std::uint8_t style, std::uint8_t shadow_mode,
                String255 frame, std::uint8_t fill) {
-  if (style == 1) frame = kSingleLineFrame;
-  if (style == 2) frame = kDoubleLineFrame;
+  if (style == kSingleLineStyle) frame = kSingleLineFrame;
+  if (style == kDoubleLineStyle) frame = kDoubleLineFrame;
   const FrameGeometry box = ClampFrame(column, row, inner_width, inner_height);
   DrawShadow(box, shadow_mode, FramePiece(frame, kShadow));
   DrawSides(box, frame);
-  if (fill == 1) FillInterior(box);
+  if (fill == kFillInterior) FillInterior(box);
 }
 
 // A title of 79 or 80 characters would start in column 0. Bare, it is drawn from column 1,

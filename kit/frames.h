@@ -6,6 +6,13 @@
 
 #include "platform/console/counted_string.h"
 
+// DrawFrame's line styles: the caller's `frame`, single lines, double lines.
+enum FrameStyle : std::uint8_t { kGivenFrameStyle = 0, kSingleLineStyle = 1, kDoubleLineStyle = 2 };
+// DrawFrame's shadow mode 0 casts none (1 to 8 cast it up, then clockwise by eighths of a turn),
+// and its fill 1 clears the inside.
+inline constexpr std::uint8_t kNoShadow = 0;
+inline constexpr std::uint8_t kFillInterior = 1;
+
 // `frame` holds seven characters: top-left, bottom-left, top-right, bottom-right corners,
 // horizontal, vertical, shadow. Style 1 and 2 replace it with single and double lines.
 void DrawFrame(std::uint8_t column, std::uint8_t row, std::uint8_t inner_width,

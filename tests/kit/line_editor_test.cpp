@@ -532,7 +532,7 @@ TEST_F(LineEditorTest, NumericFieldShowsWhatIsTypedUntilTheFilterAtTheEnd) {
   EXPECT_EQ(FieldAtWait(3, 5), "#1a2  #");
 }
 
-TEST_F(LineEditorTest, BlankInANumericFieldLeavesWBlanks) {
+TEST_F(LineEditorTest, BlankInANumericFieldEmptiesItToBlanks) {
   Edit(kNumericMode, "12345", 5, 5, {kRight, kRight, ' ', kEnter});
   EXPECT_EQ(FieldAtWait(3, 5), "#     #");
   EXPECT_EQ(waits_.at(3).CursorColumn(), kColumn + 1);
