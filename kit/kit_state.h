@@ -1,12 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The kit's settings: colour table, active scheme, clock place and colours, insert mode, the
-// kind of the last key, and the keys the key wait hands on as others.
+// kind of the last key, the keys the key wait hands on as others, and the edit that waits.
 #pragma once
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <span>
 
+#include "platform/console/counted_string.h"
 #include "platform/console/key_queue.h"
 #include "platform/input/pc_keys.h"
 
@@ -34,6 +36,17 @@ enum class PastedLineRest : std::uint8_t {
   kLineEndDropped,    // only a line end straight after is dropped (a digit group)
 };
 
+// The edit in progress as its key wait holds it, so that its invariants can be checked after
+// every key.
+struct WaitingEdit {
+  String255 text;  // the working text
+  int text_pos;    // the cursor stands before character text_pos + 1
+  int window_pos;  // the cursor's cell in the window
+  int scroll;      // characters hidden left of the window
+  int width;
+  int max_length;  // after the exchange with a wider window
+};
+
 struct KitState {
   std::array<std::array<ColorRole, kRoleCount>, kSchemeCount> ColorScheme{};
   std::uint8_t ActiveScheme = 0;
@@ -47,6 +60,7 @@ struct KitState {
   std::span<const KeyTranslation> KeyTranslations;
   KeySource LastKeySource = KeySource::kTyped;
   PastedLineRest PasteRest = PastedLineRest::kKept;
+  std::optional<WaitingEdit> EditAtWait;  // set only while the line editor waits for a key
 };
 
 extern KitState Kit;

@@ -158,15 +158,21 @@ void DrawView(const FieldEdit& edit) {
   WriteGlyphsChecked(view);
 }
 
-// Set only while ReadKey waits, and cleared however the wait ends (a break ends it by throwing
-// in tests).
-const FieldEdit* waiting_edit = nullptr;
+WaitingEdit AsWaiting(const FieldEdit& edit) {
+  return WaitingEdit{.text = edit.text,
+                     .text_pos = edit.TextPos(),
+                     .window_pos = edit.window_pos,
+                     .scroll = edit.scroll,
+                     .width = edit.width,
+                     .max_length = edit.max_length};
+}
 
-struct WaitingFor {
-  explicit WaitingFor(const FieldEdit& edit) { waiting_edit = &edit; }
-  ~WaitingFor() { waiting_edit = nullptr; }
-  WaitingFor(const WaitingFor&) = delete;
-  WaitingFor& operator=(const WaitingFor&) = delete;
+// Kit.EditAtWait is cleared however the wait ends, by a throw too.
+struct EditAtWaitCleared {
+  EditAtWaitCleared() = default;
+  ~EditAtWaitCleared() { Kit.EditAtWait.reset(); }
+  EditAtWaitCleared(const EditAtWaitCleared&) = delete;
+  EditAtWaitCleared& operator=(const EditAtWaitCleared&) = delete;
 };
 
 bool IsPasted() { return Kit.LastKeySource != KeySource::kTyped; }
@@ -206,8 +212,9 @@ void ReadKey(FieldEdit& edit) {
   MoveCursor(edit.column + 1 + edit.window_pos, edit.row);
   ShowCursor();
   {
-    const WaitingFor waiting(edit);
+    const EditAtWaitCleared cleared;
     do {
+      Kit.EditAtWait = AsWaiting(edit);
       WaitKey(edit.key, Kit.OrdinaryKey);
     } while (!TakePastedKey(edit));
   }
@@ -406,15 +413,4 @@ void EditNumber(std::uint8_t column, std::uint8_t row, String255 text, std::uint
                 std::uint8_t& changed) {
   EditField(column, row, text, width, max_length, kNumericMode, glyph::kSquare, glyph::kSquare,
             glyph::kLeftTriangle, glyph::kRightTriangle, result, key, changed);
-}
-
-std::optional<WaitingEdit> EditWaitingForKey() {
-  if (waiting_edit == nullptr) return std::nullopt;
-  const FieldEdit& edit = *waiting_edit;
-  return WaitingEdit{.text = edit.text,
-                     .text_pos = edit.TextPos(),
-                     .window_pos = edit.window_pos,
-                     .scroll = edit.scroll,
-                     .width = edit.width,
-                     .max_length = edit.max_length};
 }
