@@ -17,7 +17,7 @@ enum IoErrorCode : std::uint16_t {
   kFileNotOpen = 103,
 };
 
-// The source line of a call, taken where the call is written. Like SourcePlace, but
+// The source line of a call, taken where the call is written. Like std::source_location, but
 // built on the builtins that both GCC and Clang have, so every tool can read this header.
 class SourcePlace {
  public:

@@ -7,8 +7,9 @@
 #include <string>
 #include <string_view>
 
-// `capability` with `params` substituted, padding ("$<5>") left out. An absent capability
-// (empty) gives an empty string.
+// `capability` with `params` substituted and padding ("$<5>") left out: one read from terminfo
+// has lost its own already, but the substitution can make some (%c of '$' then '<'), which tputs
+// would take as padding too. An absent capability (empty) gives an empty string.
 std::string ExpandCapability(std::string_view capability, std::initializer_list<int> params = {});
 
 // "$<5>" and "$<2/>" ask tputs for a delay; written raw they would show.
