@@ -60,6 +60,19 @@ int CharacterCount(std::string_view utf8) {
   return count;
 }
 
+namespace {
+
+// A row of another width is a fault in the expectation, not in the program.
+void RequireFullWidth(const std::vector<std::string>& rows) {
+  for (std::size_t row = 0; row < rows.size(); ++row) {
+    if (CharacterCount(rows[row]) != 80) {
+      throw std::logic_error("expected row " + std::to_string(row + 1) + " is not 80 wide");
+    }
+  }
+}
+
+}  // namespace
+
 std::vector<std::string> ExpectedFormRows(const FormValues& values) {
   const std::string blank_row = "║" + std::string(78, ' ') + "║";
   const std::string about_top = Repeat("─", 58);
@@ -96,11 +109,7 @@ std::vector<std::string> ExpectedFormRows(const FormValues& values) {
       "║                  Нажмите F10 для записи анкеты. Esc - отбой                  ║",
       "╚" + Repeat("═", 78) + "╝",
   };
-  for (std::size_t row = 0; row < rows.size(); ++row) {
-    if (CharacterCount(rows[row]) != 80) {
-      throw std::logic_error("expected row " + std::to_string(row + 1) + " is not 80 wide");
-    }
-  }
+  RequireFullWidth(rows);
   return rows;
 }
 
