@@ -22,6 +22,19 @@ std::optional<std::string> Expanded(const std::string& capability, int param) {
   return ExpandCapability(capability, {param});
 }
 
+// A palette colour by the entry's setaf or setab; a direct one by its setrgbf or setrgbb, else
+// by the SGR that every terminal taking direct colour reads (38;2 or 48;2).
+std::string ColorSequence(const std::string& palette, const std::string& direct, int sgr,
+                          int color) {
+  if (!IsDirectColor(color)) return ExpandCapability(palette, {color});
+  const int red = (color >> 16) & 0xFF;
+  const int green = (color >> 8) & 0xFF;
+  const int blue = color & 0xFF;
+  if (!direct.empty()) return ExpandCapability(direct, {red, green, blue});
+  return "\x1b[" + std::to_string(sgr) + ";2;" + std::to_string(red) + ";" + std::to_string(green) +
+         ";" + std::to_string(blue) + "m";
+}
+
 }  // namespace
 
 FrameRenderer::FrameRenderer(TerminalCaps caps, ColorDepth depth, GlyphTable glyphs)
@@ -393,10 +406,10 @@ void FrameRenderer::SetPen(const TerminalStyle& style, TerminalState& state,
   if (style.reverse && !pen.reverse) out += caps_.rev;
   if (style.blink && !pen.blink) out += caps_.blink;
   if (style.foreground >= 0 && style.foreground != pen.foreground) {
-    out += ExpandCapability(caps_.setaf, {style.foreground});
+    out += ColorSequence(caps_.setaf, caps_.setrgbf, 38, style.foreground);
   }
   if (style.background >= 0 && style.background != pen.background) {
-    out += ExpandCapability(caps_.setab, {style.background});
+    out += ColorSequence(caps_.setab, caps_.setrgbb, 48, style.background);
   }
   state.pen = style;
 }

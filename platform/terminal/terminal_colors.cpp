@@ -24,6 +24,10 @@ TerminalStyle StyleFor(std::uint8_t attribute, ColorDepth depth) {
   TerminalStyle style;
   style.blink = BlinkOf(attribute);
   switch (depth) {
+    case ColorDepth::kDirect:
+      style.foreground = DirectColor(PcRgb(foreground));
+      style.background = DirectColor(PcRgb(background));
+      break;
     case ColorDepth::kSixteen:
       style.foreground = PcToAnsi(foreground);
       style.background = PcToAnsi(background);
@@ -47,7 +51,9 @@ WordsColors WordsColorsFor(const TerminalCaps& caps, ColorDepth depth) {
   colors.reset = caps.sgr0;
   for (int pc = 1; pc < static_cast<int>(colors.foreground.size()); ++pc) {
     if (pc == 7) continue;
-    const TerminalStyle style = StyleFor(static_cast<std::uint8_t>(pc), depth);
+    // The words stand on the shell's screen, in its palette, whatever colours the form had.
+    const TerminalStyle style = StyleFor(
+        static_cast<std::uint8_t>(pc), depth == ColorDepth::kDirect ? ColorDepth::kSixteen : depth);
     std::string& sequence = colors.foreground[static_cast<std::size_t>(pc)];
     if (style.bold) sequence = caps.bold;
     sequence += ExpandCapability(caps.setaf, {style.foreground});

@@ -13,13 +13,14 @@ enum class ColorDepth : std::uint8_t {
   kMonochrome,  // no colours, or the user asked for none
   kEight,       // the eight ANSI colours; bright foregrounds as bold
   kSixteen,     // sixteen or more: every PC colour as itself
+  kDirect,      // red, green and blue: every PC colour as the PC showed it
 };
 
 // The depth for a terminal with `colors` colours (0 or less: none).
 ColorDepth DepthFor(int colors, bool no_color);
 
 struct TerminalStyle {
-  int foreground = -1;  // ANSI colour number, -1 for the terminal's own
+  int foreground = -1;  // ANSI colour number or DirectColor, -1 for the terminal's own
   int background = -1;
   bool bold = false;
   bool reverse = false;
@@ -40,6 +41,11 @@ constexpr std::uint32_t PcRgb(int pc_color) {
                                       0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
   return kCga[pc_color & 15];
 }
+
+// A colour of TerminalStyle given as 0xRRGGBB, apart from every palette number.
+inline constexpr int kDirectColorBit = 1 << 24;
+constexpr int DirectColor(std::uint32_t rgb) { return kDirectColorBit | static_cast<int>(rgb); }
+constexpr bool IsDirectColor(int color) { return color >= kDirectColorBit; }
 
 TerminalStyle StyleFor(std::uint8_t attribute, ColorDepth depth);
 

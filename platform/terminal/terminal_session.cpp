@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/terminal/color_choice.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal/unreported_size.h"
@@ -24,11 +25,6 @@ void ChooseLocale() {
       std::strcmp(character_type, "POSIX") == 0) {
     std::setlocale(LC_CTYPE, "C.UTF-8");
   }
-}
-
-bool NoColorAsked() {
-  const char* no_color = std::getenv("NO_COLOR");
-  return no_color != nullptr && *no_color != '\0';
 }
 
 std::string TerminalTypeName() {
@@ -130,8 +126,7 @@ bool TerminalSession::LoadDescription(const TerminalTexts& texts, std::string& e
     error = texts.cannot_address(TerminalTypeName());
     return false;
   }
-  const bool no_color = NoColorAsked();
-  depth_ = DepthFor(no_color ? 0 : caps_.colors, no_color);
+  depth_ = ChooseDepth(caps_, CurrentColorEnvironment());
   return true;
 }
 

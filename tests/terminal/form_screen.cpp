@@ -157,6 +157,17 @@ CellLook ExpectedFormColours(int column, int row) {
   return {kAnsiYellow, kAnsiBlue};
 }
 
+CellLook ExpectedDirectFormColours(int column, int row) {
+  // Indexed as ANSI numbers: red, green and blue in that order of bits, bright at 8.
+  constexpr std::uint32_t kCga[16] = {0x000000, 0xAA0000, 0x00AA00, 0xAA5500, 0x0000AA, 0xAA00AA,
+                                      0x00AAAA, 0xAAAAAA, 0x555555, 0xFF5555, 0x55FF55, 0xFFFF55,
+                                      0x5555FF, 0xFF55FF, 0x55FFFF, 0xFFFFFF};
+  CellLook look = ExpectedFormColours(column, row);
+  look.foreground = RgbColor(kCga[look.foreground]);
+  look.background = RgbColor(kCga[look.background]);
+  return look;
+}
+
 // A background other than black becomes reverse video, a bright foreground bold.
 CellLook ExpectedMonochromeForm(int column, int row) {
   const FormRegion region = RegionOf(column, row);

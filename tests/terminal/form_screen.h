@@ -65,6 +65,8 @@ struct CellLook {
 // The form with field 1 being edited, in colour and in monochrome.
 CellLook ExpectedFormColours(int column, int row);
 CellLook ExpectedMonochromeForm(int column, int row);
+// The same colours as the PC showed them (0x0000AA for blue, ...), as RgbColor values.
+CellLook ExpectedDirectFormColours(int column, int row);
 
 // Compares every cell with `expected`: background and reverse video everywhere, foreground and
 // bold on the cells that show a glyph (on a blank they cannot be seen).

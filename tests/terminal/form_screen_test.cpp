@@ -36,6 +36,22 @@ TEST_F(FormScreenTest, DefaultRecordShowsTheWholeFormInItsColours) {
   EXPECT_TRUE(vorn.WaitForCursor(40, 6, CursorShape::kUnderline));
 }
 
+// A terminal that says it takes direct colour shows the PC's own colours, whatever its palette;
+// asked to, the form keeps the terminal's palette.
+TEST_F(FormScreenTest, DirectColourShowsThePcsOwnColoursUnlessThePaletteIsAsked) {
+  ProgramRun run = Vorn();
+  run.environment["COLORTERM"] = "truecolor";
+  {
+    PtyTerminal vorn(run);
+    ASSERT_TRUE(WaitForForm(vorn));
+    EXPECT_TRUE(ShowsLook(vorn, ExpectedDirectFormColours));
+  }
+  run.environment["VORN_PALETTE"] = "terminal";
+  PtyTerminal vorn(run);
+  ASSERT_TRUE(WaitForForm(vorn));
+  EXPECT_TRUE(ShowsLook(vorn, ExpectedFormColours));
+}
+
 TEST_F(FormScreenTest, NoColorShowsTheFormInReverseVideoAndBold) {
   ProgramRun run = Vorn();
   run.environment["NO_COLOR"] = "1";

@@ -55,8 +55,6 @@ constexpr std::array<KeySequence, 18> kKeySequences = {{
 }};
 
 // A 24-bit colour, which no palette index names.
-constexpr int kDirectColor = -2;
-
 [[noreturn]] void ThrowErrno(const char* what) {
   throw std::system_error(errno, std::generic_category(), what);
 }
@@ -66,7 +64,8 @@ int PaletteIndex(const VTermColor& color, bool foreground) {
     return kDefaultColor;
   }
   if (VTERM_COLOR_IS_INDEXED(&color)) return color.indexed.idx;
-  return kDirectColor;
+  return RgbColor((static_cast<std::uint32_t>(color.rgb.red) << 16) |
+                  (static_cast<std::uint32_t>(color.rgb.green) << 8) | color.rgb.blue);
 }
 
 [[noreturn]] void Die(const char* what) { DieInChild("pty_terminal", what); }

@@ -8,6 +8,7 @@
 #include <termios.h>
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <iosfwd>
@@ -26,7 +27,11 @@ struct VTermScreen;
 // The colour of a cell that no SGR sequence coloured: the terminal's own foreground or background.
 inline constexpr int kDefaultColor = -1;
 
-// One cell as the terminal shows it; colours are palette indexes (0..255) or kDefaultColor.
+// A colour given as red, green and blue (0xRRGGBB), apart from every palette index.
+constexpr int RgbColor(std::uint32_t rgb) { return (1 << 24) | static_cast<int>(rgb); }
+
+// One cell as the terminal shows it; colours are palette indexes (0..255), RgbColor values or
+// kDefaultColor.
 struct TerminalCell {
   char32_t character = U' ';
   int foreground = kDefaultColor;

@@ -103,6 +103,19 @@ INSTANTIATE_TEST_SUITE_P(
                       // Blanks erased in the pen's background (bce, ech); back by backspaces.
                       "\b\b\b\b\x1b[37m\x1b[44mabcd\x1b[6X"
                       "\x1b[10;28H\x1b[93m\x1b[41mxyz\x1b[7X\b\b\b"},
+        // Direct colour: the PC's own colours, by SGR 38;2 and 48;2 where the entry has no
+        // setrgbf and setrgbb, and as kitty's entry gives them where it has.
+        TerminalBytes{"xterm-direct", ColorDepth::kDirect,
+                      "\x1b[2;78H\x1b[38;2;85;255;85m\x1b[48;2;0;0;0m1\x1b[9;31H",
+                      "\x1b[38;2;255;255;85m\x1b[48;2;170;0;0md",
+                      "\b\b\b\b\x1b[38;2;170;170;170m\x1b[48;2;0;0;170mabcd\x1b[6X"
+                      "\x1b[10;28H\x1b[38;2;255;255;85m\x1b[48;2;170;0;0mxyz\x1b[7X\b\b\b"},
+        TerminalBytes{"xterm-kitty", ColorDepth::kDirect,
+                      "\x1b[2;78H\x1b[38:2:85:255:85m\x1b[48:2:0:0:0m1\x1b[9;31H",
+                      "\x1b[38:2:255:255:85m\x1b[48:2:170:0:0md",
+                      // No bce: blanks are written.
+                      "\b\b\b\b\x1b[38:2:170:170:170m\x1b[48:2:0:0:170mabcd      "
+                      "\x1b[10;28H\x1b[38:2:255:255:85m\x1b[48:2:170:0:0mxyz       \x1b[28G"},
         TerminalBytes{"linux", ColorDepth::kEight,
                       // No alternate screen: the cursor saved and restored, the pen set first
                       // so that it is the clock's after the restore whether rc restores it or
