@@ -169,8 +169,12 @@ TEST_F(SignalEndingsTest, RunningOutOfMemoryAnywhereIsASetUpFailure) {
       vorn.Press(Key::kEsc);
       ASSERT_TRUE(vorn.WaitForExit(kDeadline));
       EXPECT_EQ(vorn.exit_status(), 0);
-    } else if (RowMatching(vorn, ".*error while loading shared libraries.*").empty()) {
-      // Below what the loader needs nothing of the program runs; from there on it is its own.
+    } else if (RowMatching(vorn,
+                           ".*(error while loading shared libraries|cannot allocate TLS "
+                           "data structures).*")
+                   .empty()) {
+      // Below what the loader needs (the libraries, or the first thread's TLS) nothing of the
+      // program runs; from there on it is its own.
       EXPECT_EQ(vorn.exit_status(), 1) << vorn.Dump();
       EXPECT_NE(RowMatching(vorn, "vorn: .*"), "") << vorn.Dump();
     }
