@@ -330,6 +330,12 @@ int PtyTerminal::UnreadBytes() const {
   return unread;
 }
 
+int PtyTerminal::UnreadInput() const {
+  int unread = 0;
+  if (slave_ >= 0) ioctl(slave_, FIONREAD, &unread);
+  return unread;
+}
+
 testing::AssertionResult PtyTerminal::WaitFor(
     std::string_view what, const std::function<bool(const PtyTerminal&)>& condition,
     std::chrono::milliseconds timeout) {

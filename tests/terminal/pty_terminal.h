@@ -124,6 +124,8 @@ class PtyTerminal {
   testing::AssertionResult WaitForExitUnread(std::chrono::milliseconds timeout);
   // What the program has written that nobody has read yet.
   int UnreadBytes() const;
+  // What the terminal has sent that the program has not read yet.
+  int UnreadInput() const;
   // Every byte of the program's that the terminal has read, from the start.
   const std::string& Received() const { return received_; }
   // Reads what has arrived, without waiting; true when there was any.

@@ -4,10 +4,12 @@
 #include <signal.h>
 
 #include <chrono>
+#include <functional>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <thread>
+#include <utility>
 
 #include "tests/terminal/pty_terminal.h"
 #include "tests/terminal/record_bytes.h"
@@ -39,13 +41,44 @@ bool WaitForState(pid_t pid, char state) {
   return true;
 }
 
+// Polls `condition` until it has held `times` in a row.
+testing::AssertionResult WaitUntil(std::string_view what, const std::function<bool()>& condition,
+                                   int times = 1) {
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  for (int held = 0; held < times; held = condition() ? held + 1 : 0) {
+    if (std::chrono::steady_clock::now() > deadline) {
+      return testing::AssertionFailure() << "never " << what;
+    }
+    std::this_thread::sleep_for(10ms);
+  }
+  return testing::AssertionSuccess();
+}
+
 // Each resize makes the program draw the whole form again (3 KB and more); nobody reads. A
-// hundred of them are far more than a pty holds (its reader's 4 KB and 64 KB in flight).
-void FillTheTerminal(PtyTerminal& vorn) {
+// hundred of them are far more than a pty holds. The terminal is full once the program waits in
+// poll and what it has sent stops growing: the rest waits in the program.
+testing::AssertionResult FillTheTerminal(PtyTerminal& vorn) {
   for (int resize = 0; resize < 100; ++resize) {
     vorn.Resize(resize % 2 == 0 ? 100 : 90, 30);
     std::this_thread::sleep_for(5ms);
   }
+  int unread = -1;
+  return WaitUntil(
+      "filled the terminal",
+      [&vorn, &unread] {
+        const int before = std::exchange(unread, vorn.UnreadBytes());
+        return PollWaitOf(vorn.pid()).polling && unread > 0 && unread == before;
+      },
+      3);
+}
+
+// The program has read every key sent and waits, with no timeout, for the terminal to take the
+// bytes it has left: every key wait of the form has a timeout, for the clock.
+testing::AssertionResult WaitsForTheTerminal(const PtyTerminal& vorn) {
+  return WaitUntil("waited for the terminal", [&vorn] {
+    const PollWait wait = PollWaitOf(vorn.pid());
+    return wait.polling && !wait.timed && vorn.UnreadInput() == 0;
+  });
 }
 
 struct Stop {
@@ -63,12 +96,11 @@ class StalledTerminalTest : public VornTest, public testing::WithParamInterface<
 TEST_P(StalledTerminalTest, SignalEndsTheProgramWhileNobodyReads) {
   PtyTerminal vorn(Vorn());
   ASSERT_TRUE(WaitForForm(vorn));
-  FillTheTerminal(vorn);
-  ASSERT_GE(vorn.UnreadBytes(), 4095) << "the terminal never filled up";
+  ASSERT_TRUE(FillTheTerminal(vorn));
   if (*GetParam().keys != '\0') {
     vorn.Send(GetParam().keys);
-    // Time to decide that a lone Esc is the key, and to start waiting for the terminal.
-    std::this_thread::sleep_for(300ms);
+    // A lone Esc is taken as the key once its timer has run out; its ending then waits.
+    ASSERT_TRUE(WaitsForTheTerminal(vorn));
     ASSERT_TRUE(vorn.running());
   }
 
@@ -106,10 +138,9 @@ using StalledSuspendTest = VornTest;
 TEST_F(StalledSuspendTest, SignalCuttingCtrlZsWaitShortLeavesOnce) {
   PtyTerminal vorn(Vorn());
   ASSERT_TRUE(WaitForForm(vorn));
-  FillTheTerminal(vorn);
-  ASSERT_GE(vorn.UnreadBytes(), 4095) << "the terminal never filled up";
-  vorn.Signal(SIGTSTP);                // as Ctrl-Z raises it
-  std::this_thread::sleep_for(300ms);  // to the wait for the leaving bytes
+  ASSERT_TRUE(FillTheTerminal(vorn));
+  vorn.Signal(SIGTSTP);  // as Ctrl-Z raises it
+  ASSERT_TRUE(WaitsForTheTerminal(vorn));
 
   vorn.Signal(SIGSTOP);
   ASSERT_TRUE(WaitForState(vorn.pid(), 'T'));
@@ -137,14 +168,14 @@ TEST_F(StalledLeavingTest, TypedCtrlCEndsTheWaitForTheLastScreen) {
   ASSERT_TRUE(WaitForForm(vorn));
   vorn.Press(Key::kF10);
   ASSERT_TRUE(WaitForClosingMessage(vorn));
-  FillTheTerminal(vorn);
-  ASSERT_GE(vorn.UnreadBytes(), 4095) << "the terminal never filled up";
+  ASSERT_TRUE(FillTheTerminal(vorn));
   vorn.Press(Key::kEnter);
-  ASSERT_FALSE(vorn.WaitForExitUnread(300ms)) << "the terminal took everything after all";
+  ASSERT_TRUE(WaitsForTheTerminal(vorn));
 
   // A Ctrl-C pasted is text here as everywhere; one typed after an Esc still breaks.
   vorn.Paste("a\003b");
-  ASSERT_FALSE(vorn.WaitForExitUnread(300ms)) << "a pasted Ctrl-C ended the wait";
+  ASSERT_TRUE(WaitsForTheTerminal(vorn));
+  ASSERT_TRUE(vorn.running()) << "a pasted Ctrl-C ended the wait";
   vorn.Send("\x1b\003");
   ASSERT_TRUE(vorn.WaitForExitUnread(3s));
   EXPECT_EQ(vorn.exit_status(), 255);  // the break wins; the saved files stay
@@ -158,8 +189,7 @@ TEST_F(StalledLeavingTest, ContinuesWhileNobodyReadsQueueTheEnteringSequenceOnce
   constexpr std::string_view kAlternateScreen = "\x1b[?1049h";  // xterm's smcup
   PtyTerminal vorn(Vorn());
   ASSERT_TRUE(WaitForForm(vorn));
-  FillTheTerminal(vorn);
-  ASSERT_GE(vorn.UnreadBytes(), 4095) << "the terminal never filled up";
+  ASSERT_TRUE(FillTheTerminal(vorn));
   for (int signal = 0; signal < 200; ++signal) {
     vorn.Signal(SIGCONT);
     std::this_thread::sleep_for(1ms);

@@ -1,6 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "tests/terminal/vorn_session.h"
 
+#include <sys/syscall.h>
+
+#include <array>
 #include <filesystem>
 #include <fstream>
 #include <regex>
@@ -88,6 +91,20 @@ testing::AssertionResult ShowsBanner(const PtyTerminal& terminal) {
 
 std::string ReportPattern(std::string_view number) {
   return "Runtime error " + std::string(number) + " at [0-9A-F]{4}:[0-9A-F]{4}\\.";
+}
+
+PollWait PollWaitOf(pid_t pid) {
+  std::ifstream file("/proc/" + std::to_string(pid) + "/syscall");
+  long number = -1;
+  std::array<unsigned long long, 3> arguments{};  // descriptors, their count, the timeout
+  if (!(file >> number >> std::hex >> arguments[0] >> arguments[1] >> arguments[2])) return {};
+#ifdef SYS_poll
+  if (number == SYS_poll) {
+    return {.polling = true, .timed = static_cast<int>(arguments[2] & 0xFFFFFFFF) >= 0};
+  }
+#endif
+  if (number == SYS_ppoll) return {.polling = true, .timed = arguments[2] != 0};
+  return {};
 }
 
 ProcessState StateOf(pid_t pid) {

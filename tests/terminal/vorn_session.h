@@ -61,3 +61,10 @@ struct ProcessState {
   int status = -1;
 };
 ProcessState StateOf(pid_t pid);
+// Whether a process of the test's own is blocked in poll (or ppoll, which is all some machines
+// have), and whether with a timeout, from /proc/PID/syscall.
+struct PollWait {
+  bool polling = false;
+  bool timed = false;
+};
+PollWait PollWaitOf(pid_t pid);
