@@ -15,7 +15,7 @@ caller=$PWD
 # The presets are read from the source tree, so every command works from any directory.
 cd "$here"
 # What the program needs; the tests add theirs.
-packages=(cmake g++ make pkg-config libncurses-dev)
+packages=(cmake g++ make pkg-config libncurses-dev gettext)
 test_packages=(libgtest-dev libvterm-dev libbenchmark-dev)
 
 missing_packages() {
@@ -42,16 +42,21 @@ set_up() {
   fi
 }
 
-# The KOI8-R terminal tests need that locale; without it (and without root to make it) they
-# are skipped.
-set_up_locale() {
-  locale -a 2>/dev/null | grep -qix 'ru_RU.koi8r' && return 0
+# The Russian locales, in each character set the tests read the program in; without them (and
+# without root to make them) those tests are skipped.
+set_up_locales() {
+  local charset installed
+  installed=$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]')
   [ "$(id -u)" -eq 0 ] || return 0
-  if [ ! -e /usr/share/i18n/locales/ru_RU ]; then
-    DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq locales >/dev/null
-  fi
-  localedef -i ru_RU -f KOI8-R ru_RU.KOI8-R >/dev/null 2>&1 || true
+  for charset in KOI8-R UTF-8 IBM866; do
+    grep -qx "ru_ru.$(echo "${charset//-/}" | tr '[:upper:]' '[:lower:]')" <<<"$installed" &&
+      continue
+    if [ ! -e /usr/share/i18n/locales/ru_RU ]; then
+      DEBIAN_FRONTEND=noninteractive apt-get update -qq
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq locales >/dev/null
+    fi
+    localedef -i ru_RU -f "$charset" "ru_RU.$charset" >/dev/null 2>&1 || true
+  done
 }
 
 # build PRESET [cmake -D options...]
@@ -98,14 +103,14 @@ case "${1:-}" in
   test)
     packages+=("${test_packages[@]}")
     set_up
-    set_up_locale
+    set_up_locales
     build default -DBUILD_TESTING=ON
     ctest --preset default -j "$(nproc)"
     ;;
   sanitize)
     packages+=("${test_packages[@]}")
     set_up
-    set_up_locale
+    set_up_locales
     build sanitize
     ctest --preset sanitize -j "$(nproc)"
     ;;

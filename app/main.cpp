@@ -1,5 +1,7 @@
 // SPDX-License-Identifier: MIT
 // vorn: the BBS registration questionnaire.
+#include <libintl.h>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -9,38 +11,43 @@
 #include <string_view>
 #include <vector>
 
+#include "app/message_catalog.h"
 #include "app/program_flow.h"
 #include "platform/console/console.h"
 #include "platform/terminal/terminal_backend.h"
 
 namespace {
 
-constexpr std::string_view kUsage =
-    "Usage: vorn\n"
-    "The BBS registration questionnaire. Fill in the form in the terminal; F10 (or Ctrl+S)\n"
-    "records it in vorndat.dat and writes ADM_VORN.ME in the current directory, Esc leaves\n"
-    "without saving.\n"
-    "  -h, --help  show this text and exit\n"
-    "  --version   show the version and exit\n"
-    "Every other argument is ignored, so a BBS menu may pass its usual options (-N1).\n";
+const char* Usage() {
+  return gettext(
+      "Usage: vorn\n"
+      "The BBS registration questionnaire. Fill in the form in the terminal; F10 (or Ctrl+S)\n"
+      "records it in vorndat.dat and writes ADM_VORN.ME in the current directory, Esc leaves\n"
+      "without saving.\n"
+      "  -h, --help  show this text and exit\n"
+      "  --version   show the version and exit\n"
+      "Every other argument is ignored, so a BBS menu may pass its usual options (-N1).\n");
+}
 
 // An answer lost to a full disk or a closed pipe is a failure, as it is for any Unix tool.
 int Answer(std::string_view text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   if (written && std::fflush(stdout) == 0) return 0;
-  std::fprintf(stderr, "vorn: standard output: %s\n", std::strerror(errno));
+  const char* reason = std::strerror(errno);
+  std::fprintf(stderr, "vorn: %s: %s\n", gettext("standard output"), reason);
   return 1;
 }
 
 std::string NoTerminal(std::string_view reason) {
-  return "no terminal to show the form on (" + std::string(reason) + ")";
+  return Formatted(gettext("no terminal to show the form on (%s)"), std::string(reason), "");
 }
 std::string CannotDraw(std::string_view terminal_type) {
-  return "the terminal type " + std::string(terminal_type) + " cannot show a full-screen form";
+  return Formatted(gettext("the terminal type %s cannot show a full-screen form"),
+                   std::string(terminal_type), "");
 }
 std::string CannotAddress(std::string_view terminal_type) {
-  return "the terminal type " + std::string(terminal_type) +
-         " cannot move the cursor to show the form";
+  return Formatted(gettext("the terminal type %s cannot move the cursor to show the form"),
+                   std::string(terminal_type), "");
 }
 
 std::string SizeText(GridSize size) {
@@ -49,9 +56,11 @@ std::string SizeText(GridSize size) {
 
 // What a window too small for the form says, longest first.
 std::vector<std::string> TooSmall(GridSize window, GridSize minimum) {
-  return {"The form needs a window of at least " + SizeText(minimum) + "; this one is " +
-              SizeText(window) + ". Enlarge the window, or press Ctrl+C to leave.",
-          "Window too small: enlarge it, or press Ctrl+C to leave.", "Too small. Ctrl+C: leave."};
+  return {Formatted(gettext("The form needs a window of at least %s; this one is %s. Enlarge the "
+                            "window, or press Ctrl+C to leave."),
+                    SizeText(minimum), SizeText(window)),
+          gettext("Window too small: enlarge it, or press Ctrl+C to leave."),
+          gettext("Too small. Ctrl+C: leave.")};
 }
 
 constexpr TerminalTexts kFormTexts = {
@@ -95,10 +104,11 @@ int RunForm() {
 }  // namespace
 
 int main(int argc, char** argv) {
+  OpenMessageCatalog();
   // The program takes no arguments; these two answer and leave every file alone.
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
-    if (argument == "--help" || argument == "-h") return Answer(kUsage);
+    if (argument == "--help" || argument == "-h") return Answer(Usage());
     if (argument == "--version") return Answer("vorn " VORN_VERSION "\n");
   }
   IgnoreWriteSignals();

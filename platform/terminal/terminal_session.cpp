@@ -2,6 +2,7 @@
 #include "platform/terminal/terminal_session.h"
 
 #include <fcntl.h>
+#include <libintl.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -29,7 +30,7 @@ void ChooseLocale() {
 
 std::string TerminalTypeName() {
   const char* type = std::getenv("TERM");
-  return type != nullptr && *type != '\0' ? type : "(unset)";
+  return type != nullptr && *type != '\0' ? type : gettext("(unset)");
 }
 
 std::string Failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
@@ -81,12 +82,12 @@ bool TerminalSession::OpenTerminal(const TerminalTexts& texts, std::string& erro
   tty_ = FileHandle(open("/dev/tty", O_RDWR | O_NOCTTY | O_CLOEXEC));
   if (!tty_.Valid()) {
     error = OutOfResources(errno)
-                ? Failure("cannot set up the terminal")
+                ? Failure(gettext("cannot set up the terminal"))
                 : texts.no_terminal(std::string("/dev/tty: ") + std::strerror(errno));
     return false;
   }
   if (tcgetattr(tty_.Get(), &saved_modes_) != 0) {
-    error = Failure("cannot read the terminal's modes");
+    error = Failure(gettext("cannot read the terminal's modes"));
     return false;
   }
   return true;
@@ -98,7 +99,7 @@ bool TerminalSession::OpenInput(std::string& error) {
   input_ = FileHandle(open("/dev/tty", O_RDONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC));
   const int flags = fcntl(tty_.Get(), F_GETFL);
   if (!input_.Valid() || flags < 0 || fcntl(tty_.Get(), F_SETFL, flags | O_NONBLOCK) != 0) {
-    error = Failure("cannot set up the terminal");
+    error = Failure(gettext("cannot set up the terminal"));
     return false;
   }
   output_.emplace(tty_.Get());
@@ -107,7 +108,7 @@ bool TerminalSession::OpenInput(std::string& error) {
 
 bool TerminalSession::InstallSignals(std::string& error) {
   if (!InstallTerminalSignals()) {
-    error = Failure("cannot set up the terminal");
+    error = Failure(gettext("cannot set up the terminal"));
     return false;
   }
   signals_installed_ = true;

@@ -16,6 +16,7 @@ struct TerminalTexts {
   std::string (*cannot_draw)(std::string_view terminal_type) = nullptr;
   std::string (*cannot_address)(std::string_view terminal_type) = nullptr;
   // The notice shown instead of the form while the window is smaller than `minimum`, in versions
-  // from the longest to the shortest, ASCII: the first that fits the window is shown, wrapped.
+  // from the longest to the shortest, in the locale's character set: the first that fits the
+  // window is shown, wrapped.
   std::vector<std::string> (*too_small)(GridSize window, GridSize minimum) = nullptr;
 };

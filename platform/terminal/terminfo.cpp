@@ -3,6 +3,7 @@
 
 #include <curses.h>  // use_env, which libtinfo holds
 #include <fcntl.h>
+#include <libintl.h>
 #include <term.h>
 #include <unistd.h>
 
@@ -122,7 +123,8 @@ bool LoadTerminfo(int fd, std::string& error) {
   errno = 0;
   if (setupterm(nullptr, fd, &status) == 0) return true;
   if (errno == EMFILE || errno == ENFILE || DescriptorShortage(fd)) {
-    error = std::string("cannot read the terminal's description: ") + std::strerror(errno);
+    error = std::string(gettext("cannot read the terminal's description")) + ": " +
+            std::strerror(errno);
   }
   return false;
 }

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <clocale>
+
 namespace {
 
 using Lines = std::vector<std::string>;
@@ -43,6 +45,18 @@ TEST(SizeNotice, WhenNothingFitsTheLastTextIsCutToTheWindow) {
 
 TEST(SizeNotice, RunsOfBlanksDoNotMakeEmptyLines) {
   EXPECT_EQ(WrapNotice({"  one   two  "}, {3, 5}), (Lines{"one", "two"}));
+}
+
+// Translated notices come in the locale's character set: Cyrillic in UTF-8 is two bytes a letter.
+TEST(SizeNotice, CountsTheLocalesCharactersAndNeverCutsOne) {
+  const std::string saved = std::setlocale(LC_CTYPE, nullptr);
+  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
+  const std::vector<std::string> texts = {"Окно мало: увеличьте его.",
+                                          "Мало места. Ctrl+C: выход."};
+  EXPECT_EQ(WrapNotice(texts, {10, 3}), (Lines{"Окно мало:", "увеличьте", "его."}));
+  EXPECT_EQ(WrapNotice(texts, {6, 4}), (Lines{"Мало", "места.", "Ctrl+C", "выход."}));
+  EXPECT_EQ(WrapNotice(texts, {3, 1}), Lines{"Мал"});
+  std::setlocale(LC_CTYPE, saved.c_str());
 }
 
 }  // namespace

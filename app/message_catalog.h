@@ -1,0 +1,12 @@
+// SPDX-License-Identifier: MIT
+// The program's own messages in the user's language, through GNU gettext.
+#pragma once
+
+#include <string>
+
+// Takes the character set and the messages' language from the environment and opens the
+// program's catalogue, wherever the program was installed or built.
+void OpenMessageCatalog();
+
+// printf for a translated format: the numbers and names the messages carry.
+std::string Formatted(const char* format, const std::string& first, const std::string& second);
