@@ -1,10 +1,12 @@
 // SPDX-License-Identifier: MIT
 // Measures vorn from outside, as a user at a terminal meets it: the real program in a pseudo-
 // terminal read by libvterm, started from a fresh directory for every run. Startup, the latency
-// and bytes of every key of three scripted sessions, ten seconds of waiting, and peak memory;
+// and bytes of every key of three scripted sessions, ten seconds of waiting, the waiting form's
+// memory (Private_Dirty, PSS, RSS) and its growth over 10,000 keys, and peak memory;
 // with --vs, the same against another form program, round by round, with the ratio.
 //   form_bench [--vs dialog|COMMAND] [--rounds N] [--idle SECONDS] [--settle MS]
 //              [--term NAME] [--size COLUMNSxROWS] [--json] [--trace] [--vorn PATH]
+#include <fcntl.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -355,6 +357,37 @@ class Run {
     }
   }
 
+  // The waiting form's memory, as each running copy costs it and as tools show it.
+  void WaitingMemory(Figures& figures) const {
+    const ProcessMemory memory = program_->Memory();
+    Put(figures, "waiting_private_dirty_kib", memory.private_dirty_kib);
+    Put(figures, "waiting_pss_kib", memory.pss_kib);
+    Put(figures, "waiting_rss_kib", memory.rss_kib);
+  }
+
+  // What a long session leaves behind: the Private_Dirty that 10,000 keys add, typed in bursts
+  // that edit the first field and step away from it and back.
+  void LongSession(Figures& figures) {
+    constexpr int kKeys = 10000;
+    const std::vector<UserKey> cycle = Joined({Typed("abcd"), Named(VTERM_KEY_BACKSPACE, 4),
+                                               Named(VTERM_KEY_DOWN, 1), Named(VTERM_KEY_UP, 1)});
+    constexpr int kCyclesABurst = 10;
+    std::string burst;
+    for (int i = 0; i < kCyclesABurst; ++i) {
+      for (const UserKey& key : cycle) burst += program_->KeyBytes(key);
+    }
+    const double before = program_->Memory().private_dirty_kib;
+    const int burst_keys = kCyclesABurst * static_cast<int>(cycle.size());
+    // A burst that ends where it began may well be answered with nothing.
+    for (int sent = 0; sent < kKeys; sent += burst_keys) {
+      program_->Send(burst);
+      program_->ReadAnswer(settings_.settle, settings_.settle * 5);
+    }
+    program_->ReadAnswer(settings_.settle * 10, std::chrono::seconds(1));
+    if (program_->ended() || !Ready()) Fail("the form was not waiting after the long session");
+    Put(figures, "growth_after_10000_keys_kib", program_->Memory().private_dirty_kib - before);
+  }
+
   RunNotes Finish() {
     const long peak = program_->PeakKib();
     notes_.peak_kib = peak < 0 ? NAN : static_cast<double>(peak);
@@ -460,6 +493,8 @@ Round MeasureRound(const Profile& profile, const Settings& settings) {
   Run idle(profile, settings);
   idle.WaitForForm();
   idle.Idle(sessions);
+  idle.WaitingMemory(sessions);
+  idle.LongSession(sessions);
   account(idle.Finish());
 
   Put(round.figures, "startup_ms", Median(startups));
@@ -684,10 +719,21 @@ std::string CommandLine(const std::vector<std::string>& arguments) {
   return line;
 }
 
+// A program file written moments ago (a fresh build) still has dirty pages in the page cache,
+// which the kernel counts in its Private_Dirty until they are written back; they are written
+// now, so that the figure is what the program itself dirties.
+void WriteBackProgramFile(const std::string& path) {
+  const int file = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (file < 0) return;
+  fsync(file);
+  close(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
   const Settings settings = ParseOptions(argc, argv);
+  WriteBackProgramFile(settings.vorn);
   std::vector<Profile> profiles = {VornProfile(settings.vorn, settings.rows)};
   if (settings.versus) profiles.push_back(OtherProfile(*settings.versus));
   try {

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -18,6 +19,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include "platform/console/utf8.h"
 #include "tests/terminal/pty_child.h"
@@ -205,6 +207,22 @@ long PtyProgram::PeakKib() const {
     if (line.rfind("VmHWM:", 0) == 0) return std::strtol(line.c_str() + 6, nullptr, 10);
   }
   return -1;
+}
+
+ProcessMemory PtyProgram::Memory() const {
+  ProcessMemory memory{.rss_kib = NAN, .pss_kib = NAN, .private_dirty_kib = NAN};
+  std::ifstream rollup("/proc/" + std::to_string(child_) + "/smaps_rollup");
+  const std::pair<std::string_view, double*> fields[] = {
+      {"Rss:", &memory.rss_kib},
+      {"Pss:", &memory.pss_kib},
+      {"Private_Dirty:", &memory.private_dirty_kib}};
+  std::string line;
+  while (std::getline(rollup, line)) {
+    for (const auto& [name, value] : fields) {
+      if (line.starts_with(name)) *value = std::strtod(line.c_str() + name.size(), nullptr);
+    }
+  }
+  return memory;
 }
 
 void PtyProgram::Stop() {

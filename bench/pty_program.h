@@ -41,6 +41,15 @@ struct UserKey {
   int named_key = 0;       // a VTermKey
 };
 
+// What a process's memory costs, from /proc/PID/smaps_rollup, in KiB (NAN when it does not tell):
+// Private_Dirty is what no other process can share; RSS counts the shared libraries' pages in
+// full, PSS a share of them that moves with whatever else maps them.
+struct ProcessMemory {
+  double rss_kib;
+  double pss_kib;
+  double private_dirty_kib;
+};
+
 class PtyProgram {
  public:
   explicit PtyProgram(const Launch& launch);
@@ -71,6 +80,7 @@ class PtyProgram {
   std::int64_t CpuNanoseconds() const;
   // The program's peak resident memory (VmHWM), or -1 when /proc does not tell.
   long PeakKib() const;
+  ProcessMemory Memory() const;
   // Asks the program to end with SIGTERM (SIGKILL if it does not) and reaps it.
   void Stop();
 
