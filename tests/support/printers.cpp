@@ -151,12 +151,12 @@ std::string ScreenDiff(const Screen& actual, const Screen& expected) {
   for (int row = 1; row <= kScreenRows; ++row) {
     const std::string label = "row " + std::to_string(row);
     if (RowDiffers(actual, expected, row, false)) {
-      diff += label + " text    got |" + RowText(actual, row) + "|\n" + label + " text   want |" +
-              RowText(expected, row) + "|\n";
+      diff.append(label).append(" text    got |").append(RowText(actual, row)).append("|\n");
+      diff.append(label).append(" text   want |").append(RowText(expected, row)).append("|\n");
     }
     if (RowDiffers(actual, expected, row, true)) {
-      diff += label + " colours  got " + RowColours(actual, row) + "\n" + label + " colours want " +
-              RowColours(expected, row) + "\n";
+      diff.append(label).append(" colours  got ").append(RowColours(actual, row)).append("\n");
+      diff.append(label).append(" colours want ").append(RowColours(expected, row)).append("\n");
     }
   }
   return diff;

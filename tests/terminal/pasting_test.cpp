@@ -143,7 +143,8 @@ TEST_F(PastingTest, LargePasteIsTakenWholeAndTheFormStays) {
   PtyTerminal vorn(Vorn());
   ASSERT_TRUE(WaitForForm(vorn));
   std::string text;
-  while (text.size() < 100 * 1024) text += "Line of pasted text, longer than most fields are\n";
+  constexpr std::size_t kPasteBytes = std::size_t{100} * 1024;
+  while (text.size() < kPasteBytes) text += "Line of pasted text, longer than most fields are\n";
   vorn.Paste(text);
   EXPECT_TRUE(vorn.running());
   ASSERT_TRUE(RecordForm(vorn));

@@ -48,9 +48,10 @@ class WindowSizesTest : public VornTest {
   static std::vector<std::string> WindowOf(const std::vector<std::string>& form, int column,
                                            int row, const PtyTerminal& terminal) {
     std::vector<std::string> rows;
+    rows.reserve(static_cast<std::size_t>(terminal.rows()));
     for (int shown = 0; shown < terminal.rows(); ++shown) {
-      rows.push_back(
-          Characters(form[static_cast<std::size_t>(row - 1 + shown)], column, terminal.columns()));
+      const auto form_row = static_cast<std::size_t>(row - 1) + static_cast<std::size_t>(shown);
+      rows.push_back(Characters(form[form_row], column, terminal.columns()));
     }
     return MaskClock(rows, column, row);
   }
