@@ -4,7 +4,7 @@
 #   ./build.sh run     the form, in the directory you call it from (arguments go to vorn)
 #   ./build.sh test    the whole test suite
 #   ./build.sh sanitize   the suite under AddressSanitizer and UndefinedBehaviorSanitizer
-#   ./build.sh lint    clang-format and clang-tidy over the sources
+#   ./build.sh lint    clang-format and clang-tidy over all the C++ in the tree
 #   ./build.sh fuzz    each libFuzzer target for FUZZ_SECONDS (60) from its seed corpus
 #   ./build.sh bench   the benchmark beside dialog (options go to form_bench), then the
 #                      microbenchmarks
@@ -14,8 +14,9 @@ here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
 caller=$PWD
 # The presets are read from the source tree, so every command works from any directory.
 cd "$here"
-# What the program needs; the tests add theirs.
-packages=(cmake g++ make pkg-config libncurses-dev gettext)
+# What the program and its package need (gettext for the translations, dpkg-dev and file for
+# cpack -G DEB); the tests add theirs.
+packages=(cmake g++ make pkg-config libncurses-dev gettext dpkg-dev file)
 test_packages=(libgtest-dev libvterm-dev libbenchmark-dev)
 
 missing_packages() {
@@ -59,12 +60,10 @@ set_up_locales() {
   done
 }
 
-# build PRESET [cmake -D options...]
-build() {
-  local preset=$1
-  shift
-  cmake --preset "$preset" "$@" >/dev/null
-  cmake --build --preset "$preset" -j "$(nproc)"
+# The presets' workflows do the work (configure, build, and test where the workflow has it);
+# this script only sets up what they need.
+workflow() {
+  CMAKE_BUILD_PARALLEL_LEVEL=$(nproc) CTEST_PARALLEL_LEVEL=$(nproc) cmake --workflow --preset "$1"
 }
 
 # Runs every fuzz target for $1 seconds from its committed seeds; new inputs go to
@@ -95,7 +94,7 @@ fuzz_all() {
 case "${1:-}" in
   run)
     set_up
-    build default -DBUILD_TESTING=OFF
+    workflow program
     cd "$caller"
     shift
     exec "$here/build/vorn" "$@"
@@ -104,39 +103,41 @@ case "${1:-}" in
     packages+=("${test_packages[@]}")
     set_up
     set_up_locales
-    build default -DBUILD_TESTING=ON
-    ctest --preset default -j "$(nproc)"
+    workflow default
     ;;
   sanitize)
     packages+=("${test_packages[@]}")
     set_up
     set_up_locales
-    build sanitize
-    ctest --preset sanitize -j "$(nproc)"
+    workflow sanitize
     ;;
   lint)
-    packages+=("${test_packages[@]}" clang-format clang-tidy)
+    packages+=("${test_packages[@]}" clang-format clang-tidy clang)
     set_up
-    # The tests are tidied too, so their compile commands must be there.
-    cmake --preset default -DBUILD_TESTING=ON >/dev/null
+    # The tests, the benchmarks and the fuzz targets are tidied too, so their compile commands
+    # must be there (the fuzz targets' are in the fuzz build, which only clang makes).
+    cmake --preset default >/dev/null
+    cmake --preset fuzz >/dev/null
     git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror
     tools/check-rooms
     tidy_log=$(mktemp "${TMPDIR:-/tmp}/vorn-tidy.XXXXXX")
     trap 'rm -f "$tidy_log"' EXIT
-    run-clang-tidy -p build -quiet -j "$(nproc)" 'app/|kit/|platform/' >"$tidy_log" 2>&1 ||
+    # Every C++ file the builds compile: the program, the tests, the benchmarks, the fuzz targets.
+    { run-clang-tidy -p build -quiet -j "$(nproc)" &&
+      run-clang-tidy -p build-fuzz -quiet -j "$(nproc)" 'tests/fuzz/'; } >"$tidy_log" 2>&1 ||
       { cat "$tidy_log"; exit 1; }
     if grep -E 'warning:|error:' "$tidy_log"; then exit 1; fi
     ;;
   fuzz)
     packages+=(clang libclang-rt-14-dev)
     set_up
-    build fuzz
+    workflow fuzz
     fuzz_all "${FUZZ_SECONDS:-60}"
     ;;
   bench)
     packages+=("${test_packages[@]}" dialog)
     set_up
-    build default -DBUILD_TESTING=ON
+    workflow build
     shift
     build/bench/form_bench --vs dialog "$@"
     build/bench/form_microbench
