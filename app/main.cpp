@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -84,8 +85,14 @@ void OnOutOfMemory() {
   throw std::bad_alloc();
 }
 
+// Translated while there is memory to load the catalogue: the reserve may not hold it.
+const char* OutOfMemoryText() {
+  static const char* const text = gettext("out of memory");
+  return text;
+}
+
 int OutOfMemory() {
-  std::fputs("vorn: out of memory\n", stderr);
+  std::fprintf(stderr, "vorn: %s\n", OutOfMemoryText());
   return 1;
 }
 
@@ -101,16 +108,20 @@ int RunForm() {
   return 0;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
-  OpenMessageCatalog();
+// The answers to --help and --version, or none for every other command line.
+std::optional<int> Answered(int argc, char** argv) {
   // The program takes no arguments; these two answer and leave every file alone.
   for (int i = 1; i < argc; ++i) {
     const std::string_view argument = argv[i];
     if (argument == "--help" || argument == "-h") return Answer(Usage());
     if (argument == "--version") return Answer("vorn " VORN_VERSION "\n");
   }
+  return std::nullopt;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
   IgnoreWriteSignals();
   constexpr std::size_t kReserveSize = std::size_t{64} * 1024;
   MemoryReserve() = std::malloc(kReserveSize);
@@ -118,6 +129,9 @@ int main(int argc, char** argv) {
   if (MemoryReserve() == nullptr) return OutOfMemory();
   std::set_new_handler(OnOutOfMemory);
   try {
+    OpenMessageCatalog();
+    OutOfMemoryText();
+    if (const std::optional<int> status = Answered(argc, argv)) return *status;
     return RunForm();
   } catch (const std::bad_alloc&) {
     // The terminal was given back as the exception left RunForm.
