@@ -6,23 +6,25 @@
 #include "kit/kit_state.h"
 #include "platform/console/console.h"
 #include "platform/console/cp866_glyphs.h"
+#include "platform/console/pc_colors.h"
 #include "platform/console/program_end.h"
 
 namespace {
 
+using namespace pc_color;
 using SchemeTable = decltype(KitState::ColorScheme);
 
 // Rows are schemes; within a row, the idle, edit and panel roles.
 constexpr SchemeTable kDefaultColorScheme = {{
-    {{{.Foreground = 10, .Background = 0},    // light green on black
-      {.Foreground = 14, .Background = 0},    // yellow on black
-      {.Foreground = 14, .Background = 1}}},  // yellow on blue
-    {{{.Foreground = 10, .Background = 1},    // light green on blue
-      {.Foreground = 14, .Background = 1},    // yellow on blue
-      {.Foreground = 0, .Background = 3}}},   // black on cyan
-    {{{.Foreground = 10, .Background = 4},    // light green on red
-      {.Foreground = 14, .Background = 4},    // yellow on red
-      {.Foreground = 4, .Background = 3}}},   // red on cyan
+    {{{.Foreground = kLightGreen, .Background = kBlack},
+      {.Foreground = kYellow, .Background = kBlack},
+      {.Foreground = kYellow, .Background = kBlue}}},
+    {{{.Foreground = kLightGreen, .Background = kBlue},
+      {.Foreground = kYellow, .Background = kBlue},
+      {.Foreground = kBlack, .Background = kCyan}}},
+    {{{.Foreground = kLightGreen, .Background = kRed},
+      {.Foreground = kYellow, .Background = kRed},
+      {.Foreground = kRed, .Background = kCyan}}},
 }};
 
 struct ClockDefaults {
@@ -33,7 +35,8 @@ struct ClockDefaults {
   std::int16_t bg;
 };
 
-constexpr ClockDefaults kDefaultClock = {.enabled = 1, .x = 73, .y = 1, .fg = 10, .bg = 0};
+constexpr ClockDefaults kDefaultClock = {
+    .enabled = 1, .x = 73, .y = 1, .fg = kLightGreen, .bg = kBlack};
 constexpr std::uint8_t kDefaultInsertMode = 1;
 constexpr std::uint8_t kDefaultScheme = 0;
 
