@@ -17,8 +17,13 @@ std::string ColorSetting(unsigned red, unsigned green, unsigned blue) {
   return text.data();
 }
 
+// A blinking block is style 1 and style 0 alike, and a terminal with a default style of its own
+// (kitty) answers 1 for it: 0 gives back the one it had.
 std::string StyleGiveBack(const TerminalCaps& caps, const CursorReport& report) {
-  if (report.style) return "\x1b[" + std::to_string(*report.style) + " q";
+  constexpr int kBlinkingBlock = 1;
+  if (report.style) {
+    return "\x1b[" + std::to_string(*report.style == kBlinkingBlock ? 0 : *report.style) + " q";
+  }
   return caps.cursor_style_reset;
 }
 
@@ -26,6 +31,15 @@ std::string BlinkingGiveBack(const CursorReport& report) {
   if (report.blinking == kBlinkingSet) return "\x1b[?12h";
   if (report.blinking == kBlinkingReset) return "\x1b[?12l";
   return {};
+}
+
+// The entry's reset first: a terminal whose own cursor takes each cell's colours (alacritty)
+// answers some colour for it, which set again would stay fixed.
+std::string ColorGiveBack(const TerminalCaps& caps, const CursorReport& report) {
+  if (!report.color) return {};
+  if (!caps.cursor_color_reset.empty()) return caps.cursor_color_reset;
+  const auto& [red, green, blue] = *report.color;
+  return ColorSetting(red, green, blue);
 }
 
 }  // namespace
@@ -70,8 +84,5 @@ std::string CursorColorSequence(const CursorReport& report, std::uint32_t rgb) {
 }
 
 std::string CursorGiveBack(const TerminalCaps& caps, const CursorReport& report) {
-  std::string bytes = StyleGiveBack(caps, report) + BlinkingGiveBack(report);
-  if (report.color)
-    bytes += ColorSetting((*report.color)[0], (*report.color)[1], (*report.color)[2]);
-  return bytes;
+  return StyleGiveBack(caps, report) + BlinkingGiveBack(report) + ColorGiveBack(caps, report);
 }

@@ -17,6 +17,8 @@ struct TerminalCaps {
   // The cursor's visibility and its style (Ss takes 0 default, 2 block, 4 underline; Se resets
   // it).
   std::string civis, cnorm, cursor_style, cursor_style_reset;
+  // The cursor's colour back to the terminal's own (Cr).
+  std::string cursor_color_reset;
   // Modes: the alternate screen, the keypad, automatic margins, and the bell.
   std::string smcup, rmcup, smkx, rmkx, smam, rmam, bel;
   // Bracketed paste on and off: BE and BD, or xterm's for any terminal like a VT100; empty for

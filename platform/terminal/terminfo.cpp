@@ -98,6 +98,7 @@ void ReadModes(TerminalCaps& caps) {
   caps.cnorm = Text("cnorm");
   caps.cursor_style = Text("Ss");
   caps.cursor_style_reset = Text("Se");
+  caps.cursor_color_reset = Text("Cr");
   caps.smcup = Text("smcup");
   caps.rmcup = Text("rmcup");
   caps.smkx = Text("smkx");

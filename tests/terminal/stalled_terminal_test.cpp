@@ -21,8 +21,9 @@ using namespace std::chrono_literals;
 
 // The start of xterm's rmcup: the one part of the leaving sequence that nothing else sends.
 constexpr std::string_view kMainScreen = "\x1b[?1049l";
-// libvterm's cursor as it answers the questions at start: a blinking block, mode 12 set.
-constexpr std::string_view kCursorAsFound = "\x1b[1 q\x1b[?12h";
+// libvterm's cursor as it answers the questions at start: a blinking block (1, given back as
+// 0), mode 12 set.
+constexpr std::string_view kCursorAsFound = "\x1b[0 q\x1b[?12h";
 
 int TimesIn(const std::string& bytes, std::string_view part) {
   int times = 0;

@@ -356,8 +356,14 @@ TEST(CursorShapeRendererTest, ShapeIsSentOnlyWhereTheWayBackIsKnown) {
   EXPECT_TRUE(first_frame(*kitty, {.style = 1}));
   EXPECT_TRUE(first_frame(*xterm, {}));
   EXPECT_EQ(CursorGiveBack(*kitty, {}), "");
-  EXPECT_EQ(CursorGiveBack(*kitty, {.style = 1, .blinking = 1}), "\x1b[1 q\x1b[?12h");
+  EXPECT_EQ(CursorGiveBack(*kitty, {.style = 4, .blinking = 2}), "\x1b[4 q\x1b[?12l");
+  // kitty answers 1 for its own default, which 0 gives back.
+  EXPECT_EQ(CursorGiveBack(*kitty, {.style = 1, .blinking = 1}), "\x1b[0 q\x1b[?12h");
   EXPECT_EQ(CursorGiveBack(*xterm, {}), "\x1b[2 q");
+  // The colour the terminal answered, or the entry's reset where it has one.
+  const CursorReport colored{.color = std::array<std::uint16_t, 3>{0x1234, 0x5678, 0x9ABC}};
+  EXPECT_EQ(CursorGiveBack(*kitty, colored), "\x1b]12;rgb:1234/5678/9abc\x1b\\");
+  EXPECT_EQ(CursorGiveBack(*xterm, colored), "\x1b[2 q\x1b]112\x07");
 }
 
 // The glyphs go out in the locale's character set, by the conversion the final words use.

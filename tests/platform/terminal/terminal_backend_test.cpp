@@ -352,7 +352,8 @@ TEST(TerminalBackend, HangupSignalWithTheTerminalStillThereRestoresIt) {
 }
 
 // Ended at once, before the terminal has answered the questions of the start: the ending waits
-// for the answers, and leaving puts back the cursor's style, blinking and colour they gave.
+// for the answers, and leaving puts back the cursor's style and blinking they gave, and its
+// colour.
 TEST(TerminalBackend, EndingBeforeTheAnswersWaitsForThemAndGivesTheCursorBackAsTheySay) {
   PtyChild child([](Backend& backend) {
     Screen screen = ScreenWith("field", 0x0E);  // yellow on black
@@ -370,8 +371,8 @@ TEST(TerminalBackend, EndingBeforeTheAnswersWaitsForThemAndGivesTheCursorBackAsT
   const std::string& output = child.Output();
   const auto left = output.find(kLeaveAlternate);
   ASSERT_NE(left, std::string::npos);
-  EXPECT_NE(output.find("\x1b[6 q\x1b[?12l\x1b]12;rgb:1234/5678/9abc\x1b\\", left),
-            std::string::npos)
+  // xterm's entry can reset the colour (Cr), which is how it is given back there.
+  EXPECT_NE(output.find("\x1b[6 q\x1b[?12l\x1b]112\x07", left), std::string::npos)
       << testing::PrintToString(output.substr(left));
   EXPECT_TRUE(child.ModesAsBefore());
 }
