@@ -14,6 +14,7 @@
 #include "platform/console/io_error.h"
 #include "platform/console/pc_colors.h"
 #include "platform/console/program_end.h"
+#include "platform/console/save_lock.h"
 #include "platform/input/pc_keys.h"
 
 namespace {
@@ -51,14 +52,20 @@ void RunFormLoop() {
   } while (Form.LastKey != pc_key::kEsc && Form.LastKey != pc_key::kF10);
 }
 
+// Both files from this run, even when another copy saves in the same directory at once.
+void SaveForm() {
+  const SaveLock lock(StationFile.handle);
+  SaveStationFile();
+  WriteSubmissionFile();
+}
+
 }  // namespace
 
 void RunVorn() {
   StartUp();
   RunFormLoop();
   if (Form.LastKey == pc_key::kF10) {
-    SaveStationFile();
-    WriteSubmissionFile();
+    SaveForm();
     ShowSubmissionMessage();
   } else {
     CloseStationFile();

@@ -79,8 +79,8 @@ void WriteFinalLine(const String255& text) {
   EndProgram(SignalEnding(InputEvent::kBreak));
 }
 
-// Acts on what the device reported besides keys. Only the key wait gets here, so a break
-// never cuts a file write short.
+// Acts on what the device reported besides keys. Only the key wait, and a blocked file operation
+// that a signal interrupted, get here, so a break never cuts a file write short.
 void Poll() {
   if (Console.backend == nullptr) return;
   const InputEvent event = Console.backend->PollKeys(Console.keys);
@@ -146,6 +146,8 @@ void EndProgram(const Ending& ending) {
   std::exit(Console.backend != nullptr ? Console.backend->Finish(ending, Console.screen)
                                        : ending.exit_code);
 }
+
+void ActOnSignals() { Poll(); }
 
 bool KeyAvailable() {
   Poll();

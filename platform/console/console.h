@@ -38,6 +38,10 @@ void SetBackground(int color);
 // Ctrl-Break, a termination and a hangup seen at the key wait end the program here too.
 [[noreturn]] void EndProgram(const Ending& ending);
 
+// For a file operation or a wait that a signal cut short: a signal that ends the program ends it
+// here, as at the key wait; after any other, the operation goes on.
+void ActOnSignals();
+
 bool KeyAvailable();
 std::uint8_t NextKeyByte();
 // Where the byte NextKeyByte returns next came from: typed or pasted.

@@ -14,6 +14,7 @@
 #include <memory>
 #include <utility>
 
+#include "platform/console/console.h"
 #include "platform/console/io_error.h"
 
 namespace {
@@ -45,10 +46,18 @@ bool RequireOpen(const DosFile& file) {
   return false;
 }
 
-// Opened without waiting, so that a FIFO cannot hold the program; only then is its kind known.
-// A FIFO or a socket is no file of records or lines: access denied.
+// A FIFO, a socket or a terminal is no file of records or lines: a read from one could wait for
+// good.
+bool IsStream(int descriptor, const struct stat& status) {
+  return S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode) ||
+         (S_ISCHR(status.st_mode) && ::isatty(descriptor) != 0);
+}
+
+// Opened without waiting, so that a FIFO cannot hold the program, and never as the controlling
+// terminal; only then is its kind known. A stream is access denied.
 int OpenWithoutBlocking(const DosFile& file, const std::string& path, int flags) {
-  const int descriptor = ::open(path.c_str(), flags | O_RDWR | O_CLOEXEC | O_NONBLOCK, 0666);
+  const int descriptor =
+      ::open(path.c_str(), flags | O_RDWR | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0666);
   if (descriptor < 0) {
     Fail(file, errno, FileOperation::kOpen);
     return -1;
@@ -59,8 +68,8 @@ int OpenWithoutBlocking(const DosFile& file, const std::string& path, int flags)
     ::close(descriptor);
     return -1;
   }
-  if (S_ISFIFO(status.st_mode) || S_ISSOCK(status.st_mode)) {
-    // The cause a user can act on: this is a pipe, which a file of records or lines cannot be.
+  if (IsStream(descriptor, status)) {
+    // The cause a user can act on: this cannot seek, as a file of records or lines must.
     SetIoError(kAccessDenied, ESPIPE, file.name);
     ::close(descriptor);
     return -1;
@@ -110,30 +119,101 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// A new file beside `target`, with the old file's permissions (or a new file's), to be renamed
-// over it when closed.
-void CreateBeside(DosFile& file, std::string name, const std::string& target,
-                  const struct stat* old_file) {
-  file.name = std::move(name);
+// The one hidden name a save writes beside `target` before renaming it over it, so that what a
+// save killed before its rename left is taken over by the next. Hidden, so that a mailer
+// watching the folder does not take it for a file to send.
+std::string HiddenBeside(const std::string& target) {
   const std::string directory = DirectoryOf(target);
-  // Hidden, so that a mailer watching the folder does not take it for a file to send.
-  std::string temporary = directory + "." + target.substr(directory.size()) + ".XXXXXX";
-  const int descriptor = ::mkostemp(temporary.data(), O_CLOEXEC);
-  if (descriptor < 0) {
-    Fail(file, errno, FileOperation::kOpen);
-    return;
+  return directory + "." + target.substr(directory.size()) + ".tmp";
+}
+
+// An unnamed file in the target's directory where the file system makes them (it is linked in
+// only once written whole), else the hidden name made afresh.
+int MakeTemporary(const std::string& target, bool& unnamed) {
+  const std::string directory = DirectoryOf(target);
+  const std::string hidden = HiddenBeside(target);
+  ::unlink(hidden.c_str());
+  int descriptor = -1;
+  // It is linked in through /proc, which a chroot may lack.
+  if (::access("/proc/self/fd", X_OK) == 0) {
+    descriptor =
+        ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
   }
-  if (old_file != nullptr) {
-    // Only root may give a file away; anyone else keeps it as their own.
-    [[maybe_unused]] const int kept = ::fchown(descriptor, old_file->st_uid, old_file->st_gid);
+  unnamed = descriptor >= 0;
+  if (!unnamed) {
+    descriptor = ::open(hidden.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
   }
-  ::fchmod(descriptor, old_file != nullptr ? old_file->st_mode & 07777 : NewFileMode());
+  return descriptor;
+}
+
+bool LinkIn(int descriptor, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
+}
+
+// The new file takes the old one's owner, group and mode (a new file's mode where there was
+// none); false when any of them cannot be kept, as only root may give a file away.
+bool KeepAttributes(int descriptor, const struct stat* old_file) {
+  if (old_file == nullptr) return ::fchmod(descriptor, NewFileMode()) == 0;
+  struct stat made {};
+  if (::fstat(descriptor, &made) != 0) return false;
+  const bool same_owner = made.st_uid == old_file->st_uid && made.st_gid == old_file->st_gid;
+  if (!same_owner && ::fchown(descriptor, old_file->st_uid, old_file->st_gid) != 0) return false;
+  // A set-group-ID bit is dropped silently for a group the user is not in.
+  const mode_t mode = old_file->st_mode & 07777;
+  return ::fchmod(descriptor, mode) == 0 && ::fstat(descriptor, &made) == 0 &&
+         (made.st_mode & 07777) == mode;
+}
+
+// A new file beside `target`, to be renamed over it when closed whole; false, with nothing
+// left behind, when it cannot be made as the old file was.
+bool CreateBeside(DosFile& file, const std::string& target, const struct stat* old_file) {
+  bool unnamed = false;
+  const int descriptor = MakeTemporary(target, unnamed);
+  if (descriptor < 0) return false;
+  if (!KeepAttributes(descriptor, old_file)) {
+    ::close(descriptor);
+    if (!unnamed) ::unlink(HiddenBeside(target).c_str());
+    return false;
+  }
   file.open = true;
   file.written = true;
   file.descriptor = descriptor;
   file.record_size = kTextFileRecordSize;
-  file.temporary = std::move(temporary);
+  file.temporary = HiddenBeside(target);
+  file.unnamed = unnamed;
   file.replaces = target;
+  return true;
+}
+
+// Emptied and written where it is, as the PC wrote every file.
+void WriteInPlace(DosFile& file, int descriptor) {
+  if (::ftruncate(descriptor, 0) != 0) {
+    Fail(file, errno, FileOperation::kOpen);
+    ::close(descriptor);
+    return;
+  }
+  file.open = true;
+  file.written = true;
+  file.descriptor = descriptor;
+  file.record_size = kTextFileRecordSize;
+}
+
+// Replaced by a whole new file where nothing about it changes but its contents; written in place
+// when it has other links, or its owner, group or mode cannot be kept, or no new file can be
+// made beside it. One that its permissions keep the user from writing is access denied, and
+// stays as it was.
+void ReplaceRegular(DosFile& file, const std::string& target, const struct stat& old_file) {
+  const int in_place = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
+  if (in_place < 0) {
+    Fail(file, errno, FileOperation::kOpen);
+    return;
+  }
+  if (old_file.st_nlink == 1 && CreateBeside(file, target, &old_file)) {
+    ::close(in_place);
+    return;
+  }
+  WriteInPlace(file, in_place);
 }
 
 // Devices such as /dev/full cannot be synced; that is not a failure of the data.
@@ -159,6 +239,11 @@ void CloseReplacing(DosFile& file) {
     Fail(file, errno, FileOperation::kClose);
     whole = false;
   }
+  if (whole && file.unnamed) {
+    whole = LinkIn(file.descriptor, file.temporary);
+    if (!whole) Fail(file, errno, FileOperation::kClose);
+    file.unnamed = !whole;
+  }
   file.open = false;
   if (::close(file.descriptor) != 0 && whole && errno != EINTR) {
     Fail(file, errno, FileOperation::kClose);
@@ -170,7 +255,7 @@ void CloseReplacing(DosFile& file) {
   }
   if (whole) {
     SyncDirectoryOf(file, file.replaces);
-  } else {
+  } else if (!file.unnamed) {
     ::unlink(file.temporary.c_str());
   }
   file = {};
@@ -181,7 +266,10 @@ bool WriteAll(DosFile& file, std::span<const std::uint8_t> bytes) {
   file.written = true;
   while (!bytes.empty()) {
     const ssize_t count = ::write(file.descriptor, bytes.data(), bytes.size());
-    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && errno == EINTR) {
+      ActOnSignals();
+      continue;
+    }
     if (count <= 0) {
       Fail(file, count < 0 ? errno : ENOSPC, FileOperation::kWrite);
       return false;
@@ -205,6 +293,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
   record_size = std::exchange(other.record_size, 0);
   name = std::move(other.name);
   temporary = std::exchange(other.temporary, {});
+  unnamed = std::exchange(other.unnamed, false);
   replaces = std::exchange(other.replaces, {});
   return *this;
 }
@@ -215,7 +304,7 @@ DosFile::~DosFile() { Drop(); }
 void DosFile::Drop() noexcept {
   if (!open) return;
   ::close(descriptor);
-  if (!temporary.empty()) ::unlink(temporary.c_str());
+  if (!temporary.empty() && !unnamed) ::unlink(temporary.c_str());
 }
 
 std::uint16_t DosErrorFor(int error_number, FileOperation operation) {
@@ -275,7 +364,10 @@ void ReadRecord(DosFile& file, std::span<std::uint8_t> record) {
   std::size_t got = 0;
   while (got < record.size()) {
     const ssize_t count = ::read(file.descriptor, record.data() + got, record.size() - got);
-    if (count < 0 && errno == EINTR) continue;
+    if (count < 0 && errno == EINTR) {
+      ActOnSignals();
+      continue;
+    }
     if (count < 0) {
       Fail(file, errno, FileOperation::kRead);
       return;
@@ -296,16 +388,18 @@ void CreateTextFile(DosFile& file, std::string_view name) {
   if (IoErrorPending()) return;
   std::string found = ResolveDosName(name);
   const std::string target = FollowLinks(found);
+  file.name = found;
   struct stat status {};
   if (::stat(target.c_str(), &status) != 0) {
     if (errno != ENOENT) {
-      file.name = std::move(found);
       Fail(file, errno, FileOperation::kOpen);
-      return;
+    } else if (!CreateBeside(file, target, nullptr)) {
+      // The directory takes no new files, or not as this one must be: the PC's way, in place.
+      Open(file, std::move(found), target, O_CREAT | O_TRUNC, kTextFileRecordSize);
+      if (file.open) file.written = true;
     }
-    CreateBeside(file, std::move(found), target, nullptr);
   } else if (S_ISREG(status.st_mode)) {
-    CreateBeside(file, std::move(found), target, &status);
+    ReplaceRegular(file, target, status);
   } else {
     // A device takes its lines where it is, and fails where it is (a full disk stays 101).
     Open(file, std::move(found), target, O_CREAT | O_TRUNC, kTextFileRecordSize);

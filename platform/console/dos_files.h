@@ -27,6 +27,7 @@ struct DosFile {
   std::string name;  // as found in the directory, for the error's message
   // A text file written beside the file it replaces: renamed over `replaces` when closed whole.
   std::string temporary;
+  bool unnamed = false;  // the temporary has no name until it is linked in, whole, as `temporary`
   std::string replaces;
 
  private:
@@ -42,7 +43,8 @@ std::uint16_t DosErrorFor(int error_number, FileOperation operation);
 // case, preferring an exact match; `name` itself when there is none.
 std::string ResolveDosName(std::string_view name);
 
-// A FIFO or a socket is refused as access denied, so that no file operation can block for good.
+// A FIFO, a socket or a terminal is refused as access denied, so that no file operation can block
+// for good. A read or a write that a signal cuts short ends the program if the signal ends it.
 void OpenExisting(DosFile& file, std::string_view name, std::uint16_t record_size);
 // With an error pending, creates and truncates nothing.
 void CreateFile(DosFile& file, std::string_view name, std::uint16_t record_size);
@@ -52,8 +54,10 @@ void ReadRecord(DosFile& file, std::span<std::uint8_t> record);
 void WriteRecord(DosFile& file, std::span<const std::uint8_t> record);
 
 // With an error pending, creates and truncates nothing. A regular file (or none) is written
-// beside itself and replaces the old one only when closed whole; through a symbolic link, the
-// file it names is replaced. Devices are written in place.
+// beside itself and replaces the old one only when closed whole, where nothing about the file
+// changes but its contents; through a symbolic link, the file it names is replaced. It is
+// written in place when it has other links, its owner, group or mode cannot be kept, or no new
+// file can be made beside it; so are devices. A file that may not be written is access denied.
 void CreateTextFile(DosFile& file, std::string_view name);
 void WriteTextLine(DosFile& file, const String255& text);
 

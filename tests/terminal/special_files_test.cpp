@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Files that are not plain files, and saves that fail: the program never blocks on a file, and
 // a failed save leaves the submission file of the run before it whole.
+#include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/terminal/pty_terminal.h"
@@ -71,21 +73,29 @@ class SpecialFilesTest : public VornTest {
   }
 };
 
+enum class OddKind { kFifo, kSocket, kTerminal };
+
 struct OddFile {
   const char* name;
   std::string_view file;  // which of the two files it stands in for
-  bool fifo;              // else a socket
+  OddKind kind;
 };
 
 class OddFileTest : public SpecialFilesTest, public testing::WithParamInterface<OddFile> {};
 
-// A FIFO would block a read or a write for good; a socket cannot be opened as a file at all.
+// A FIFO or a terminal would block a read for good (the terminal with the keys the form wants);
+// a socket cannot be opened as a file at all.
 TEST_P(OddFileTest, IsAccessDeniedWithTheReportAndNothingBlocks) {
   const OddFile& odd = GetParam();
-  if (odd.fifo) {
+  const std::filesystem::file_type kinds[] = {std::filesystem::file_type::fifo,
+                                              std::filesystem::file_type::socket,
+                                              std::filesystem::file_type::symlink};
+  if (odd.kind == OddKind::kFifo) {
     ASSERT_EQ(mkfifo(PathOf(odd.file).c_str(), 0666), 0);
-  } else {
+  } else if (odd.kind == OddKind::kSocket) {
     MakeSocket(PathOf(odd.file));
+  } else {
+    std::filesystem::create_symlink("/dev/tty", PathOf(odd.file));
   }
   PtyTerminal vorn(Vorn());
   if (odd.file == kSubmissionFileName) {
@@ -96,18 +106,18 @@ TEST_P(OddFileTest, IsAccessDeniedWithTheReportAndNothingBlocks) {
   ASSERT_NO_FATAL_FAILURE(ExpectRuntimeErrorEnding(vorn, 5));
   EXPECT_NE(RowMatching(vorn, "vorn: " + std::string(odd.file) + ": .+"), "") << vorn.Dump();
   const auto status = std::filesystem::symlink_status(PathOf(odd.file)).type();
-  EXPECT_EQ(status,
-            odd.fifo ? std::filesystem::file_type::fifo : std::filesystem::file_type::socket);
+  EXPECT_EQ(status, kinds[static_cast<int>(odd.kind)]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Kinds, OddFileTest,
-                         testing::Values(OddFile{"FifoData", kDataFileName, true},
-                                         OddFile{"SocketData", kDataFileName, false},
-                                         OddFile{"FifoSubmission", kSubmissionFileName, true},
-                                         OddFile{"SocketSubmission", kSubmissionFileName, false}),
-                         [](const testing::TestParamInfo<OddFile>& info) {
-                           return info.param.name;
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Kinds, OddFileTest,
+    testing::Values(OddFile{"FifoData", kDataFileName, OddKind::kFifo},
+                    OddFile{"SocketData", kDataFileName, OddKind::kSocket},
+                    OddFile{"TerminalData", kDataFileName, OddKind::kTerminal},
+                    OddFile{"FifoSubmission", kSubmissionFileName, OddKind::kFifo},
+                    OddFile{"SocketSubmission", kSubmissionFileName, OddKind::kSocket},
+                    OddFile{"TerminalSubmission", kSubmissionFileName, OddKind::kTerminal}),
+    [](const testing::TestParamInfo<OddFile>& info) { return info.param.name; });
 
 // The data file on a full disk: the save fails, and the submission file is not even created.
 TEST_F(SpecialFilesTest, FailedSaveLeavesTheOldSubmissionFileByteForByte) {
@@ -162,6 +172,59 @@ TEST_F(SpecialFilesTest, SubmissionThroughALinkReplacesTheLinkedFile) {
     in_outbound.push_back(entry.path().filename().string());
   }
   EXPECT_EQ(in_outbound, std::vector<std::string>{"ADM_VORN.ME"});
+}
+
+// Two copies saving in one directory at once: both files always come from one of them, the one
+// that saved last.
+TEST_F(SpecialFilesTest, TwoSaversAtOnceLeaveBothFilesFromOneRun) {
+  for (int pair = 0; pair < 10; ++pair) {
+    SCOPED_TRACE("pair " + std::to_string(pair));
+    std::filesystem::remove(PathOf(kDataFileName));  // both start from the empty form
+    PtyTerminal first(Vorn());
+    PtyTerminal second(Vorn());
+    ASSERT_TRUE(WaitForForm(first));
+    ASSERT_TRUE(WaitForForm(second));
+    first.Send("First");
+    second.Send("Second");
+    ASSERT_TRUE(first.WaitForText(6, "First"));
+    ASSERT_TRUE(second.WaitForText(6, "Second"));
+    first.Press(Key::kF10);
+    second.Press(Key::kF10);
+    ASSERT_TRUE(WaitForClosingMessage(first));
+    ASSERT_TRUE(WaitForClosingMessage(second));
+    const Bytes record = DataFile();
+    const Bytes submission = SubmissionFile();
+    const std::string station(record.begin() + 1, record.begin() + 1 + record.at(0));
+    const std::string tagged = ">N " + station + "\r\n";
+    EXPECT_TRUE(station == "First" || station == "Second") << station;
+    EXPECT_TRUE(std::string(submission.begin(), submission.end()).starts_with(tagged));
+    first.Press(Key::kEnter);
+    second.Press(Key::kEnter);
+    ASSERT_TRUE(first.WaitForExit(kDeadline));
+    ASSERT_TRUE(second.WaitForExit(kDeadline));
+  }
+}
+
+// A save killed at any moment leaves the old submission file or the new one, whole, and at most
+// one hidden file beside it, which the next save takes over.
+TEST_F(SpecialFilesTest, SaveKilledAtAnyMomentLeavesAWholeFileAndAtMostOneHiddenOne) {
+  for (int trial = 0; trial < 30; ++trial) {
+    SCOPED_TRACE("trial " + std::to_string(trial));
+    WriteFileBytes(PathOf(kSubmissionFileName), kOldSubmission);
+    PtyTerminal vorn(Vorn());
+    ASSERT_TRUE(WaitForForm(vorn));
+    vorn.Press(Key::kF10);
+    // From at once to well past the save, a little later each trial.
+    std::this_thread::sleep_for(std::chrono::microseconds(100 * trial));
+    vorn.Signal(SIGKILL);
+    ASSERT_TRUE(vorn.WaitForExit(kDeadline));
+    const Bytes left = SubmissionFile();
+    EXPECT_TRUE(SameBytes(kOldSubmission, left) || left.size() == 126U) << left.size();
+    const auto names = Names();
+    const auto hidden = std::count_if(names.begin(), names.end(),
+                                      [](const std::string& name) { return name[0] == '.'; });
+    EXPECT_LE(hidden, 1) << testing::PrintToString(names);
+  }
 }
 
 }  // namespace
