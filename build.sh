@@ -8,6 +8,7 @@
 #   ./build.sh fuzz    each libFuzzer target for FUZZ_SECONDS (60) from its seed corpus
 #   ./build.sh bench   the benchmark beside dialog (options go to form_bench), then the
 #                      microbenchmarks
+#   ./build.sh terminals   the form in real terminal emulators under Xvfb (see README)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -18,6 +19,10 @@ cd "$here"
 # cpack -G DEB); the tests add theirs.
 packages=(cmake g++ make pkg-config libncurses-dev gettext dpkg-dev file)
 test_packages=(libgtest-dev libvterm-dev libbenchmark-dev)
+# The real terminals' suite: an X server, X key events and selections, screenshots, a font,
+# mesa's software OpenGL for kitty, alacritty and zutty, and the terminals themselves.
+terminal_packages=(xvfb xdotool xclip imagemagick fonts-dejavu-core libgl1-mesa-dri python3
+  xterm rxvt-unicode stterm kitty alacritty xfce4-terminal konsole mlterm zutty)
 
 missing_packages() {
   local package
@@ -142,8 +147,15 @@ case "${1:-}" in
     build/bench/form_bench --vs dialog "$@"
     build/bench/form_microbench
     ;;
+  terminals)
+    packages+=("${test_packages[@]}" "${terminal_packages[@]}")
+    set_up
+    build default -DBUILD_TESTING=ON
+    # Each terminal on its own display (:50 to :58); four at a time keep the machine responsive.
+    ctest --preset terminals -j "${TERMINAL_JOBS:-4}"
+    ;;
   *)
-    echo "usage: $0 run|test|sanitize|lint|fuzz|bench" >&2
+    echo "usage: $0 run|test|sanitize|lint|fuzz|bench|terminals" >&2
     exit 2
     ;;
 esac

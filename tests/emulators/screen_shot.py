@@ -1,0 +1,142 @@
+# SPDX-License-Identifier: MIT
+"""Screenshots of the terminal's window (binary PPM from ImageMagick) and the cursor in them."""
+from collections import Counter
+
+ROWS = 25
+COLUMNS = 80
+# The clock's corner: the top CLOCK_ROWS rows from column CLOCK_COLUMN on.
+CLOCK_ROWS = 4
+CLOCK_COLUMN = 60
+
+
+class Picture:
+    def __init__(self, width, height, pixels):
+        self.width = width
+        self.height = height
+        self.pixels = pixels  # RGB, three bytes a pixel, row after row
+        self.path = None
+
+    @staticmethod
+    def load(path):
+        with open(path, "rb") as source:
+            data = source.read()
+        fields, position = [], 0
+        while len(fields) < 4:
+            while data[position : position + 1].isspace():
+                position += 1
+            if data[position : position + 1] == b"#":
+                position = data.index(b"\n", position)
+                continue
+            end = position
+            while not data[end : end + 1].isspace():
+                end += 1
+            fields.append(data[position:end])
+            position = end
+        if fields[0] != b"P6" or fields[3] != b"255":
+            raise ValueError(f"{path} is not an 8-bit binary PPM")
+        width, height = int(fields[1]), int(fields[2])
+        picture = Picture(width, height, data[position + 1 : position + 1 + width * height * 3])
+        picture.path = path
+        return picture
+
+    def cell_height(self):
+        return self.height / ROWS
+
+    def cell_width(self):
+        return self.width / COLUMNS
+
+    def pixel(self, x, y):
+        at = (y * self.width + x) * 3
+        return self.pixels[at : at + 3]
+
+    def row(self, y):
+        return self.pixels[y * self.width * 3 : (y + 1) * self.width * 3]
+
+    def clockless_row(self, y):
+        """Row Y without the clock's corner (the top right, which a menu bar pushes down)."""
+        if y < CLOCK_ROWS * self.cell_height():
+            return self.row(y)[: int(CLOCK_COLUMN * self.cell_width()) * 3]
+        return self.row(y)
+
+    def same_as(self, other):
+        """Whether both show the same, the clock aside."""
+        return all(self.clockless_row(y) == other.clockless_row(y) for y in range(self.height))
+
+
+def hex_colour(rgb):
+    return "#" + bytes(rgb).hex()
+
+
+def dominant_colour(picture):
+    counts = Counter(bytes(picture.pixel(x, y)) for y in range(0, picture.height, 3)
+                     for x in range(0, picture.width, 3))
+    return hex_colour(counts.most_common(1)[0][0])
+
+
+def difference_box(first, second):
+    """The bounding box (x0, y0, x1, y1) of the rows where the pictures differ (the clock
+    aside) in at least half as many pixels as in the row that differs most: a cursor's edge one
+    pixel wider in one shape than in the other does not count."""
+    rows = {}
+    for y in range(min(first.height, second.height)):
+        a, b = first.clockless_row(y), second.clockless_row(y)
+        if a != b:
+            pixels = range(len(a) // 3)
+            rows[y] = [x for x in pixels if a[3 * x : 3 * x + 3] != b[3 * x : 3 * x + 3]]
+    if not rows:
+        return None
+    most = max(len(xs) for xs in rows.values())
+    kept = {y: xs for y, xs in rows.items() if len(xs) * 2 >= most}
+    return (min(xs[0] for xs in kept.values()), min(kept), max(xs[-1] for xs in kept.values()),
+            max(kept))
+
+
+def colour_in(picture, box):
+    x0, y0, x1, y1 = box
+    counts = Counter(bytes(picture.pixel(x, y)) for y in range(y0, y1 + 1)
+                     for x in range(x0, x1 + 1))
+    return counts.most_common(1)[0][0]
+
+
+def rows_of_colour(picture, x0, x1, y, colour, step):
+    """How many pixel rows from Y on (step +1 or -1) are mostly COLOUR between X0 and X1."""
+    count = 0
+    while 0 <= y < picture.height:
+        pixels = [bytes(picture.pixel(x, y)) for x in range(x0, x1 + 1)]
+        if pixels.count(colour) * 2 < len(pixels):
+            break
+        count += 1
+        y += step
+    return count
+
+
+def cursor_shapes(insert, overwrite):
+    """The cursor's shapes in two pictures that differ only in the cursor. Where they differ,
+    one shows the cursor's colour; a block goes on in that colour below that part, over the
+    rows where the other picture draws the same colour as its underline."""
+    box = difference_box(insert, overwrite)
+    if box is None:
+        return {"insert": "unchanged", "overwrite": "unchanged",
+                "detail": "Ins changed nothing on the screen"}
+    x0, y0, x1, y1 = box
+    cell, height = insert.cell_height(), y1 - y0 + 1
+    shapes = {"insert": "not seen", "overwrite": "not seen"}
+    for block, line, other in (("overwrite", "insert", insert), ("insert", "overwrite", overwrite)):
+        picture = overwrite if block == "overwrite" else insert
+        colour = colour_in(picture, box)
+        below = rows_of_colour(picture, x0, x1, y1 + 1, colour, 1)
+        if below == 0 and height < 0.6 * cell:
+            continue
+        shapes["colour"] = hex_colour(colour)
+        if height + below >= 0.6 * cell:
+            shapes[block] = "block"
+        under = rows_of_colour(other, x0, x1, y1 + 1, colour, 1)
+        if 0 < under <= 0.4 * cell:
+            shapes[line] = "underline"
+        shapes["underline rows"] = under
+        break
+    shapes["detail"] = (f"insert {shapes['insert']}, overwrite {shapes['overwrite']} (cell"
+                        f" {cell:.1f} px high, the pictures differ in {x0},{y0}-{x1},{y1},"
+                        f" underline {shapes.get('underline rows', 0)} px, cursor"
+                        f" {shapes.get('colour', 'not seen')})")
+    return shapes

@@ -1,0 +1,258 @@
+# SPDX-License-Identifier: MIT
+"""The X server and one terminal window on it: start, find the window, type, paste, look."""
+import json
+import os
+import signal
+import subprocess
+import sys
+import termios
+import time
+
+from screen_shot import Picture
+
+START_SECONDS = 60
+STEP = 0.05
+
+
+def wait_for(condition, seconds, what):
+    deadline = time.monotonic() + seconds
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TimeoutError(what)
+        time.sleep(STEP)
+
+
+def stop(process):
+    """Ends a process this driver started, and its process group, by their id."""
+    if process.poll() is None:
+        try:
+            os.killpg(process.pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+        try:
+            process.wait(5)
+        except subprocess.TimeoutExpired:
+            os.killpg(process.pid, signal.SIGKILL)
+            process.wait()
+
+
+class XDisplay:
+    """Xvfb on display N for the life of the block."""
+
+    def __init__(self, number):
+        self.number = number
+        self.server = None
+
+    def __enter__(self):
+        lock = f"/tmp/.X{self.number}-lock"
+        if os.path.exists(lock):
+            raise RuntimeError(f"display :{self.number} is taken ({lock})")
+        self.server = subprocess.Popen(
+            ["Xvfb", f":{self.number}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+             # Without -noreset the server restarts when its last client leaves, and a terminal
+             # that connects just then finds no display.
+             "-noreset"],
+            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
+        os.environ["DISPLAY"] = f":{self.number}"
+        wait_for(lambda: subprocess.run(["xdotool", "getdisplaygeometry"],
+                                        capture_output=True).returncode == 0,
+                 30, "Xvfb did not start")
+        return self
+
+    def __exit__(self, *details):
+        stop(self.server)
+
+
+def xdotool(*arguments):
+    return subprocess.run(["xdotool", *arguments], capture_output=True, text=True,
+                          timeout=30).stdout.split()
+
+
+class TerminalWindow:
+    """One run of the terminal with in_terminal.py inside, vorn in a fresh directory."""
+
+    def __init__(self, terminal, display, vorn, directory, here):
+        self.terminal = terminal
+        self.vorn = vorn
+        self.directory = directory
+        self.out = os.path.join(directory, "out")
+        self.work = os.path.join(directory, "work")
+        self.title = f"vorn-real-{display}"
+        self.inner = [sys.executable, os.path.join(here, "in_terminal.py"), self.out, vorn,
+                      self.work]
+        self.process = None
+        self.window = None
+        self.selection = None
+        self.shots = 0
+
+    def start(self):
+        os.makedirs(self.out)
+        os.makedirs(self.work)
+        runtime = os.path.join(self.directory, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        # UTF-8 whatever the caller's locale (CI has none), as a desktop's terminal has it.
+        environment = dict(os.environ, XDG_RUNTIME_DIR=runtime, LC_ALL="C.UTF-8",
+                           **self.terminal.environment)
+        log = open(os.path.join(self.directory, "terminal.log"), "wb")
+        self.process = subprocess.Popen(self.terminal.argv(self.title, self.inner),
+                                        env=environment, stdin=subprocess.DEVNULL, stdout=log,
+                                        stderr=log, start_new_session=True, cwd=self.directory)
+        self.window = wait_for(self.find_window, START_SECONDS, "the terminal's window")
+        xdotool("mousemove", "--window", self.window, "20", "20")
+        xdotool("windowfocus", "--sync", self.window)
+        self.wait_for_program()
+
+    def find_window(self):
+        if self.process.poll() is not None:
+            raise RuntimeError(f"{self.terminal.name} ended at start; see terminal.log")
+        found = xdotool("search", "--onlyvisible", "--name", self.title)
+        return found[0] if found else None
+
+    def read_json(self, name):
+        path = os.path.join(self.out, name)
+        if not os.path.exists(path):
+            return None
+        with open(path, encoding="utf-8") as source:
+            return json.load(source)
+
+    def result_of_start(self):
+        return self.read_json("before.json")
+
+    def wait_for_program(self):
+        """Until vorn runs and has taken the terminal over (no canonical input, no echo)."""
+        started = wait_for(lambda: self.read_json("vorn.json"), START_SECONDS, "vorn to start")
+        self.pid = started["pid"]
+        tty = self.result_of_start()["tty"]
+
+        def raw():
+            descriptor = os.open(tty, os.O_RDWR | os.O_NOCTTY | os.O_NONBLOCK)
+            try:
+                local = termios.tcgetattr(descriptor)[3]
+            finally:
+                os.close(descriptor)
+            return not local & (termios.ICANON | termios.ECHO)
+
+        wait_for(raw, START_SECONDS, "vorn to take the terminal over")
+
+    def vorn_io(self):
+        try:
+            with open(f"/proc/{self.pid}/io", encoding="ascii") as io:
+                fields = dict(line.split(": ") for line in io.read().splitlines())
+        except (FileNotFoundError, ProcessLookupError):
+            return None
+        return int(fields["rchar"]), int(fields["wchar"])
+
+    def vorn_bytes_read(self):
+        io = self.vorn_io()
+        return io[0] if io else 0
+
+    def wait_for_read(self, before, seconds):
+        """Whether vorn reads more than BEFORE bytes within SECONDS."""
+        try:
+            wait_for(lambda: (self.vorn_io() or (before + 1, 0))[0] > before, seconds, "a read")
+            return True
+        except TimeoutError:
+            return False
+
+    def wait_until_quiet(self, quiet=0.5):
+        """Until vorn has read and written nothing for QUIET seconds (the clock aside)."""
+        last, since = self.vorn_io(), time.monotonic()
+        deadline = since + 30
+        while time.monotonic() - since < quiet and time.monotonic() < deadline:
+            time.sleep(STEP)
+            now = self.vorn_io()
+            if now is None:
+                return
+            if now[0] != last[0] or now[1] - last[1] > 64:
+                last, since = now, time.monotonic()
+            elif now[1] != last[1]:
+                last = now
+
+    def key(self, name):
+        xdotool("key", "--clearmodifiers", name)
+
+    def type(self, text):
+        xdotool("type", "--delay", "20", text)
+
+    def paste(self, text):
+        """Offers TEXT as the primary selection and pastes it with a middle click."""
+        if self.selection is not None:
+            stop(self.selection)
+        self.selection = subprocess.Popen(["xclip", "-quiet", "-selection", "primary", "-i"],
+                                          stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                                          stderr=subprocess.DEVNULL, start_new_session=True)
+        self.selection.stdin.write(text.encode("utf-8"))
+        self.selection.stdin.close()
+        wait_for(lambda: subprocess.run(["xclip", "-o", "-selection", "primary"],
+                                        capture_output=True).stdout == text.encode("utf-8"),
+                 10, "the selection to be offered")
+        xdotool("mousemove", "--window", self.window, "200", "200", "click", "2")
+        if self.terminal.paste_confirm and any(ord(c) < 32 for c in text):
+            self.confirm_paste()
+
+    def confirm_paste(self):
+        def dialog():
+            found = xdotool("search", "--onlyvisible", "--name", ".")
+            return [window for window in found if window != self.window]
+
+        windows = wait_for(dialog, 20, "the terminal's question before the paste")
+        xdotool("windowfocus", "--sync", windows[0])
+        self.key(self.terminal.paste_confirm)
+        wait_for(lambda: not dialog(), 20, "the terminal's question to close")
+        xdotool("windowfocus", "--sync", self.window)
+
+    def shot(self):
+        self.shots += 1
+        path = os.path.join(self.directory, f"shot-{self.shots}.ppm")
+        subprocess.run(["import", "-window", self.window, "-depth", "8", path], check=True,
+                       timeout=30)
+        return Picture.load(path)
+
+    def steady_shot(self, name):
+        """A screenshot once two taken in a row show the same, the clock aside, kept
+        as NAME.png to be looked at."""
+        last = self.shot()
+        for _ in range(30):
+            time.sleep(0.2)
+            now = self.shot()
+            if now.same_as(last):
+                break
+            last = now
+        subprocess.run(["convert", now.path, os.path.join(self.directory, f"{name}.png")],
+                       check=True, timeout=30)
+        return now
+
+    def wait_for_file(self, name, seconds):
+        """Whether vorn writes NAME within SECONDS, before it ends."""
+        path = os.path.join(self.work, name)
+        try:
+            wait_for(lambda: os.path.exists(path) or self.status() is not None, seconds, name)
+        except TimeoutError:
+            return False
+        return os.path.exists(path)
+
+    def status(self):
+        after = self.read_json("after.json")
+        return after["status"] if after else None
+
+    def finish(self):
+        """Once vorn has ended: pastes and types after it, and returns what the terminal saw."""
+        wait_for(lambda: self.read_json("after.json"), 30, "vorn to end")
+        wait_for(lambda: os.path.exists(os.path.join(self.out, "after-bytes")), 10,
+                 "the listener after vorn")
+        self.paste("after-paste")
+        try:
+            wait_for(lambda: "after-paste" in open(os.path.join(self.out, "after-bytes")).read(),
+                     10, "the paste after vorn")
+        except TimeoutError:
+            pass
+        self.key("Z")
+        return wait_for(lambda: self.read_json("result.json"), 30, "the listener to end")
+
+    def close(self):
+        for process in (self.selection, self.process):
+            if process is not None:
+                stop(process)
