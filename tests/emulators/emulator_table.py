@@ -8,10 +8,10 @@ FONT = "DejaVu Sans Mono"
 # kitty, alacritty and zutty draw with OpenGL: mesa's software renderer under Xvfb.
 SOFTWARE_GL = {"LIBGL_ALWAYS_SOFTWARE": "1"}
 # What the checks that still fail wait for.
-RESTORED_STYLE = "the cursor's style and blinking given back from the terminal's own answers"
-ANY_BRACKETED_PASTE = "bracketed paste asked of every VT100-like terminal"
-SHAPES_WITHOUT_SS = "cursor shapes sent wherever the terminal takes DECSCUSR, not only with Ss"
 DIRECT_COLOUR = "the PC's own colours in direct colour"
+# mlterm draws its underline cursor in its own foreground, black, and so unseen on the black
+# field, whatever OSC 12 says.
+VISIBLE_UNDERLINE = "an insert cursor mlterm shows on the black field"
 # No session bus under Xvfb: the GTK and Qt terminals must not wait for one.
 NO_DESKTOP = {"DBUS_SESSION_BUS_ADDRESS": "disabled:", "NO_AT_BRIDGE": "1",
               "QT_QPA_PLATFORM": "xcb"}
@@ -30,7 +30,8 @@ class Terminal:
     # The key that says yes to the terminal's warning before a paste of control characters or
     # several lines, as its user would.
     paste_confirm: str = ""
-    # zutty draws its block whatever shape it is asked for.
+    # zutty draws its block whatever shape it is asked for; rxvt-unicode does not say its
+    # cursor's style, so it keeps the one it has.
     cursor_shapes: bool = True
     environment: dict = field(default_factory=dict)
     waiting: dict = field(default_factory=dict)
@@ -44,23 +45,19 @@ TERMINALS = {terminal.name: terminal for terminal in [
     # xterm turns the control characters of a paste into blanks unless told to pass them.
     Terminal("xterm", "xterm",
              ["xterm", "-geometry", "80x25", "-fa", FONT, "-fs", "11",
-              "-xrm", "XTerm*allowPasteControls: true"], ("-T", "{}"), "-e",
-             waiting={"cursor style restored": RESTORED_STYLE}),
+              "-xrm", "XTerm*allowPasteControls: true"], ("-T", "{}"), "-e"),
     # rxvt-unicode asks in its bottom line before a paste of control characters, where no window
     # shows when to answer: that question is left out.
     Terminal("rxvt-unicode", "rxvt-unicode",
              ["urxvt", "-geometry", "80x25", "-fn", f"xft:{FONT}:size=11",
-              "-pe", "-confirm-paste"], ("-title", "{}"), "-e",
-             waiting={"paste lands in the fields": ANY_BRACKETED_PASTE,
-                      "cursor underline then block": SHAPES_WITHOUT_SS}),
+              "-pe", "-confirm-paste"], ("-title", "{}"), "-e", cursor_shapes=False),
     Terminal("st", "st", ["stterm", "-g", "80x25", "-f", f"{FONT}:size=11"], ("-t", "{}"), "-e"),
     Terminal("kitty", "kitty",
              ["kitty", "--config", "NONE", "-o", "initial_window_width=80c",
               "-o", "initial_window_height=25c", "-o", "remember_window_size=no",
               "-o", f"font_family={FONT}", "-o", "font_size=11"], ("--title", "{}"), "--",
              environment=SOFTWARE_GL,
-             waiting={"cursor underline then block": SHAPES_WITHOUT_SS,
-                      "direct colour": DIRECT_COLOUR}),
+             waiting={"direct colour": DIRECT_COLOUR}),
     Terminal("alacritty", "Alacritty",
              ["alacritty", "-o", "window.dimensions.columns=80",
               "-o", "window.dimensions.lines=25", "-o", f"font.normal.family={FONT}"],
@@ -77,7 +74,7 @@ TERMINALS = {terminal.name: terminal for terminal in [
              pasted_escape="", paste_confirm="alt+p", environment=NO_DESKTOP,
              waiting={"direct colour": DIRECT_COLOUR}),
     Terminal("mlterm", "mlterm", ["mlterm", "-g", "80x25"], ("--title", "{}"), "-e",
-             waiting={"cursor underline then block": SHAPES_WITHOUT_SS}),
+             waiting={"cursor underline then block": VISIBLE_UNDERLINE}),
     Terminal("zutty", "zutty", ["zutty", "-geometry", "80x25"], ("-title", "{}"), "-e",
              cursor_shapes=False, environment=SOFTWARE_GL),
 ]}

@@ -83,12 +83,18 @@ def fields_present(lines, wanted):
     return lines is not None and all(line in lines for line in wanted)
 
 
+def same_cursor(before, after):
+    """Whether two answers say the same cursor. DECSCUSR 0 and 1 are both the blinking block,
+    and kitty says 1 for the cursor it starts with but 0 once it has been set to 1."""
+    return before.replace("$r0 q", "$r1 q") == after.replace("$r0 q", "$r1 q")
+
+
 def check_left_as_found(checks, result):
     before, after = result["before"], result["after"]
     checks.check("stty restored", before["stty"] == after["stty"],
                  f"{before['stty']} before, {after['stty']} after")
     answers = [record["answers"] or "none" for record in (before, after)]
-    checks.check("cursor style restored", answers[0] == answers[1],
+    checks.check("cursor style restored", same_cursor(*answers),
                  f"answers {answers[0]} before, {answers[1]} after")
     checks.check("no paste or mouse mode left", after["bytes"] == "after-pasteZ",
                  f"a paste and a key after leaving read as {after['bytes']!r}")
