@@ -139,7 +139,10 @@ def scenario_ctrl_s(checks, window):
 
 
 def scenario_f10_kept(checks, window):
-    """F10 in a terminal that keeps it for its menu: the program must not see it."""
+    """F10 in a terminal that keeps it for its menu: the program must not see it. Pressed once
+    the form stands drawn, as its user would: a terminal still starting may pass it on."""
+    window.wait_until_quiet()
+    window.steady_shot("before-f10")
     read = window.vorn_bytes_read()
     window.key("F10")
     reached = window.wait_for_read(read, 3)
