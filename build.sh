@@ -150,7 +150,7 @@ case "${1:-}" in
   terminals)
     packages+=("${test_packages[@]}" "${terminal_packages[@]}")
     set_up
-    build default -DBUILD_TESTING=ON
+    workflow build
     # Each terminal on its own display (:50 to :58); four at a time keep the machine responsive.
     ctest --preset terminals -j "${TERMINAL_JOBS:-4}"
     ;;
