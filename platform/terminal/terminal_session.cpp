@@ -70,7 +70,7 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(const TerminalTexts& text
                        session->InstallSignals(error) && session->LoadDescription(texts, error);
   // A step that failed leaves the earlier ones to the destructor's unwind.
   if (!started || !session->TakeOver()) {
-    if (error.empty()) error = Failure("cannot set up the terminal");
+    if (error.empty()) error = Failure(gettext("cannot set up the terminal"));
     return nullptr;
   }
   session->Ask();
