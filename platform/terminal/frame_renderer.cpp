@@ -42,14 +42,17 @@ FrameRenderer::FrameRenderer(TerminalCaps caps, ColorDepth depth, GlyphTable gly
   UseCursorReport({});
 }
 
+// Only what the report changes is shown afresh: an answer that changes nothing sends nothing.
 void FrameRenderer::UseCursorReport(const CursorReport& report) {
-  cursor_report_ = report;
+  const std::array<std::string, 2> styles = {CursorStyleSequence(caps_, report, kStyleUnderline),
+                                             CursorStyleSequence(caps_, report, kStyleBlock)};
   // The cursor keeps the terminal's own colour in monochrome.
-  if (depth_ == ColorDepth::kMonochrome) cursor_report_.color.reset();
-  cursor_styles_ = {CursorStyleSequence(caps_, report, kStyleUnderline),
-                    CursorStyleSequence(caps_, report, kStyleBlock)};
-  if (shown_shape_ != CursorShape::kHidden) shown_shape_.reset();
-  shown_cursor_color_.reset();
+  const bool colored = report.color.has_value() && depth_ != ColorDepth::kMonochrome;
+  if (styles != cursor_styles_ && shown_shape_ != CursorShape::kHidden) shown_shape_.reset();
+  if (colored != cursor_report_.color.has_value()) shown_cursor_color_.reset();
+  cursor_styles_ = styles;
+  cursor_report_ = report;
+  if (!colored) cursor_report_.color.reset();
 }
 
 Placement PlacementOf(const ScreenWindow& window, GridSize terminal) {

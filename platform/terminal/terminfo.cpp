@@ -54,60 +54,61 @@ bool DescriptorShortage(int fd) {
   return false;
 }
 
-void ReadMotion(TerminalCaps& caps) {
-  caps.cup = Text("cup");
-  caps.home = Text("home");
-  caps.cr = Text("cr");
-  caps.cuu1 = Text("cuu1");
-  caps.cud1 = Text("cud1");
-  caps.cuf1 = Text("cuf1");
-  caps.cub1 = Text("cub1");
-  caps.cuu = Text("cuu");
-  caps.cud = Text("cud");
-  caps.cuf = Text("cuf");
-  caps.cub = Text("cub");
-  caps.hpa = Text("hpa");
-  caps.vpa = Text("vpa");
-  caps.sc = Text("sc");
-  caps.rc = Text("rc");
-}
+// Each string capability the output path uses, by the member it goes in.
+struct StringCap {
+  std::string TerminalCaps::*member;
+  const char* name;
+};
+constexpr auto kStringCaps = std::to_array<StringCap>({
+    StringCap{&TerminalCaps::cup, "cup"},
+    StringCap{&TerminalCaps::home, "home"},
+    StringCap{&TerminalCaps::cr, "cr"},
+    StringCap{&TerminalCaps::cuu1, "cuu1"},
+    StringCap{&TerminalCaps::cud1, "cud1"},
+    StringCap{&TerminalCaps::cuf1, "cuf1"},
+    StringCap{&TerminalCaps::cub1, "cub1"},
+    StringCap{&TerminalCaps::cuu, "cuu"},
+    StringCap{&TerminalCaps::cud, "cud"},
+    StringCap{&TerminalCaps::cuf, "cuf"},
+    StringCap{&TerminalCaps::cub, "cub"},
+    StringCap{&TerminalCaps::hpa, "hpa"},
+    StringCap{&TerminalCaps::vpa, "vpa"},
+    StringCap{&TerminalCaps::sc, "sc"},
+    StringCap{&TerminalCaps::rc, "rc"},
+    StringCap{&TerminalCaps::clear, "clear"},
+    StringCap{&TerminalCaps::el, "el"},
+    StringCap{&TerminalCaps::ech, "ech"},
+    StringCap{&TerminalCaps::ich1, "ich1"},
+    StringCap{&TerminalCaps::ich, "ich"},
+    StringCap{&TerminalCaps::smir, "smir"},
+    StringCap{&TerminalCaps::rmir, "rmir"},
+    StringCap{&TerminalCaps::sgr0, "sgr0"},
+    StringCap{&TerminalCaps::bold, "bold"},
+    StringCap{&TerminalCaps::rev, "rev"},
+    StringCap{&TerminalCaps::blink, "blink"},
+    StringCap{&TerminalCaps::setaf, "setaf"},
+    StringCap{&TerminalCaps::setab, "setab"},
+    StringCap{&TerminalCaps::setrgbf, "setrgbf"},
+    StringCap{&TerminalCaps::setrgbb, "setrgbb"},
+    StringCap{&TerminalCaps::op, "op"},
+    StringCap{&TerminalCaps::civis, "civis"},
+    StringCap{&TerminalCaps::cnorm, "cnorm"},
+    StringCap{&TerminalCaps::cursor_style, "Ss"},
+    StringCap{&TerminalCaps::cursor_style_reset, "Se"},
+    StringCap{&TerminalCaps::cursor_color_reset, "Cr"},
+    StringCap{&TerminalCaps::smcup, "smcup"},
+    StringCap{&TerminalCaps::rmcup, "rmcup"},
+    StringCap{&TerminalCaps::smkx, "smkx"},
+    StringCap{&TerminalCaps::rmkx, "rmkx"},
+    StringCap{&TerminalCaps::smam, "smam"},
+    StringCap{&TerminalCaps::rmam, "rmam"},
+    StringCap{&TerminalCaps::bel, "bel"},
+    StringCap{&TerminalCaps::paste_on, "BE"},
+    StringCap{&TerminalCaps::paste_off, "BD"},
+});
 
-// Erasing, inserting, attributes and colours.
-void ReadDrawing(TerminalCaps& caps) {
-  caps.clear = Text("clear");
-  caps.el = Text("el");
-  caps.ech = Text("ech");
-  caps.ich1 = Text("ich1");
-  caps.ich = Text("ich");
-  caps.smir = Text("smir");
-  caps.rmir = Text("rmir");
-  caps.sgr0 = Text("sgr0");
-  caps.bold = Text("bold");
-  caps.rev = Text("rev");
-  caps.blink = Text("blink");
-  caps.setaf = Text("setaf");
-  caps.setab = Text("setab");
-  caps.setrgbf = Text("setrgbf");
-  caps.setrgbb = Text("setrgbb");
-  caps.op = Text("op");
-}
-
-// The cursor, the screen's modes, the keypad and the bell.
-void ReadModes(TerminalCaps& caps) {
-  caps.civis = Text("civis");
-  caps.cnorm = Text("cnorm");
-  caps.cursor_style = Text("Ss");
-  caps.cursor_style_reset = Text("Se");
-  caps.cursor_color_reset = Text("Cr");
-  caps.smcup = Text("smcup");
-  caps.rmcup = Text("rmcup");
-  caps.smkx = Text("smkx");
-  caps.rmkx = Text("rmkx");
-  caps.smam = Text("smam");
-  caps.rmam = Text("rmam");
-  caps.bel = Text("bel");
-  caps.paste_on = Text("BE");
-  caps.paste_off = Text("BD");
+void ReadStrings(TerminalCaps& caps) {
+  for (const StringCap& capability : kStringCaps) caps.*capability.member = Text(capability.name);
 }
 
 // A screen addressed by ANSI control sequences, neither hardcopy nor generic: what a VT100 and
@@ -136,9 +137,7 @@ void UnloadTerminfo() {
 
 TerminalCaps CurrentTerminalCaps() {
   TerminalCaps caps;
-  ReadMotion(caps);
-  ReadDrawing(caps);
-  ReadModes(caps);
+  ReadStrings(caps);
   caps.am = Flag("am");
   caps.xenl = Flag("xenl");
   caps.bce = Flag("bce");

@@ -355,6 +355,15 @@ TEST(CursorShapeRendererTest, ShapeIsSentOnlyWhereTheWayBackIsKnown) {
   EXPECT_FALSE(first_frame(*kitty, {}));
   EXPECT_TRUE(first_frame(*kitty, {.style = 1}));
   EXPECT_TRUE(first_frame(*xterm, {}));
+  // An answer that changes nothing for the cursor sends nothing.
+  FrameRenderer renderer(*xterm, ColorDepth::kSixteen, Utf8Glyphs());
+  renderer.Forget({});
+  std::string out;
+  renderer.Render(Form(), out);
+  renderer.UseCursorReport({.style = 2, .blinking = 2});
+  out.clear();
+  renderer.Render(Form(), out);
+  EXPECT_EQ(out, "");
   EXPECT_EQ(CursorGiveBack(*kitty, {}), "");
   EXPECT_EQ(CursorGiveBack(*kitty, {.style = 4, .blinking = 2}), "\x1b[4 q\x1b[?12l");
   // kitty answers 1 for its own default, which 0 gives back.
