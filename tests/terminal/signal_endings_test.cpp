@@ -57,6 +57,27 @@ INSTANTIATE_TEST_SUITE_P(
                     FatalSignal{"Quit", SIGQUIT}),
     [](const testing::TestParamInfo<FatalSignal>& info) { return info.param.name; });
 
+// Leaving puts the cursor on the last row, where a terminal without an alternate screen (vt100)
+// lets the shell go on; after a resize a crash finds that row worked out for the new size.
+TEST_F(SignalEndingsTest, CrashAfterAResizeLeavesTheCursorOnTheNewLastRow) {
+  ProgramRun run = VornUnder("ulimit -c 0");
+  run.environment["TERM"] = "vt100";
+  PtyTerminal vorn(run);
+  ASSERT_TRUE(WaitForForm(vorn));
+  vorn.Resize(80, 40);
+  // The form is drawn again, centred: its help row is the 31st.
+  ASSERT_TRUE(vorn.WaitFor("the form centred in 40 rows", [](const PtyTerminal& shown) {
+    return shown.Row(31).find("F10") != std::string::npos;
+  }));
+  vorn.Signal(SIGUSR1);
+  ASSERT_TRUE(vorn.WaitForExit(kDeadline));
+
+  EXPECT_EQ(vorn.exit_status(), 128 + SIGUSR1);
+  EXPECT_EQ(vorn.cursor_row(), 40) << vorn.Dump();
+  EXPECT_EQ(vorn.cursor_column(), 1);
+  EXPECT_TRUE(LeftTerminalAsFound(vorn));
+}
+
 // Ctrl-Z hands the terminal to the shell; `kill %1` then sends SIGTERM and SIGCONT to a program
 // in the background, which must end without touching the terminal (that would stop it again).
 TEST_F(SignalEndingsTest, SuspendedJobKilledFromTheShellEnds) {
