@@ -396,6 +396,28 @@ TEST(TerminalBackend, CrashGivesTheTerminalBackAndDiesOfItsSignal) {
   EXPECT_TRUE(child.ModesAsBefore());
 }
 
+// Answers read while the form runs are what a crash gives back too.
+TEST(TerminalBackend, CrashGivesTheCursorBackAsTheTerminalAnswered) {
+  PtyChild child([](Backend& backend) {
+    backend.Show(ScreenWith("about to crash", 0x4F));
+    KeyQueue keys;
+    WaitForKeys(backend, keys, 1);  // the 'x' typed after the answers
+    std::abort();
+    return 0;
+  });
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.ReadUntil("\x1b[c"));
+  child.Type("\x1bP1$r4 q\x1b\\\x1b[?12;1$y\x1b[?1;2cx");
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFSIGNALED(status));
+  const std::string& output = child.Output();
+  const auto left = output.find(kLeaveAlternate);
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_NE(output.find("\x1b[4 q\x1b[?12h", left), std::string::npos)
+      << testing::PrintToString(output.substr(left));
+  EXPECT_TRUE(child.ModesAsBefore());
+}
+
 TEST(TerminalBackend, WithoutATerminalSaysWhy) {
   const pid_t pid = fork();
   ASSERT_GE(pid, 0);
