@@ -12,6 +12,8 @@ DIRECT_COLOUR = "the PC's own colours in direct colour"
 # mlterm draws its underline cursor in its own foreground, black, and so unseen on the black
 # field, whatever OSC 12 says.
 VISIBLE_UNDERLINE = "an insert cursor mlterm shows on the black field"
+# rxvt-unicode draws the cursor in its black foreground and answers no OSC 12 query (nor 10).
+VISIBLE_BLOCK = "a cursor rxvt-unicode shows on the black field"
 # No session bus under Xvfb: the GTK and Qt terminals must not wait for one.
 NO_DESKTOP = {"DBUS_SESSION_BUS_ADDRESS": "disabled:", "NO_AT_BRIDGE": "1",
               "QT_QPA_PLATFORM": "xcb"}
@@ -50,7 +52,8 @@ TERMINALS = {terminal.name: terminal for terminal in [
     # shows when to answer: that question is left out.
     Terminal("rxvt-unicode", "rxvt-unicode",
              ["urxvt", "-geometry", "80x25", "-fn", f"xft:{FONT}:size=11",
-              "-pe", "-confirm-paste"], ("-title", "{}"), "-e", cursor_shapes=False),
+              "-pe", "-confirm-paste"], ("-title", "{}"), "-e", cursor_shapes=False,
+             waiting={"cursor seen in the field": VISIBLE_BLOCK}),
     Terminal("st", "st", ["stterm", "-g", "80x25", "-f", f"{FONT}:size=11"], ("-t", "{}"), "-e"),
     Terminal("kitty", "kitty",
              ["kitty", "--config", "NONE", "-o", "initial_window_width=80c",
@@ -74,7 +77,8 @@ TERMINALS = {terminal.name: terminal for terminal in [
              pasted_escape="", paste_confirm="alt+p", environment=NO_DESKTOP,
              waiting={"direct colour": DIRECT_COLOUR}),
     Terminal("mlterm", "mlterm", ["mlterm", "-g", "80x25"], ("--title", "{}"), "-e",
-             waiting={"cursor underline then block": VISIBLE_UNDERLINE}),
+             waiting={"cursor seen in the field": VISIBLE_UNDERLINE,
+                      "cursor underline then block": VISIBLE_UNDERLINE}),
     Terminal("zutty", "zutty", ["zutty", "-geometry", "80x25"], ("-title", "{}"), "-e",
              cursor_shapes=False, environment=SOFTWARE_GL),
 ]}

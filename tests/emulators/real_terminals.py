@@ -24,7 +24,7 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from emulator_table import TERMINALS  # noqa: E402
-from screen_shot import cursor_shapes, dominant_colour  # noqa: E402
+from screen_shot import cursor_shapes, difference_box, dominant_colour  # noqa: E402
 from x_session import TerminalWindow, XDisplay  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -180,16 +180,29 @@ def scenario_paste(checks, window):
                  f"exit {status}, ADM_VORN.ME {lines[:4] if lines else None}")
 
 
+def press_and_settle(window, key):
+    read = window.vorn_bytes_read()
+    window.key(key)
+    window.wait_for_read(read, 5)
+    window.wait_until_quiet()
+
+
 def scenario_cursor(checks, window):
     window.wait_until_quiet()
     insert = window.steady_shot("insert")
-    read = window.vorn_bytes_read()
-    window.key("Insert")
-    window.wait_for_read(read, 5)
-    window.wait_until_quiet()
+    # A letter typed moves the cursor one cell on: the pictures differ in two cells where the
+    # cursor shows, in the letter's cell alone where it is drawn unseen.
+    press_and_settle(window, "x")
+    typed = window.steady_shot("typed")
+    press_and_settle(window, "BackSpace")
+    press_and_settle(window, "Insert")
     overwrite = window.steady_shot("overwrite")
     window.key("Escape")
     window.finish()
+    box = difference_box(insert, typed)
+    width = (box[2] - box[0] + 1) / insert.cell_width() if box else 0
+    checks.check("cursor seen in the field", width > 1.5,
+                 f"typing a letter changed {width:.1f} cells' width")
     shapes = cursor_shapes(insert, overwrite)
     if checks.terminal.cursor_shapes:
         checks.check("cursor underline then block", shapes["insert"] == "underline" and
@@ -219,7 +232,7 @@ def scenarios(terminal):
 SCENARIO_CHECKS = {
     "record": {"cursor style restored", "no paste or mouse mode left", "stty restored"},
     "paste": {"paste lands in the fields"},
-    "cursor": {"cursor underline then block", "direct colour"},
+    "cursor": {"cursor seen in the field", "cursor underline then block", "direct colour"},
 }
 
 
@@ -275,8 +288,8 @@ def main():
         return SKIPPED
     if options.keep:
         os.makedirs(options.keep, exist_ok=True)
-    with XDisplay(options.display):
-        checks = run(terminal, options.display, os.path.abspath(options.vorn), options.keep,
+    with XDisplay(options.display) as display:
+        checks = run(terminal, display.number, os.path.abspath(options.vorn), options.keep,
                      options.waiting)
     for waiting in checks.waiting_failures:
         print(f"[{terminal.name}] still waiting: {waiting}")

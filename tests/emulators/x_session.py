@@ -40,27 +40,36 @@ def stop(process):
 
 
 class XDisplay:
-    """Xvfb on display N for the life of the block."""
+    """Xvfb for the life of the block, on display N or, when another run holds that one, on the
+    next free one up to :99."""
 
     def __init__(self, number):
         self.number = number
         self.server = None
 
     def __enter__(self):
-        lock = f"/tmp/.X{self.number}-lock"
-        if os.path.exists(lock):
-            raise RuntimeError(f"display :{self.number} is taken ({lock})")
+        for number in range(self.number, 100):
+            if not os.path.exists(f"/tmp/.X{number}-lock") and self.start(number):
+                self.number = number
+                return self
+        raise RuntimeError(f"no free display from :{self.number} on")
+
+    def start(self, number):
         self.server = subprocess.Popen(
-            ["Xvfb", f":{self.number}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
+            ["Xvfb", f":{number}", "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
              # Without -noreset the server restarts when its last client leaves, and a terminal
              # that connects just then finds no display.
              "-noreset"],
             stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL, start_new_session=True)
-        os.environ["DISPLAY"] = f":{self.number}"
-        wait_for(lambda: subprocess.run(["xdotool", "getdisplaygeometry"],
-                                        capture_output=True).returncode == 0,
-                 30, "Xvfb did not start")
-        return self
+        os.environ["DISPLAY"] = f":{number}"
+
+        def ready():
+            if self.server.poll() is not None:
+                return "lost"  # another server took the number first
+            answer = subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True)
+            return "ready" if answer.returncode == 0 else None
+
+        return wait_for(ready, 30, "Xvfb did not start") == "ready"
 
     def __exit__(self, *details):
         stop(self.server)
