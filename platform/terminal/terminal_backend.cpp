@@ -18,6 +18,7 @@
 #include "platform/terminal/frame_renderer.h"
 #include "platform/terminal/glyph_table.h"
 #include "platform/terminal/locale_charset.h"
+#include "platform/terminal/resize_pacing.h"
 #include "platform/terminal/size_notice.h"
 #include "platform/terminal/terminal_colors.h"
 #include "platform/terminal/terminal_session.h"
@@ -84,6 +85,7 @@ class TerminalBackend final : public Backend {
   TerminalInput input_;
   FrameRenderer renderer_;
   WordsColors words_colors_;
+  ResizePacing resize_pacing_;
   GridSize size_;
   bool layout_stale_ = true;
   ScreenWindow window_;
@@ -118,8 +120,10 @@ bool TerminalBackend::PlaceWindow(const Screen& screen) {
 }
 
 void TerminalBackend::Draw() {
+  if (resize_pacing_.Holding(ResizePacing::Clock::now())) return;
   latest_drawn_ = true;
   if (layout_stale_) Relayout();
+  resize_pacing_.Drawn();
   update_.clear();
   if (!PlaceWindow(latest_)) {
     if (notice_shown_) return;
@@ -139,7 +143,7 @@ void TerminalBackend::Show(const Screen& screen) {
   if (!session_) return;
   latest_ = screen;
   latest_drawn_ = false;
-  if (!session_->Output().Pending()) Draw();
+  if (!session_->Output().Busy()) Draw();
 }
 
 // Signals take effect here, at the key wait, never in the middle of a file write.
@@ -158,7 +162,10 @@ InputEvent TerminalBackend::HandleSignals() {
     session_->TakeBack();
     layout_stale_ = true;
   }
-  if (TakeTerminalSignal(TerminalSignal::kResize)) layout_stale_ = true;
+  if (TakeTerminalSignal(TerminalSignal::kResize)) {
+    layout_stale_ = true;
+    resize_pacing_.Resized(ResizePacing::Clock::now());
+  }
   if (layout_stale_) latest_drawn_ = false;
   return InputEvent::kNone;
 }
@@ -276,19 +283,21 @@ void TerminalBackend::TakeKeysWhileDraining(std::span<const std::uint8_t> bytes)
 void TerminalBackend::WaitForInput(std::optional<std::chrono::milliseconds> timeout) {
   if (!session_) return;
   // The Esc timer may need a wake-up sooner than the caller asked for.
-  if (const auto decide = input_.TimeToDecide(TerminalInput::Clock::now())) {
-    timeout = timeout ? std::min(*timeout, *decide) : *decide;
+  const auto now = TerminalInput::Clock::now();
+  TerminalOutput& output = session_->Output();
+  for (const auto wake :
+       {input_.TimeToDecide(now), resize_pacing_.TimeToDue(now), output.TimeToLook()}) {
+    if (wake) timeout = timeout ? std::min(*timeout, *wake) : *wake;
   }
   const int poll_timeout = timeout ? static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
                                          timeout->count(), 0, INT_MAX))
                                    : -1;
-  TerminalOutput& output = session_->Output();
-  if (!output.Pending() && !latest_drawn_) Draw();
+  if (!output.Busy() && !latest_drawn_) Draw();
   std::array<pollfd, 3> waited = {pollfd{session_->InputFd(), POLLIN, 0},
                                   pollfd{WakeUpFd(), POLLIN, 0}, pollfd{output.Fd(), POLLOUT, 0}};
   poll(waited.data(), output.Pending() ? 3 : 2, poll_timeout);
   if (output.Pending() && waited[2].revents != 0) output.Flush();
-  if (!output.Pending() && !latest_drawn_) Draw();
+  if (!output.Busy() && !latest_drawn_) Draw();
 }
 
 TimeOfDay TerminalBackend::Now() {
@@ -315,6 +324,7 @@ int TerminalBackend::Finish(const Ending& asked, const Screen& screen) {
       session_->Restore(Leaving::kAtOnce);
     } else {
       AwaitLastAnswer();
+      resize_pacing_ = {};  // the last screen goes out now
       Show(screen);
       session_->Output().Drain();
       if (!latest_drawn_) Draw();

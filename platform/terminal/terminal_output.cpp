@@ -2,6 +2,7 @@
 #include "platform/terminal/terminal_output.h"
 
 #include <poll.h>
+#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -60,6 +61,18 @@ void TerminalOutput::ReadKeysWhileDraining() {
   }
   // A terminal that hung up sends no more keys; its output fails and so ends the wait.
   if (got == 0 || (errno != EAGAIN && errno != EWOULDBLOCK)) input_fd_ = -1;
+}
+
+int TerminalOutput::LineBacklog() const {
+  int queued = 0;
+  return ioctl(fd_, TIOCOUTQ, &queued) == 0 ? queued : 0;
+}
+
+std::optional<std::chrono::milliseconds> TerminalOutput::TimeToLook() const {
+  // Short against a screen's seconds at a modem's pace, long enough not to spin.
+  constexpr std::chrono::milliseconds kLineLook{20};
+  if (Pending() || LineBacklog() == 0) return std::nullopt;
+  return kLineLook;
 }
 
 void TerminalOutput::Discard() {

@@ -4,6 +4,7 @@
 // keeps the program from its keys and signals.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <functional>
 #include <span>
@@ -24,6 +25,11 @@ class TerminalOutput {
   // Writes more of the queue, without waiting.
   void Flush();
   bool Pending() const { return !pending_.empty(); }
+  // Whether a newer screen should wait: bytes are queued here, or a serial line's driver still
+  // holds some it has not sent (a pty never says, and over SSH the daemon holds them).
+  bool Busy() const { return Pending() || LineBacklog() > 0; }
+  // How soon to look at the line again while only its driver is busy; none when it is not.
+  std::optional<std::chrono::milliseconds> TimeToLook() const;
   int Fd() const { return fd_; }
 
   // Waits until the queue is written, or until a signal that ends the program arrives; false
@@ -44,6 +50,7 @@ class TerminalOutput {
 
  private:
   void ReadKeysWhileDraining();
+  int LineBacklog() const;
 
   int fd_;
   std::string pending_;

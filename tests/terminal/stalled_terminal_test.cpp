@@ -55,13 +55,14 @@ testing::AssertionResult WaitUntil(std::string_view what, const std::function<bo
   return testing::AssertionSuccess();
 }
 
-// Each resize makes the program draw the whole form again (3 KB and more); nobody reads. A
-// hundred of them are far more than a pty holds. The terminal is full once the program waits in
-// poll and what it has sent stops growing: the rest waits in the program.
+// Each resize that no other follows for a while makes the program draw the whole form again
+// (1.5 KB and more); nobody reads. Sixty of them are far more than a pty holds. The terminal is
+// full once the program waits in poll and what it has sent stops growing: the rest waits in the
+// program.
 testing::AssertionResult FillTheTerminal(PtyTerminal& vorn) {
-  for (int resize = 0; resize < 100; ++resize) {
+  for (int resize = 0; resize < 60; ++resize) {
     vorn.Resize(resize % 2 == 0 ? 100 : 90, 30);
-    std::this_thread::sleep_for(5ms);
+    std::this_thread::sleep_for(120ms);  // the program's quiet time after a resize, and some
   }
   int unread = -1;
   return WaitUntil(

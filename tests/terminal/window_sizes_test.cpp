@@ -2,10 +2,12 @@
 // The form in terminals smaller than its 80 x 25 screen: a window onto the screen that follows
 // the field being edited, and below the usable minimum a notice, with keys that do nothing.
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <map>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include "tests/terminal/form_screen.h"
@@ -14,6 +16,9 @@
 #include "tests/terminal/vorn_session.h"
 
 namespace {
+
+// xterm-256color's clear: the start of every whole screen.
+constexpr std::string_view kClearScreen = "\x1b[H\x1b[2J";
 
 // `count` characters of the UTF-8 text from character `first` on (1-based).
 std::string Characters(std::string_view utf8, int first, int count) {
@@ -248,6 +253,29 @@ TEST_F(WindowSizesTest, ResizingRedrawsAtOnceAndKeysTypedUnderTheNoticeAreDroppe
   ASSERT_TRUE(ShowsWindow(vorn, Editing(values, 39, 6, 21), 1, 1, 44, 6));
   ASSERT_TRUE(RecordForm(vorn));
   EXPECT_EQ(FieldText(DataFile(), Field::kStationName), "Seen");
+}
+
+// Thirty resizes in a fraction of a second: the form is drawn whole once they stop, not thirty
+// times over a link that would carry every one of them.
+TEST_F(WindowSizesTest, ResizeStormIsDrawnWholeOnceItIsOver) {
+  PtyTerminal vorn(Vorn());
+  FormValues values;
+  ASSERT_TRUE(ShowsWindow(vorn, Editing(values, 39, 6, 21), 1, 1, 40, 6));
+  const std::size_t before = vorn.Received().size();
+  for (int resize = 0; resize < 30; ++resize) {
+    vorn.Resize(resize % 2 == 0 ? 100 : 90, 30);
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  vorn.Resize(60, 20);
+  ASSERT_TRUE(ShowsWindow(vorn, Editing(values, 39, 6, 21), 2, 1, 40, 6));
+  const std::string drawn = vorn.Received().substr(before);
+  int whole_screens = 0;
+  for (auto at = drawn.find(kClearScreen); at != std::string::npos;
+       at = drawn.find(kClearScreen, at + 1)) {
+    ++whole_screens;
+  }
+  // One, or two on a machine so loaded that a gap between resizes took the quiet time.
+  EXPECT_LE(whole_screens, 2);
 }
 
 }  // namespace
