@@ -191,7 +191,11 @@ bool TakePastedKey(FieldEdit& edit) {
   const bool separator = edit.numeric && IsPastedSeparator(edit.key);
   switch (Kit.PasteRest) {
     case PastedLineRest::kDroppedToLineEnd:
-      if (line_end) Kit.PasteRest = PastedLineRest::kKept;
+      if (line_end) {
+        Kit.PasteRest = PastedLineRest::kKept;
+      } else {
+        SkipPastedLine();  // what a key-by-key drop would come to, without the keys
+      }
       return false;
     case PastedLineRest::kLineEndDropped:
       if (separator) return false;

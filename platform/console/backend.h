@@ -60,6 +60,12 @@ class Backend {
   virtual InputEvent PollKeys(KeyQueue& keys) = 0;
   // Sleeps until input arrives or the timeout passes; no timeout means until input.
   virtual void WaitForInput(std::optional<std::chrono::milliseconds> timeout) = 0;
+  // Whether the screen should be shown although keys are waiting: a long paste shows its
+  // progress.
+  virtual bool ShowingDue() { return false; }
+  // The rest of the pasted line that has not been made into keys yet is dropped, up to its
+  // line end.
+  virtual void SkipPastedLine() {}
   virtual TimeOfDay Now() = 0;
   virtual bool IsMonochrome() = 0;
   virtual void Bell() = 0;

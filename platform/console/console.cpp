@@ -84,6 +84,7 @@ void WriteFinalLine(const String255& text) {
 void Poll() {
   if (Console.backend == nullptr) return;
   const InputEvent event = Console.backend->PollKeys(Console.keys);
+  if (!Console.keys.Empty() && Console.backend->ShowingDue()) Console.backend->Show(TheScreen());
   switch (event) {
     case InputEvent::kNone:
       break;
@@ -164,6 +165,16 @@ std::uint8_t NextKeyByte() {
 }
 
 KeySource NextKeySource() { return Console.keys.FrontSource(); }
+
+void SkipPastedLine() {
+  KeyQueue& keys = Console.keys;
+  // Enter's code is the carriage return's.
+  while (!keys.Empty() && keys.FrontSource() == KeySource::kPasted &&
+         keys.Front() != kCarriageReturn) {
+    keys.Pop();
+  }
+  if (keys.Empty() && Console.backend != nullptr) Console.backend->SkipPastedLine();
+}
 
 void WaitForInput(std::chrono::milliseconds timeout) {
   if (Console.backend == nullptr) return;

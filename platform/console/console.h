@@ -46,6 +46,9 @@ bool KeyAvailable();
 std::uint8_t NextKeyByte();
 // Where the byte NextKeyByte returns next came from: typed or pasted.
 KeySource NextKeySource();
+// Drops the pasted keys of the present line up to its line end, which stays, without making
+// keys of what the device still holds of it.
+void SkipPastedLine();
 // Shows the screen, then sleeps until a key arrives or the timeout passes.
 void WaitForInput(std::chrono::milliseconds timeout);
 

@@ -34,6 +34,7 @@ class KeyQueue {
 
   // Where the byte Pop returns next came from; typed when the queue is empty.
   KeySource FrontSource() const { return count_ > 0 ? sources_[head_] : KeySource::kTyped; }
+  std::uint8_t Front() const { return bytes_[head_]; }
   std::uint8_t Pop() {
     const std::uint8_t byte = bytes_[head_];
     head_ = (head_ + 1) % kCapacity;

@@ -37,6 +37,8 @@ TypedSignal TerminalInput::Decode(KeyQueue& keys, Clock::time_point now) {
   TypedSignal typed_signal = TypedSignal::kNone;
   waiting_for_more_ = false;
   while (start < size_) {
+    start += SkippedPastedText(start);
+    if (start == size_) break;
     const bool typed = mode_ == InputMode::kTyped;
     if (typed && signal_at <= start) signal_at = NextSignalAt(start);
     if (typed && signal_at == start) {
@@ -111,6 +113,23 @@ bool TerminalInput::Take(const DecodeResult& result, KeyQueue& keys) {
     keys.PushOrdinary(result.key.code, SourceOfNextKey());
   }
   return true;
+}
+
+// Pasted text from `start` dropped up to its line end (CR or LF) or the next sequence (Esc),
+// which are then decoded as ever; how many bytes went.
+std::size_t TerminalInput::SkippedPastedText(std::size_t start) {
+  if (!skipping_pasted_line_) return 0;
+  if (mode_ != InputMode::kPasted) {
+    skipping_pasted_line_ = false;
+    return 0;
+  }
+  constexpr std::uint8_t kEscape = 0x1B;
+  const auto* const from = bytes_.data() + start;
+  const auto* const end = std::find_if(from, bytes_.data() + size_, [](std::uint8_t byte) {
+    return byte == '\r' || byte == '\n' || byte == kEscape;
+  });
+  if (end != bytes_.data() + size_) skipping_pasted_line_ = false;
+  return static_cast<std::size_t>(end - from);
 }
 
 void TerminalInput::Consume(std::size_t count) {

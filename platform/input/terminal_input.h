@@ -64,7 +64,12 @@ class TerminalInput {
     waiting_for_more_ = false;
     mode_ = InputMode::kTyped;
     paste_begins_ = false;
+    skipping_pasted_line_ = false;
   }
+  // Drops the pasted text held and still to come up to its line end, which is then decoded as
+  // ever: what dropping its keys one by one would come to.
+  void SkipPastedLine() { skipping_pasted_line_ = true; }
+
   // The terminal's answers in the order they came, read in place of keys; the oldest first.
   std::optional<TerminalAnswer> TakeAnswer();
 
@@ -83,6 +88,7 @@ class TerminalInput {
   TypedSignal SignalOfByte(std::uint8_t byte) const;
   std::size_t NextSignalAt(std::size_t from) const;
   void Consume(std::size_t count);
+  std::size_t SkippedPastedText(std::size_t start);
 
   KeyMap map_;
   std::chrono::milliseconds esc_delay_;
@@ -92,6 +98,7 @@ class TerminalInput {
   bool waiting_for_more_ = false;  // the held bytes begin a longer sequence, and the timer runs
   InputMode mode_ = InputMode::kTyped;
   bool paste_begins_ = false;  // the next pasted key is its paste's first
+  bool skipping_pasted_line_ = false;
   Clock::time_point last_byte_{};
   // More answers than the program asks for are kept no longer than it takes to read them.
   static constexpr std::size_t kAnswersKept = 8;

@@ -59,6 +59,8 @@ class TerminalBackend final : public Backend {
   void Show(const Screen& screen) override;
   InputEvent PollKeys(KeyQueue& keys) override;
   void WaitForInput(std::optional<std::chrono::milliseconds> timeout) override;
+  bool ShowingDue() override;
+  void SkipPastedLine() override { input_.SkipPastedLine(); }
   TimeOfDay Now() override;
   bool IsMonochrome() override { return depth_ == ColorDepth::kMonochrome; }
   void Bell() override {
@@ -96,6 +98,7 @@ class TerminalBackend final : public Backend {
   Screen latest_{};  // the screen to show once the terminal has taken the last update
   bool latest_drawn_ = true;
   std::string update_;  // one update's bytes, kept to spare an allocation per frame
+  std::chrono::steady_clock::time_point last_drawn_{};
 };
 
 // After a resize, a resume or a stop, the terminal may show anything: draw it all again.
@@ -124,6 +127,7 @@ void TerminalBackend::Draw() {
   latest_drawn_ = true;
   if (layout_stale_) Relayout();
   resize_pacing_.Drawn();
+  last_drawn_ = std::chrono::steady_clock::now();
   update_.clear();
   if (!PlaceWindow(latest_)) {
     if (notice_shown_) return;
@@ -143,12 +147,19 @@ void TerminalBackend::Show(const Screen& screen) {
   if (!session_) return;
   latest_ = screen;
   latest_drawn_ = false;
+  // While a long paste is read no wait lets the queue go out, so it is offered here.
+  if (session_->Output().Pending()) session_->Output().Flush();
   if (!session_->Output().Busy()) Draw();
+}
+
+// Often enough for a paste to be seen filling the fields, and for the clock to tick meanwhile.
+bool TerminalBackend::ShowingDue() {
+  constexpr std::chrono::milliseconds kWhileReading{50};
+  return session_ && std::chrono::steady_clock::now() - last_drawn_ >= kWhileReading;
 }
 
 // Signals take effect here, at the key wait, never in the middle of a file write.
 InputEvent TerminalBackend::HandleSignals() {
-  DrainWakeUps();
   if (const InputEvent ending = TakeEnding(); ending != InputEvent::kNone) return ending;
   if (TakeTerminalSignal(TerminalSignal::kSuspend)) {
     // Keys typed before Ctrl-Z belong to the form, not to the shell that gets the terminal.
@@ -201,6 +212,9 @@ bool TerminalBackend::ReadTerminal() {
 InputEvent TerminalBackend::PollKeys(KeyQueue& keys) {
   if (!session_) return InputEvent::kNone;
   if (const InputEvent event = HandleSignals(); event != InputEvent::kNone) return event;
+  // Keys enough for now (a paste): reading and decoding wait until the program has taken them,
+  // so that a key costs no system call.
+  if (keys.Size() >= KeyQueue::kCapacity / 2) return InputEvent::kNone;
   if (!ReadTerminal()) return InputEvent::kHangup;
   if (layout_stale_) Relayout();
   // Nothing is typed or recorded blind: keys typed while the notice stood in for the form, or
@@ -296,6 +310,8 @@ void TerminalBackend::WaitForInput(std::optional<std::chrono::milliseconds> time
   std::array<pollfd, 3> waited = {pollfd{session_->InputFd(), POLLIN, 0},
                                   pollfd{WakeUpFd(), POLLIN, 0}, pollfd{output.Fd(), POLLOUT, 0}};
   poll(waited.data(), output.Pending() ? 3 : 2, poll_timeout);
+  // Only here: the flags are read at every key, the pipe only when it woke the wait.
+  if (waited[1].revents != 0) DrainWakeUps();
   if (output.Pending() && waited[2].revents != 0) output.Flush();
   if (!output.Busy() && !latest_drawn_) Draw();
 }
