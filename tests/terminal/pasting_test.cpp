@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Pasting into the form, and the terminal's own input that is no key: what the fields take and
 // that none of it ends, records or leaves the form.
+#include <atomic>
 #include <chrono>
 #include <clocale>
 #include <ostream>
@@ -153,6 +154,32 @@ TEST_F(PastingTest, LargePasteIsTakenWholeAndTheFormStays) {
   // The second time round a line goes in front of the first, in insert mode, as far as it fits.
   const std::string line = text.substr(0, text.find('\n'));
   EXPECT_EQ(FieldText(DataFile(), Field::kAboutLine3), line.substr(0, 58 - line.size()) + line);
+}
+
+// A paste that keeps coming: the fields are seen filling while it is still being read, not only
+// once it is over.
+TEST_F(PastingTest, EndlessPasteIsShownWhileItIsRead) {
+  PtyTerminal vorn(Vorn());
+  ASSERT_TRUE(WaitForForm(vorn));
+  const std::string line = "Line of pasted text, longer than most fields are\n";
+  std::string chunk;
+  while (chunk.size() < 16 * 1024) chunk += line;
+  vorn.StartPaste();
+  std::atomic<bool> stop = false;
+  // Writing as fast as the terminal takes it, the paste never runs dry.
+  std::thread paster([&] {
+    while (!stop) vorn.Send(chunk);
+  });
+  const bool shown = vorn.WaitFor(
+      "the pasted line in the first field",
+      [](const PtyTerminal& shown) { return shown.Text(40, 6, 21) == "Line of pasted text, "; },
+      std::chrono::milliseconds(5000));
+  stop = true;
+  paster.join();
+  vorn.EndPaste();
+  EXPECT_TRUE(shown);
+  ASSERT_TRUE(RecordForm(vorn));
+  EXPECT_EQ(FieldText(DataFile(), Field::kStationName), "Line of pasted text, ");
 }
 
 // A colour reply, an OSC title, mouse reports of three kinds: none of it types or ends anything.

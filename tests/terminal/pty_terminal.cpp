@@ -233,10 +233,14 @@ void PtyTerminal::Press(Key key, int times) {
 }
 
 void PtyTerminal::Paste(std::string_view text) {
-  vterm_keyboard_start_paste(vterm_);
+  StartPaste();
   Send(text);
-  vterm_keyboard_end_paste(vterm_);
+  EndPaste();
 }
+
+void PtyTerminal::StartPaste() { vterm_keyboard_start_paste(vterm_); }
+
+void PtyTerminal::EndPaste() { vterm_keyboard_end_paste(vterm_); }
 
 // The marks go out only in bracketed-paste mode: an empty paste shows whether they do.
 bool PtyTerminal::PasteBracketed() {

@@ -101,6 +101,10 @@ class PtyTerminal {
   // Pastes `text` as a terminal does: between the bracketed-paste marks when the program has
   // switched that mode on, else as if it were typed.
   void Paste(std::string_view text);
+  // A paste's marks alone, for a paste written piece by piece; Send is safe from another thread
+  // meanwhile.
+  void StartPaste();
+  void EndPaste();
   // Whether the program has bracketed paste switched on.
   bool PasteBracketed();
   void Signal(int signal_number);

@@ -261,6 +261,38 @@ TEST_F(TerminalInputTest, PastedKeysSayWhereTheyCameFromAndCtrlCInAPasteIsNoBrea
                                                           {27, KeySource::kTyped}}));
 }
 
+// The rest of a pasted line is dropped before it becomes keys, held or still to come, up to its
+// line end or the paste's end, which are decoded as ever; typing is never skipped.
+TEST_F(TerminalInputTest, SkippedPastedLineEndsAtItsLineEndOrThePastesEnd) {
+  struct Case {
+    const char* name;
+    const char* start;                    // the skip is asked for once this is decoded
+    std::vector<std::string_view> reads;  // each decoded as it comes
+    std::vector<int> keys;                // the keys after the start's
+  };
+  const std::vector<Case> cases = {
+      {"line end held", "\x1b[200~a", {"bcdef\r\nxy"}, {13, 'x', 'y'}},
+      {"line end in a later read", "\x1b[200~a", {"bcd", "ef\xd0\x96g", "h\nxy"}, {13, 'x', 'y'}},
+      {"paste ends first", "\x1b[200~a", {"bcd\x1b[201~z"}, {'z'}},
+      {"typing", "\x1b[200~a\x1b[201~", {"bc\r"}, {'b', 'c', 13}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    input_.Clear();
+    FeedAt(test.start, 1000);
+    DecodeAt(1000);
+    ASSERT_EQ(TakeKeys(), (std::vector<int>{'a'}));
+    input_.SkipPastedLine();
+    std::vector<int> keys;
+    for (const std::string_view read : test.reads) {
+      FeedAt(read, 1000);
+      DecodeAt(1000);
+      for (const int key : TakeKeys()) keys.push_back(key);
+    }
+    EXPECT_EQ(keys, test.keys);
+  }
+}
+
 TEST(EscDelay, FromTheEnvironmentValue) {
   struct Case {
     const char* value;
