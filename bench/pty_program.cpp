@@ -125,6 +125,8 @@ Answer PtyProgram::ReadAnswer(Clock::duration settle, Clock::duration patience) 
     const std::size_t before = answer.bytes.size();
     ReadSome(answer.bytes);
     if (answer.bytes.size() == before) continue;
+    // Shown as it comes, so that the terminal answers a question at once, as a real one does.
+    Show(std::string_view(answer.bytes).substr(before));
     const Clock::time_point now = Clock::now();
     if (before == 0) {
       answer.first = now;
@@ -133,7 +135,6 @@ Answer PtyProgram::ReadAnswer(Clock::duration settle, Clock::duration patience) 
     }
     answer.last = now;
   }
-  Show(answer.bytes);
   return answer;
 }
 

@@ -48,8 +48,13 @@ TypedSignal TerminalInput::Decode(KeyQueue& keys, Clock::time_point now) {
     // Typed keys end at the signal character; a paste holds it as text.
     const std::size_t end = typed ? signal_at : size_;
     const std::span<const std::uint8_t> undecided(bytes_.data() + start, end - start);
-    const DecodeResult result =
-        DecodeKey(undecided, map_, MayWaitFor(undecided, end < size_, now), mode_);
+    const bool may_wait = MayWaitFor(undecided, end < size_, now);
+    if (const auto report = ReadReport(undecided, may_wait, now)) {
+      if (*report == 0) break;
+      start += *report;
+      continue;
+    }
+    const DecodeResult result = DecodeKey(undecided, map_, may_wait, mode_);
     if (result.outcome == DecodeOutcome::kNeedMore && end < size_) {
       start = end;  // a key cut short by the signal character goes, as the driver's flush would
       continue;
@@ -130,6 +135,22 @@ std::size_t TerminalInput::SkippedPastedText(std::size_t start) {
   });
   if (end != bytes_.data() + size_) skipping_pasted_line_ = false;
   return static_cast<std::size_t>(end - from);
+}
+
+// The cursor report at the front of typed input while one is expected: how many bytes it took,
+// 0 while it is still coming; none for anything else.
+std::optional<std::size_t> TerminalInput::ReadReport(std::span<const std::uint8_t> undecided,
+                                                     bool may_wait, Clock::time_point now) {
+  if (!expecting_report_ || mode_ != InputMode::kTyped) return std::nullopt;
+  const CursorReportResult result = ReadCursorReport(undecided, may_wait);
+  if (result.outcome == CursorReportOutcome::kNeedMore) {
+    NoteWait(now);
+    return 0;
+  }
+  if (result.outcome == CursorReportOutcome::kNone) return std::nullopt;
+  report_ = result.report;
+  expecting_report_ = false;
+  return result.consumed;
 }
 
 void TerminalInput::Consume(std::size_t count) {

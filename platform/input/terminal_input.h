@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/console/key_queue.h"
+#include "platform/input/cursor_report.h"
 #include "platform/input/key_decoder.h"
 
 // The characters the terminal's user has set for SIGINT and SIGTSTP (stty intr, susp), which
@@ -70,6 +71,12 @@ class TerminalInput {
   // ever: what dropping its keys one by one would come to.
   void SkipPastedLine() { skipping_pasted_line_ = true; }
 
+  // A cursor report is read, not typed, until one has come or the wait for it is given up: its
+  // bytes are a modified F3 too.
+  void ExpectCursorReport(bool expect) { expecting_report_ = expect; }
+  // The report that came, once.
+  std::optional<CursorReport> TakeCursorReport() { return std::exchange(report_, std::nullopt); }
+
   // The terminal's answers in the order they came, read in place of keys; the oldest first.
   std::optional<TerminalAnswer> TakeAnswer();
 
@@ -89,6 +96,8 @@ class TerminalInput {
   std::size_t NextSignalAt(std::size_t from) const;
   void Consume(std::size_t count);
   std::size_t SkippedPastedText(std::size_t start);
+  std::optional<std::size_t> ReadReport(std::span<const std::uint8_t> undecided, bool may_wait,
+                                        Clock::time_point now);
 
   KeyMap map_;
   std::chrono::milliseconds esc_delay_;
@@ -99,6 +108,8 @@ class TerminalInput {
   InputMode mode_ = InputMode::kTyped;
   bool paste_begins_ = false;  // the next pasted key is its paste's first
   bool skipping_pasted_line_ = false;
+  bool expecting_report_ = false;
+  std::optional<CursorReport> report_;
   Clock::time_point last_byte_{};
   // More answers than the program asks for are kept no longer than it takes to read them.
   static constexpr std::size_t kAnswersKept = 8;

@@ -37,6 +37,8 @@ std::string ColorSequence(const std::string& palette, const std::string& direct,
 
 }  // namespace
 
+std::string RepeatSequence(int times) { return "\x1b[" + std::to_string(times) + "b"; }
+
 FrameRenderer::FrameRenderer(TerminalCaps caps, ColorDepth depth, GlyphTable glyphs)
     : caps_(std::move(caps)), depth_(depth), glyphs_(std::move(glyphs)) {
   UseCursorReport({});
@@ -106,32 +108,39 @@ void FrameRenderer::Render(const Screen& next, std::string& out) {
   DrawChanges(next, plain_state, plain);
   if (shape != CursorShape::kHidden) MoveTo(cursor_column, cursor_row, next, plain_state, plain);
 
-  // Changes of one colour away from a cursor that stays put (the clock): the pen is set before
-  // the save, so that it is the same after the restore whether the terminal saves it or not.
-  // Not with an alternate screen: many terminals keep the cursor that leaving it restores in
-  // the one slot sc writes, and the shell's cursor would be lost.
-  const auto single_style = SingleChangedStyle(next);
-  if (shape != CursorShape::kHidden && single_style && state_.column == cursor_column &&
-      state_.row == cursor_row && !caps_.sc.empty() && !caps_.rc.empty() && caps_.msgr &&
-      caps_.smcup.empty()) {
-    TerminalState saved_state = state_;
-    std::string saved;
-    SetPen(*single_style, saved_state, saved);
-    saved += caps_.sc;
-    DrawChanges(next, saved_state, saved);
-    saved += caps_.rc;
-    saved_state.column = cursor_column;
-    saved_state.row = cursor_row;
-    if (saved.size() < plain.size()) {
-      plain = std::move(saved);
-      plain_state = saved_state;
-    }
+  if (shape != CursorShape::kHidden && state_.column == cursor_column && state_.row == cursor_row) {
+    SaveCursorIfCheaper(next, plain, plain_state);
   }
   out += plain;
   state_ = plain_state;
   shown_ = next.cells;
   shown_valid_ = true;
   ShowCursor(next, out);
+}
+
+// Changes of one colour away from a cursor that stays put (the clock): the pen is set before
+// the save, so that it is the same after the restore whether the terminal saves it or not.
+// Not with an alternate screen: many terminals keep the cursor that leaving it restores in
+// the one slot sc writes, and the shell's cursor would be lost.
+void FrameRenderer::SaveCursorIfCheaper(const Screen& next, std::string& update,
+                                        TerminalState& update_state) const {
+  const auto single_style = SingleChangedStyle(next);
+  if (!single_style || caps_.sc.empty() || caps_.rc.empty() || !caps_.msgr ||
+      !caps_.smcup.empty()) {
+    return;
+  }
+  TerminalState saved_state = state_;
+  std::string saved;
+  SetPen(*single_style, saved_state, saved);
+  saved += caps_.sc;
+  DrawChanges(next, saved_state, saved);
+  saved += caps_.rc;
+  saved_state.column = state_.column;
+  saved_state.row = state_.row;
+  if (saved.size() < update.size()) {
+    update = std::move(saved);
+    update_state = saved_state;
+  }
 }
 
 void FrameRenderer::ShowCursor(const Screen& next, std::string& out) {
@@ -186,29 +195,82 @@ void FrameRenderer::DrawChanges(const Screen& next, TerminalState& state, std::s
       ++index;
       continue;
     }
-    const Cell& cell = next.cells[static_cast<std::size_t>(index)];
-    const TerminalStyle style = StyleFor(cell.attribute, depth_);
-    const int blanks = BlankRun(next, index, style);
-    if (blanks > 1) {
-      const int row_end = (index / kScreenColumns + 1) * kScreenColumns;
-      bool more_in_row = false;
-      for (int later = index + blanks; later < row_end && !more_in_row; ++later) {
-        more_in_row = Changed(later, next);
-      }
-      std::string erased;
-      TerminalState erased_state = state;
-      MoveTo(TerminalColumn(index), TerminalRow(index), next, erased_state, erased);
-      SetPen(style, erased_state, erased);
-      if (Erase(index, blanks, more_in_row, erased_state, erased)) {
-        out += erased;
-        state = erased_state;
-        index += blanks;
-        continue;
-      }
+    if (const int drawn = DrawRun(next, index, state, out); drawn > 0) {
+      index += drawn;
+      continue;
     }
     DrawCell(next, index, state, out);
     ++index;
   }
+}
+
+// A run of changed cells from `index` drawn at once, blanks erased or a glyph repeated, where
+// that is cheaper than writing them one by one: how many cells it drew, 0 for none.
+int FrameRenderer::DrawRun(const Screen& next, int index, TerminalState& state,
+                           std::string& out) const {
+  const TerminalStyle style =
+      StyleFor(next.cells[static_cast<std::size_t>(index)].attribute, depth_);
+  std::string erased;
+  TerminalState erased_state = state;
+  const int blanks = BlankRun(next, index, style);
+  const auto step_over =
+      blanks > 1 ? EraseRun(next, index, blanks, erased_state, erased) : std::nullopt;
+  std::string repeated;
+  TerminalState repeated_state = state;
+  const int run = RepeatRun(next, index, repeated_state, repeated);
+  if (run > 0 && (!step_over || repeated.size() < erased.size() + *step_over)) {
+    out += repeated;
+    state = repeated_state;
+    return run;
+  }
+  if (!step_over) return 0;
+  out += erased;
+  state = erased_state;
+  return blanks;
+}
+
+// Blanks erased in their pen, the cursor left before them. Gives the bytes of the step over them
+// where more changes follow in the row, for comparing costs; none when erasing does not pay.
+std::optional<std::size_t> FrameRenderer::EraseRun(const Screen& next, int index, int blanks,
+                                                   TerminalState& state, std::string& out) const {
+  const int row_end = (index / kScreenColumns + 1) * kScreenColumns;
+  bool more_in_row = false;
+  for (int later = index + blanks; later < row_end && !more_in_row; ++later) {
+    more_in_row = Changed(later, next);
+  }
+  MoveTo(TerminalColumn(index), TerminalRow(index), next, state, out);
+  SetPen(StyleFor(next.cells[static_cast<std::size_t>(index)].attribute, depth_), state, out);
+  if (!Erase(index, blanks, more_in_row, state, out)) return std::nullopt;
+  if (!more_in_row) return 0;
+  const auto skip = Expanded(caps_.cuf, blanks);
+  return skip ? skip->size() : caps_.cup.size();
+}
+
+// Changed cells alike from `index` on in the row, as one glyph and a repeat (REP, which the
+// terminal has shown it obeys for the form's glyphs). A repeat never leaves the cursor in the
+// last column: some terminals then take it for past the end and wrap the next glyph. How many
+// cells it drew, 0 where it does not pay.
+int FrameRenderer::RepeatRun(const Screen& next, int index, TerminalState& state,
+                             std::string& out) const {
+  if (!repeat_) return 0;
+  const Cell& cell = next.cells[static_cast<std::size_t>(index)];
+  const int row_end = (index / kScreenColumns + 1) * kScreenColumns;
+  const int last_cell = placement_.terminal.columns - 3;  // the cursor stops before the last column
+  int run = 0;
+  while (index + run < row_end && TerminalColumn(index + run) <= last_cell &&
+         Changed(index + run, next) && next.cells[static_cast<std::size_t>(index + run)] == cell) {
+    ++run;
+  }
+  if (run < 2) return 0;
+  const std::string& glyph = glyphs_[cell.character];
+  const std::string repeat = RepeatSequence(run - 1);
+  if (glyph.size() + repeat.size() >= glyph.size() * static_cast<std::size_t>(run)) return 0;
+  MoveTo(TerminalColumn(index), TerminalRow(index), next, state, out);
+  SetPen(StyleFor(cell.attribute, depth_), state, out);
+  out += glyph;
+  out += repeat;
+  state.column += run;
+  return run;
 }
 
 // Changed blanks from `index` on in the row, all in `style`.
@@ -266,9 +328,10 @@ void FrameRenderer::DrawCell(const Screen& next, int index, TerminalState& state
   if (margins_in_the_way) out += caps_.rmam;
   out += glyphs_[cell.character];
   if (margins_in_the_way) out += caps_.smam;
-  // In the last column the cursor waits to wrap, or wrapped: its place is not known.
-  state.column = last_column ? -1 : column + 1;
-  if (last_column) state.row = -1;
+  state.column = column + 1;
+  // In the last column the cursor waits to wrap (past the row's end), or wrapped, or stays:
+  // only the first is known for certain.
+  if (last_column && !(caps_.am && caps_.xenl)) state.column = state.row = -1;
 }
 
 // The bottom-right cell where writing it would scroll: its glyph is written one cell to the
@@ -323,42 +386,67 @@ std::string FrameRenderer::Motion(int column, int row, const Screen& next,
   };
   if (column == 0 && row == 0 && !caps_.home.empty()) consider(caps_.home, std::string());
   if (state.column < 0 || state.row < 0) return best;
-
-  const int down = row - state.row;
-  const int right = column - state.column;
-  std::array<std::optional<std::string>, 4> vertical{};
-  if (down == 0) {
-    vertical[0] = std::string();
-  } else if (down < 0) {
-    vertical = {Repeated(caps_.cuu1, -down), Expanded(caps_.cuu, -down), Expanded(caps_.vpa, row)};
-  } else {
-    // A line feed would become CR LF under the tty's output processing.
-    vertical = {caps_.cud1 != "\n" ? Repeated(caps_.cud1, down) : std::nullopt,
-                Expanded(caps_.cud, down), Expanded(caps_.vpa, row)};
+  if (state.column >= placement_.terminal.columns) {
+    consider(FromRowEnd(column, row, state), std::string());
+    return best;
   }
-  std::array<std::optional<std::string>, 5> horizontal{};
-  if (right == 0) {
-    horizontal[0] = std::string();
-  } else {
-    horizontal[0] = Expanded(caps_.hpa, column);
-    if (right < 0) {
-      horizontal[1] = Repeated(caps_.cub1, -right);
-      horizontal[2] = Expanded(caps_.cub, -right);
-    } else {
-      horizontal[1] = Repeated(caps_.cuf1, right);
-      horizontal[2] = Expanded(caps_.cuf, right);
-      horizontal[3] = WriteThrough(column, row, next, state);
+  for (const auto& step_down : VerticalSteps(row, state)) {
+    for (const auto& step_right : HorizontalSteps(column, row, next, state)) {
+      consider(step_down, step_right);
     }
-    if (!caps_.cr.empty()) {
-      const auto from_start =
-          column == 0 ? std::optional<std::string>(std::string()) : Expanded(caps_.cuf, column);
-      if (from_start) horizontal[4] = caps_.cr + *from_start;
-    }
-  }
-  for (const auto& step_down : vertical) {
-    for (const auto& step_right : horizontal) consider(step_down, step_right);
   }
   return best;
+}
+
+std::array<std::optional<std::string>, 3> FrameRenderer::VerticalSteps(
+    int row, const TerminalState& state) const {
+  const int down = row - state.row;
+  if (down == 0) return {std::string()};
+  if (down < 0) {
+    return {Repeated(caps_.cuu1, -down), Expanded(caps_.cuu, -down), Expanded(caps_.vpa, row)};
+  }
+  // A line feed would become CR LF under the tty's output processing.
+  return {caps_.cud1 != "\n" ? Repeated(caps_.cud1, down) : std::nullopt, Expanded(caps_.cud, down),
+          Expanded(caps_.vpa, row)};
+}
+
+std::array<std::optional<std::string>, 5> FrameRenderer::HorizontalSteps(
+    int column, int row, const Screen& next, const TerminalState& state) const {
+  const int right = column - state.column;
+  if (right == 0) return {std::string()};
+  std::array<std::optional<std::string>, 5> horizontal{};
+  horizontal[0] = Expanded(caps_.hpa, column);
+  if (right < 0) {
+    horizontal[1] = Repeated(caps_.cub1, -right);
+    horizontal[2] = Expanded(caps_.cub, -right);
+  } else {
+    horizontal[1] = Repeated(caps_.cuf1, right);
+    horizontal[2] = Expanded(caps_.cuf, right);
+    horizontal[3] = WriteThrough(column, row, next, state);
+  }
+  if (!caps_.cr.empty()) {
+    const auto from_start =
+        column == 0 ? std::optional<std::string>(std::string()) : Expanded(caps_.cuf, column);
+    if (from_start) horizontal[4] = caps_.cr + *from_start;
+  }
+  return horizontal;
+}
+
+// From a row's end, where the terminal waits to wrap: to the next rows' start by line feeds
+// (after a carriage return, unless the tty adds one to each), then along. Terminals agree on
+// what these do there; a step back or along from a pending wrap they do not.
+std::optional<std::string> FrameRenderer::FromRowEnd(int column, int row,
+                                                     const TerminalState& state) const {
+  const int down = row - state.row;
+  if (down <= 0 || caps_.cud1 != "\n" || (caps_.cr.empty() && !caps_.newline_returns)) {
+    return std::nullopt;
+  }
+  std::string steps = caps_.newline_returns ? std::string() : caps_.cr;
+  steps.append(static_cast<std::size_t>(down), '\n');
+  if (column == 0) return steps;
+  const auto along = Expanded(caps_.cuf, column);
+  if (!along) return std::nullopt;
+  return steps + *along;
 }
 
 // The cells between the cursor and `column` written again, where they show in the pen's look

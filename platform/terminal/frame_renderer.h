@@ -26,6 +26,9 @@ struct Placement {
 // The placement of a window in a terminal of `terminal` size.
 Placement PlacementOf(const ScreenWindow& window, GridSize terminal);
 
+// REP: the character before it, `times` more times.
+std::string RepeatSequence(int times);
+
 class FrameRenderer {
  public:
   FrameRenderer(TerminalCaps caps, ColorDepth depth, GlyphTable glyphs);
@@ -38,6 +41,10 @@ class FrameRenderer {
   // given. The next frame shows the cursor afresh.
   void UseCursorReport(const CursorReport& report);
 
+  // Runs of one glyph go as the glyph and a repeat (REP), once the terminal has shown that it
+  // repeats the form's glyphs right.
+  void UseRepeat(bool use) { repeat_ = use; }
+
   // Appends to `out` what brings the terminal from the last frame to `next`.
   void Render(const Screen& next, std::string& out);
   // The terminal too small for the form: a cleared screen with the notice's lines from its
@@ -47,12 +54,17 @@ class FrameRenderer {
  private:
   // What the terminal is known to be doing between updates; nullopt is "not known".
   struct TerminalState {
-    int column = -1;  // 0-based terminal cell of the cursor; -1 when not known
+    int column = -1;  // 0-based terminal cell of the cursor; -1 when not known, the terminal's
+                      // width when it waits to wrap at the end of the row
     int row = -1;
     std::optional<TerminalStyle> pen;
   };
 
   void DrawChanges(const Screen& next, TerminalState& state, std::string& out) const;
+  int DrawRun(const Screen& next, int index, TerminalState& state, std::string& out) const;
+  std::optional<std::size_t> EraseRun(const Screen& next, int index, int blanks,
+                                      TerminalState& state, std::string& out) const;
+  int RepeatRun(const Screen& next, int index, TerminalState& state, std::string& out) const;
   void DrawCell(const Screen& next, int index, TerminalState& state, std::string& out) const;
   void InsertCorner(const Screen& next, int index, TerminalState& state, std::string& out) const;
   int BlankRun(const Screen& next, int index, const TerminalStyle& style) const;
@@ -60,8 +72,15 @@ class FrameRenderer {
   void MoveTo(int column, int row, const Screen& next, TerminalState& state,
               std::string& out) const;
   std::string Motion(int column, int row, const Screen& next, const TerminalState& state) const;
+  std::array<std::optional<std::string>, 3> VerticalSteps(int row,
+                                                          const TerminalState& state) const;
+  std::array<std::optional<std::string>, 5> HorizontalSteps(int column, int row, const Screen& next,
+                                                            const TerminalState& state) const;
+  std::optional<std::string> FromRowEnd(int column, int row, const TerminalState& state) const;
   std::optional<std::string> WriteThrough(int column, int row, const Screen& next,
                                           const TerminalState& state) const;
+  void SaveCursorIfCheaper(const Screen& next, std::string& update,
+                           TerminalState& update_state) const;
   void SetPen(const TerminalStyle& style, TerminalState& state, std::string& out) const;
   std::optional<TerminalStyle> SingleChangedStyle(const Screen& next) const;
   bool Changed(int index, const Screen& next) const;
@@ -81,5 +100,6 @@ class FrameRenderer {
   TerminalState state_;
   std::array<Cell, kScreenCells> shown_{};
   bool shown_valid_ = false;
+  bool repeat_ = false;
   std::optional<CursorShape> shown_shape_;  // kHidden once civis has gone out
 };

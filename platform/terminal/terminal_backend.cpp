@@ -18,6 +18,7 @@
 #include "platform/terminal/frame_renderer.h"
 #include "platform/terminal/glyph_table.h"
 #include "platform/terminal/locale_charset.h"
+#include "platform/terminal/repeat_probe.h"
 #include "platform/terminal/resize_pacing.h"
 #include "platform/terminal/size_notice.h"
 #include "platform/terminal/terminal_colors.h"
@@ -49,6 +50,10 @@ class TerminalBackend final : public Backend {
     session_->Output().WatchKeys(session_->InputFd(), [this](std::span<const std::uint8_t> bytes) {
       TakeKeysWhileDraining(bytes);
     });
+    const std::string probe =
+        repeat_probe_.Start(session_->Caps(), LocaleGlyphs(), RepeatProbe::Clock::now());
+    input_.ExpectCursorReport(!probe.empty());
+    session_->Output().Send(probe);
   }
   // The session reads keys into input_ while it waits for the terminal to take its last bytes,
   // so it goes first.
@@ -72,6 +77,7 @@ class TerminalBackend final : public Backend {
   void Relayout();
   bool PlaceWindow(const Screen& screen);
   void Draw();
+  bool ProbeHolds();
   InputEvent HandleSignals();
   InputEvent TakeEnding();
   InputEvent NoteEnding(InputEvent event);
@@ -88,6 +94,7 @@ class TerminalBackend final : public Backend {
   FrameRenderer renderer_;
   WordsColors words_colors_;
   ResizePacing resize_pacing_;
+  RepeatProbe repeat_probe_;
   GridSize size_;
   bool layout_stale_ = true;
   ScreenWindow window_;
@@ -122,8 +129,20 @@ bool TerminalBackend::PlaceWindow(const Screen& screen) {
   return window.usable;
 }
 
+// The first screen waits for the answer to the repeat probe, briefly, and draws with REP only
+// where the answer proved it.
+bool TerminalBackend::ProbeHolds() {
+  if (const auto report = input_.TakeCursorReport()) {
+    renderer_.UseRepeat(repeat_probe_.Answered(*report));
+  }
+  if (repeat_probe_.Waiting(RepeatProbe::Clock::now())) return true;
+  repeat_probe_.GiveUp();
+  input_.ExpectCursorReport(false);
+  return false;
+}
+
 void TerminalBackend::Draw() {
-  if (resize_pacing_.Holding(ResizePacing::Clock::now())) return;
+  if (ProbeHolds() || resize_pacing_.Holding(ResizePacing::Clock::now())) return;
   latest_drawn_ = true;
   if (layout_stale_) Relayout();
   resize_pacing_.Drawn();
@@ -299,8 +318,8 @@ void TerminalBackend::WaitForInput(std::optional<std::chrono::milliseconds> time
   // The Esc timer may need a wake-up sooner than the caller asked for.
   const auto now = TerminalInput::Clock::now();
   TerminalOutput& output = session_->Output();
-  for (const auto wake :
-       {input_.TimeToDecide(now), resize_pacing_.TimeToDue(now), output.TimeToLook()}) {
+  for (const auto wake : {input_.TimeToDecide(now), resize_pacing_.TimeToDue(now),
+                          output.TimeToLook(), repeat_probe_.TimeToGiveUp(now)}) {
     if (wake) timeout = timeout ? std::min(*timeout, *wake) : *wake;
   }
   const int poll_timeout = timeout ? static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
@@ -341,6 +360,7 @@ int TerminalBackend::Finish(const Ending& asked, const Screen& screen) {
     } else {
       AwaitLastAnswer();
       resize_pacing_ = {};  // the last screen goes out now
+      repeat_probe_.GiveUp();
       Show(screen);
       session_->Output().Drain();
       if (!latest_drawn_) Draw();

@@ -21,6 +21,8 @@ struct TerminalCaps {
   std::string cursor_color_reset;
   // Modes: the alternate screen, the keypad, automatic margins, and the bell.
   std::string smcup, rmcup, smkx, rmkx, smam, rmam, bel;
+  // The question whose answer says where the cursor is (CPR); the start-up probe asks it.
+  std::string cursor_query;
   // Bracketed paste on and off: BE and BD, or xterm's for any terminal like a VT100; empty for
   // any other terminal.
   std::string paste_on, paste_off;
@@ -30,6 +32,7 @@ struct TerminalCaps {
   bool msgr = false;          // moving keeps the attributes intact
   bool direct_color = false;  // RGB or Tc: colours by red, green and blue
   bool vt100_like = false;    // ANSI addressing on a screen: unknown private modes are ignored
+  bool newline_returns = false;  // the tty sends a line feed as CR LF (its onlcr mode)
   int colors = 0;
   int entry_rows = 0;  // the size the entry gives, 0 where it gives none
   int entry_columns = 0;

@@ -123,6 +123,8 @@ bool TerminalSession::LoadDescription(const TerminalTexts& texts, std::string& e
   }
   terminfo_loaded_ = true;
   caps_ = CurrentTerminalCaps();
+  caps_.newline_returns =
+      (saved_modes_.c_oflag & OPOST) != 0 && (saved_modes_.c_oflag & ONLCR) != 0;
   if (caps_.cup.empty()) {
     error = texts.cannot_address(TerminalTypeName());
     return false;

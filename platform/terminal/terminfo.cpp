@@ -103,6 +103,7 @@ constexpr auto kStringCaps = std::to_array<StringCap>({
     StringCap{&TerminalCaps::smam, "smam"},
     StringCap{&TerminalCaps::rmam, "rmam"},
     StringCap{&TerminalCaps::bel, "bel"},
+    StringCap{&TerminalCaps::cursor_query, "u7"},
     StringCap{&TerminalCaps::paste_on, "BE"},
     StringCap{&TerminalCaps::paste_off, "BD"},
 });

@@ -377,9 +377,46 @@ TEST(TerminalBackend, EndingBeforeTheAnswersWaitsForThemAndGivesTheCursorBackAsT
   EXPECT_TRUE(child.ModesAsBefore());
 }
 
+// At start the backend draws a frame glyph and two repeats of it (REP) and asks where the cursor
+// went: only an answer that shows the repeat worked lets the screens use REP, and the answer is
+// never a key.
+TEST(TerminalBackend, RepeatIsUsedOnlyWhereTheStartupProbeProvedIt) {
+  struct Case {
+    const char* name;
+    std::string_view answer;
+    bool repeats;
+  };
+  const Case cases[] = {{"repeated right", "\x1b[1;4R", true},
+                        {"repeat ignored", "\x1b[1;2R", false},
+                        {"no answer", "", false}};
+  const std::string glyph = "\xe2\x95\x90";  // the frame's double line
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    PtyChild child([](Backend& backend) {
+      backend.Show(ScreenWith(std::string(40, '\xCD'), 0x1F));
+      KeyQueue keys;
+      if (WaitForKeys(backend, keys, 1) != InputEvent::kNone) return 1;
+      return Drain(keys) == "x" ? 0 : 2;
+    });
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(child.ReadUntil("\x1b[6n"));
+    const std::size_t asked = child.Output().size();
+    child.Type(test.answer);
+    std::string literal;
+    for (int i = 0; i < 40; ++i) literal += glyph;
+    const std::string repeated = glyph + "\x1b[39b";
+    ASSERT_TRUE(child.ReadUntil(test.repeats ? repeated : literal, asked));
+    child.Type("x");
+    EXPECT_TRUE(ExitedWith(child.Finish(), 0));
+    EXPECT_EQ(child.Output().find(test.repeats ? literal : repeated, asked), std::string::npos);
+  }
+}
+
 TEST(TerminalBackend, CrashGivesTheTerminalBackAndDiesOfItsSignal) {
   PtyChild child([](Backend& backend) {
     backend.Show(ScreenWith("about to crash", 0x4F));
+    // The first screen goes out once the start-up question has had its answer, or its time.
+    backend.WaitForInput(std::chrono::milliseconds(500));
     std::abort();
     return 0;
   });
