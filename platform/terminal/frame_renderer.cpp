@@ -256,11 +256,12 @@ int FrameRenderer::RepeatRun(const Screen& next, int index, TerminalState& state
   const Cell& cell = next.cells[static_cast<std::size_t>(index)];
   const int row_end = (index / kScreenColumns + 1) * kScreenColumns;
   const int last_cell = placement_.terminal.columns - 3;  // the cursor stops before the last column
-  int run = 0;
-  while (index + run < row_end && TerminalColumn(index + run) <= last_cell &&
-         Changed(index + run, next) && next.cells[static_cast<std::size_t>(index + run)] == cell) {
-    ++run;
+  int end = index;
+  while (end < row_end && TerminalColumn(end) <= last_cell && Changed(end, next) &&
+         next.cells[static_cast<std::size_t>(end)] == cell) {
+    ++end;
   }
+  const int run = end - index;
   if (run < 2) return 0;
   const std::string& glyph = glyphs_[cell.character];
   const std::string repeat = RepeatSequence(run - 1);
