@@ -129,12 +129,12 @@ std::size_t TerminalInput::SkippedPastedText(std::size_t start) {
     return 0;
   }
   constexpr std::uint8_t kEscape = 0x1B;
-  const auto* const from = bytes_.data() + start;
-  const auto* const end = std::find_if(from, bytes_.data() + size_, [](std::uint8_t byte) {
+  const std::span<const std::uint8_t> rest(bytes_.data() + start, size_ - start);
+  const auto end = std::find_if(rest.begin(), rest.end(), [](std::uint8_t byte) {
     return byte == '\r' || byte == '\n' || byte == kEscape;
   });
-  if (end != bytes_.data() + size_) skipping_pasted_line_ = false;
-  return static_cast<std::size_t>(end - from);
+  if (end != rest.end()) skipping_pasted_line_ = false;
+  return static_cast<std::size_t>(end - rest.begin());
 }
 
 // The cursor report at the front of typed input while one is expected: how many bytes it took,
