@@ -5,7 +5,10 @@
 // memory (Private_Dirty, PSS, RSS) and its growth over 10,000 keys, and peak memory;
 // with --vs, the same against another form program, round by round, with the ratio.
 //   form_bench [--vs dialog|COMMAND] [--rounds N] [--idle SECONDS] [--settle MS]
-//              [--term NAME] [--size COLUMNSxROWS] [--json] [--trace] [--vorn PATH]
+//              [--term NAME] [--size COLUMNSxROWS] [--json] [--trace] [--vorn PATH] [--bps N]
+//   form_bench --paste MIB [--old PATH] [--rounds N] [--vorn PATH]
+// --bps reads the pty at a modem's pace (10 bits a byte); --paste measures only a paste of that
+// many MiB, beside an older binary with --old.
 #include <fcntl.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -47,6 +50,7 @@ struct Profile {
   std::vector<std::string> arguments;
   std::vector<std::string> ready;  // texts the screen shows once the form is up
   std::vector<Session> sessions;
+  std::string first_label;  // the label of the field the cursor starts in, empty at start
 };
 
 // Fills the BBS software field of vorn (55 cells) exactly; dialog's field is as wide.
@@ -74,6 +78,19 @@ std::vector<UserKey> Joined(std::initializer_list<std::vector<UserKey>> parts) {
   return keys;
 }
 
+// Down and Up between the first two fields once both hold text: the next field then costs
+// its text twice over (the field left redrawn idle, the field entered in the edit colours).
+Session WalkBetweenTexts() {
+  std::vector<UserKey> keys;
+  for (int move = 0; move < 10; ++move)
+    keys.push_back(UserKey{0, move % 2 == 0 ? VTERM_KEY_DOWN : VTERM_KEY_UP});
+  return {.name = "walk_text",
+          .setup = Joined({Typed("Station of the North"), Named(VTERM_KEY_DOWN, 1),
+                           Typed("Ivan Petrov"), Named(VTERM_KEY_UP, 1)}),
+          .keys = keys,
+          .shows = {"Station of the North", "Ivan Petrov"}};
+}
+
 // vorn's form: 26 Downs reach field 27 (BBS software); the digit groups start at field 3 and
 // move on by themselves when full, so the 46 digits walk all 22 groups.
 Profile VornProfile(const std::string& binary, int rows) {
@@ -81,6 +98,7 @@ Profile VornProfile(const std::string& binary, int rows) {
   profile.name = "vorn";
   profile.arguments = {binary};
   profile.ready = {"Название станции:"};
+  profile.first_label = "Название станции:";
   if (rows >= 25) profile.ready.emplace_back("Нажмите F10 для записи анкеты. Esc - отбой");
   profile.sessions = {
       {.name = "text",
@@ -88,6 +106,7 @@ Profile VornProfile(const std::string& binary, int rows) {
        .keys = Typed(kTypedText),
        .shows = {std::string(kTypedText)}},
       {.name = "walk", .setup = {}, .keys = Named(VTERM_KEY_DOWN, 34), .shows = {}},
+      WalkBetweenTexts(),
       {.name = "digits",
        .setup = Named(VTERM_KEY_DOWN, 2),
        .keys = Typed(std::string(kModemPhone) + std::string(kModemHours) +
@@ -145,6 +164,7 @@ Profile OtherProfile(const std::string& command) {
   profile.name = command == "dialog" ? "dialog" : "other";
   profile.arguments =
       command == "dialog" ? DialogForm() : std::vector<std::string>{"/bin/sh", "-c", command};
+  profile.first_label = "Station name:";
   const std::string voice_hours(kVoiceHours.substr(0, 13));
   profile.sessions = {
       {.name = "text",
@@ -152,6 +172,7 @@ Profile OtherProfile(const std::string& command) {
        .keys = Typed(kTypedText),
        .shows = {std::string(kTypedText)}},
       {.name = "walk", .setup = {}, .keys = Named(VTERM_KEY_DOWN, 34), .shows = {}},
+      WalkBetweenTexts(),
       {.name = "digits",
        .setup = Named(VTERM_KEY_DOWN, 2),
        .keys = Joined({Typed(kModemPhone), Named(VTERM_KEY_DOWN, 1), Typed(kModemHours),
@@ -225,6 +246,9 @@ struct Settings {
   bool json = false;
   bool trace = false;  // every key's latency and bytes on standard error
   std::string vorn = VORN_BINARY;
+  int bits_per_second = 0;              // the terminal reads at a modem's pace; 0 for no limit
+  int paste_mib = 0;                    // with --paste: only the paste, of this many MiB
+  std::optional<std::string> old_vorn;  // the paste beside this binary
 };
 
 // What one run of a program gave, beside its figures.
@@ -249,7 +273,8 @@ class Run {
                             .directory = directory_,
                             .term = settings.term,
                             .columns = settings.columns,
-                            .rows = settings.rows});
+                            .rows = settings.rows,
+                            .bits_per_second = settings.bits_per_second});
   }
   ~Run() {
     program_.reset();
@@ -302,29 +327,60 @@ class Run {
       Note(answer);
       if (CrossesASecond(wall, answer.last + settings_.settle - sent)) ++notes_.near_a_tick;
       if (i == 9) notes_.samples[session.name] = answer.bytes;
-      if (settings_.trace) {
-        std::fprintf(stderr, "%s %s key %zu: %.3f ms, %zu bytes: %s\n", profile_.name.c_str(),
-                     session.name.c_str(), i + 1, latencies.back(), answer.bytes.size(),
-                     Printable(answer.bytes).c_str());
-      }
+      Trace(session, i, latencies.back(), answer);
     }
     const std::int64_t cpu_after = program_->CpuNanoseconds();
     Check(session);
-    const std::string& name = session.name;
-    Put(figures, name + "_latency_median_ms", Median(latencies));
-    Put(figures, name + "_latency_p90_ms", Percentile(latencies, 0.90));
-    Put(figures, name + "_latency_p99_ms", Percentile(latencies, 0.99));
-    Put(figures, name + "_latency_max_ms", Max(latencies));
-    Put(figures, name + "_bytes_median", Median(sizes));
-    Put(figures, name + "_bytes_mean", Mean(sizes));
-    Put(figures, name + "_bytes_max", Max(sizes));
-    double total = 0;
-    for (double size : sizes) total += size;
-    Put(figures, name + "_bytes_total", total);
-    Put(figures, name + "_cpu_us_per_key",
-        cpu_before < 0 || cpu_after < 0 ? NAN
-                                        : static_cast<double>(cpu_after - cpu_before) / 1e3 /
-                                              static_cast<double>(session.keys.size()));
+    PutSession(session, figures, latencies, sizes,
+               cpu_before < 0 || cpu_after < 0 ? NAN
+                                               : static_cast<double>(cpu_after - cpu_before) / 1e3 /
+                                                     static_cast<double>(session.keys.size()));
+  }
+
+  // Forty resizes in two seconds, ending in the size the run began with, then a character typed
+  // into the first field: how long until the screen shows it.
+  void Storm(Figures& figures) {
+    constexpr int kResizes = 40;
+    constexpr milliseconds kBetween{50};
+    for (int resize = 1; resize <= kResizes; ++resize) {
+      const bool last = resize == kResizes;
+      program_->Resize(last ? settings_.columns : settings_.columns + 20 * (resize % 2),
+                       last ? settings_.rows : settings_.rows + 5 * (resize % 2));
+      program_->ReadUntil(Clock::now() + kBetween, settings_.settle);
+    }
+    const Clock::time_point sent = program_->Send("Z");
+    const Clock::time_point give_up = sent + std::chrono::seconds(300);
+    while (!FirstFieldShows('Z')) {
+      if (program_->ended() || Clock::now() > give_up) Fail("the echo never came after the storm");
+      program_->ReadAnswer(milliseconds(1), give_up - Clock::now());
+    }
+    Put(figures, "storm_echo_ms", Ms(Clock::now() - sent));
+  }
+  // A paste of `mib` MiB of text lines longer than most fields, then Esc: how long until the
+  // program has taken it all and left, and how often it drew meanwhile.
+  void Paste(int mib, Figures& figures) {
+    const std::string line = "A line of a file pasted by mistake, longer than most of the fields\n";
+    std::string text;
+    text.reserve(static_cast<std::size_t>(mib) << 20);
+    while (text.size() + line.size() <= (static_cast<std::size_t>(mib) << 20)) text += line;
+    const Clock::time_point start = Clock::now();
+    const std::vector<Clock::time_point> drawn = program_->PasteWhileReading(text);
+    const Clock::time_point written = Clock::now();
+    program_->Send("\x1b");
+    const Clock::time_point give_up = Clock::now() + std::chrono::seconds(600);
+    while (!program_->ended() && Clock::now() < give_up) {
+      program_->ReadAnswer(milliseconds(5), milliseconds(100));
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    Clock::duration largest_gap = drawn.empty() ? written - start : drawn.front() - start;
+    for (std::size_t i = 1; i < drawn.size(); ++i) {
+      largest_gap = std::max(largest_gap, drawn[i] - drawn[i - 1]);
+    }
+    Put(figures, "paste_seconds", seconds);
+    Put(figures, "paste_mib_per_second", mib / seconds);
+    Put(figures, "paste_writing_seconds", std::chrono::duration<double>(written - start).count());
+    Put(figures, "screens_while_pasting", static_cast<double>(drawn.size()));
+    Put(figures, "largest_gap_between_screens_while_pasting_ms", Ms(largest_gap));
   }
 
   void Idle(Figures& figures) {
@@ -347,6 +403,10 @@ class Run {
             : 100.0 * static_cast<double>(cpu_after - cpu_before) / 1e9 / seconds);
     Put(figures, "idle_bytes_per_second", bytes / seconds);
     Put(figures, "idle_answers_per_second", static_cast<double>(answers.size()) / seconds);
+    if (settings_.bits_per_second > 0) {
+      Put(figures, "clock_share_of_the_line_percent",
+          100.0 * bytes / seconds * 10.0 / settings_.bits_per_second);
+    }
     // A tick of the median size stands for all of them.
     const double typical = Median(sizes);
     for (const Answer& answer : answers) {
@@ -425,6 +485,38 @@ class Run {
                              program_->ScreenText());
   }
 
+  bool FirstFieldShows(char character) const {
+    const std::string screen = program_->ScreenText();
+    const auto label = screen.find(profile_.first_label);
+    if (label == std::string::npos) return false;
+    const auto row_end = screen.find('\n', label);
+    return screen.find(character, label) < row_end;
+  }
+
+  void Trace(const Session& session, std::size_t key, double latency, const Answer& answer) const {
+    if (!settings_.trace) return;
+    std::fprintf(stderr, "%s %s key %zu: %.3f ms, %zu bytes: %s\n", profile_.name.c_str(),
+                 session.name.c_str(), key + 1, latency, answer.bytes.size(),
+                 Printable(answer.bytes).c_str());
+  }
+
+  static void PutSession(const Session& session, Figures& figures,
+                         const std::vector<double>& latencies, const std::vector<double>& sizes,
+                         double cpu_us_per_key) {
+    const std::string& name = session.name;
+    Put(figures, name + "_latency_median_ms", Median(latencies));
+    Put(figures, name + "_latency_p90_ms", Percentile(latencies, 0.90));
+    Put(figures, name + "_latency_p99_ms", Percentile(latencies, 0.99));
+    Put(figures, name + "_latency_max_ms", Max(latencies));
+    Put(figures, name + "_bytes_median", Median(sizes));
+    Put(figures, name + "_bytes_mean", Mean(sizes));
+    Put(figures, name + "_bytes_max", Max(sizes));
+    double total = 0;
+    for (double size : sizes) total += size;
+    Put(figures, name + "_bytes_total", total);
+    Put(figures, name + "_cpu_us_per_key", cpu_us_per_key);
+  }
+
   void Note(const Answer& answer) {
     notes_.largest_gap_ms = std::max(notes_.largest_gap_ms, Ms(answer.largest_gap));
   }
@@ -496,6 +588,10 @@ Round MeasureRound(const Profile& profile, const Settings& settings) {
   idle.WaitingMemory(sessions);
   idle.LongSession(sessions);
   account(idle.Finish());
+  Run storm(profile, settings);
+  storm.WaitForForm();
+  storm.Storm(sessions);
+  account(storm.Finish());
 
   Put(round.figures, "startup_ms", Median(startups));
   Put(round.figures, "startup_bytes", Median(startup_bytes));
@@ -656,6 +752,39 @@ void PrintText(const Settings& settings, const std::vector<Measured>& measured) 
 }
 
 // ---------------------------------------------------------------------------------------------
+// The paste, beside an older binary
+
+// Each binary in turn, round after round, each run a fresh one; the medians side by side.
+int ComparePastes(const Settings& settings) {
+  std::vector<std::pair<std::string, std::string>> binaries = {{"vorn", settings.vorn}};
+  if (settings.old_vorn) binaries.emplace_back("old", *settings.old_vorn);
+  std::vector<std::vector<Round>> rounds(binaries.size());
+  for (int round = 0; round < settings.rounds; ++round) {
+    for (std::size_t b = 0; b < binaries.size(); ++b) {
+      std::fprintf(stderr, "round %d of %d: %s pastes %d MiB\n", round + 1, settings.rounds,
+                   binaries[b].first.c_str(), settings.paste_mib);
+      const Profile profile = VornProfile(binaries[b].second, settings.rows);
+      Run run(profile, settings);
+      run.WaitForForm();
+      Round measured;
+      run.Paste(settings.paste_mib, measured.figures);
+      run.Finish();
+      rounds[b].push_back(measured);
+    }
+  }
+  std::vector<Measured> measured;
+  for (std::size_t b = 0; b < binaries.size(); ++b) {
+    measured.push_back({binaries[b].first, binaries[b].second, Medians(rounds[b]), {}});
+  }
+  if (settings.json) {
+    PrintJson(settings, measured);
+  } else {
+    PrintText(settings, measured);
+  }
+  return 0;
+}
+
+// ---------------------------------------------------------------------------------------------
 // Options
 
 [[noreturn]] void Usage(const char* problem) {
@@ -663,7 +792,8 @@ void PrintText(const Settings& settings, const std::vector<Measured>& measured) 
                "form_bench: %s\n"
                "usage: form_bench [--vs dialog|COMMAND] [--rounds N] [--idle SECONDS]\n"
                "                  [--settle MS] [--term NAME] [--size COLUMNSxROWS] [--json]\n"
-               "                  [--trace] [--vorn PATH]\n",
+               "                  [--trace] [--vorn PATH] [--bps N]\n"
+               "       form_bench --paste MIB [--old PATH] [--rounds N] [--vorn PATH]\n",
                problem);
   std::exit(2);
 }
@@ -697,6 +827,12 @@ Settings ParseOptions(int argc, char** argv) {
       settings.term = value;
     } else if (option == "--vorn") {
       settings.vorn = value;
+    } else if (option == "--bps") {
+      settings.bits_per_second = Positive(value);
+    } else if (option == "--paste") {
+      settings.paste_mib = Positive(value);
+    } else if (option == "--old") {
+      settings.old_vorn = value;
     } else if (option == "--size") {
       if (std::sscanf(value, "%dx%d", &settings.columns, &settings.rows) != 2 ||
           settings.columns < 20 || settings.rows < 10) {
@@ -734,6 +870,14 @@ void WriteBackProgramFile(const std::string& path) {
 int main(int argc, char** argv) {
   const Settings settings = ParseOptions(argc, argv);
   WriteBackProgramFile(settings.vorn);
+  if (settings.paste_mib > 0) {
+    try {
+      return ComparePastes(settings);
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "form_bench: %s\n", error.what());
+      return 1;
+    }
+  }
   std::vector<Profile> profiles = {VornProfile(settings.vorn, settings.rows)};
   if (settings.versus) profiles.push_back(OtherProfile(*settings.versus));
   try {

@@ -5,10 +5,12 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cmath>
@@ -19,6 +21,7 @@
 #include <sstream>
 #include <stdexcept>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include "platform/console/utf8.h"
@@ -67,7 +70,8 @@ struct ScreenCallbacks {
   static constexpr VTermScreenCallbacks kScreen = PropertiesOnly(SetTermProp);
 };
 
-PtyProgram::PtyProgram(const Launch& launch) : rows_(launch.rows), columns_(launch.columns) {
+PtyProgram::PtyProgram(const Launch& launch)
+    : rows_(launch.rows), columns_(launch.columns), bits_per_second_(launch.bits_per_second) {
   vterm_ = vterm_new(rows_, columns_);
   screen_ = OpenScreen(vterm_, ScreenCallbacks::Output, ScreenCallbacks::kScreen, this);
 
@@ -92,12 +96,31 @@ PtyProgram::~PtyProgram() {
   vterm_free(vterm_);
 }
 
+// A modem's pace: 10 bits a byte (start, eight data bits, stop), from the program's start.
+std::size_t PtyProgram::Allowance() const {
+  if (bits_per_second_ <= 0) return SIZE_MAX;
+  const double seconds = std::chrono::duration<double>(Clock::now() - started_).count();
+  const auto paced = static_cast<std::uint64_t>(seconds * bits_per_second_ / 10.0);
+  return paced > bytes_read_ ? static_cast<std::size_t>(paced - bytes_read_) : 0;
+}
+
+Clock::duration PtyProgram::UntilNextByte() const {
+  if (bits_per_second_ <= 0) return Clock::duration::zero();
+  const auto next =
+      started_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
+                     static_cast<double>(bytes_read_ + 1) * 10.0 / bits_per_second_));
+  return std::max(next - Clock::now(), Clock::duration::zero());
+}
+
 bool PtyProgram::ReadSome(std::string& into) {
   std::array<char, 65536> buffer{};
   for (;;) {
-    const ssize_t count = read(master_, buffer.data(), buffer.size());
+    const std::size_t allowed = std::min(Allowance(), buffer.size());
+    if (allowed == 0) return true;
+    const ssize_t count = read(master_, buffer.data(), allowed);
     if (count > 0) {
       into.append(buffer.data(), static_cast<std::size_t>(count));
+      bytes_read_ += static_cast<std::uint64_t>(count);
       continue;
     }
     if (count < 0 && errno == EINTR) continue;
@@ -115,6 +138,10 @@ Answer PtyProgram::ReadAnswer(Clock::duration settle, Clock::duration patience) 
     const auto wait =
         std::chrono::duration_cast<std::chrono::microseconds>(deadline - Clock::now());
     if (wait.count() < 0) break;
+    if (Allowance() == 0) {  // the line is busy: nothing more can arrive before its next byte
+      std::this_thread::sleep_for(std::min<Clock::duration>(UntilNextByte(), wait));
+      continue;
+    }
     pollfd watched{master_, POLLIN, 0};
     const timespec timeout{.tv_sec = static_cast<time_t>(wait.count() / 1000000),
                            .tv_nsec = static_cast<long>(wait.count() % 1000000) * 1000};
@@ -178,6 +205,43 @@ Clock::time_point PtyProgram::Send(std::string_view bytes) {
     bytes.remove_prefix(static_cast<std::size_t>(written));
   }
   return now;
+}
+
+std::vector<Clock::time_point> PtyProgram::PasteWhileReading(std::string_view text) {
+  Flush();
+  vterm_keyboard_start_paste(vterm_);
+  std::string bytes;
+  bytes.swap(outgoing_);
+  bytes += text;
+  vterm_keyboard_end_paste(vterm_);
+  bytes += outgoing_;
+  outgoing_.clear();
+  std::vector<Clock::time_point> outputs;
+  std::string_view rest = bytes;
+  while (!rest.empty() && !ended_) {
+    std::array<pollfd, 1> watched = {pollfd{master_, POLLIN | POLLOUT, 0}};
+    if (poll(watched.data(), watched.size(), 1000) < 0 && errno != EINTR) ThrowErrno("poll");
+    if ((watched[0].revents & POLLIN) != 0) {
+      std::string shown;
+      ReadSome(shown);
+      if (!shown.empty()) outputs.push_back(Clock::now());
+      Show(shown);
+    }
+    if ((watched[0].revents & POLLOUT) == 0) continue;
+    const ssize_t written = write(master_, rest.data(), std::min<std::size_t>(rest.size(), 4096));
+    if (written > 0) rest.remove_prefix(static_cast<std::size_t>(written));
+  }
+  return outputs;
+}
+
+void PtyProgram::Resize(int columns, int rows) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  vterm_set_size(vterm_, rows, columns);
+  rows_ = rows;
+  columns_ = columns;
+  ioctl(master_, TIOCSWINSZ, &size);
 }
 
 std::string PtyProgram::ScreenText() const {

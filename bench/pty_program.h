@@ -24,6 +24,7 @@ struct Launch {
   std::string term;
   int columns = 80;
   int rows = 25;
+  int bits_per_second = 0;  // the pace the terminal reads at, 10 bits a byte; 0 for no limit
 };
 
 // What the program wrote from one moment until it went quiet.
@@ -70,6 +71,11 @@ class PtyProgram {
   std::string KeyBytes(const UserKey& key);
   // Writes the bytes and returns the moment just before the write.
   Clock::time_point Send(std::string_view bytes);
+  // Writes the bytes as pasted, reading what the program writes meanwhile; gives the moments
+  // its output came while the paste was being written.
+  std::vector<Clock::time_point> PasteWhileReading(std::string_view text);
+  // Resizes the terminal, which tells the program with SIGWINCH.
+  void Resize(int columns, int rows);
 
   // The screen as text, rows joined by newlines (UTF-8), and the cursor.
   std::string ScreenText() const;
@@ -87,6 +93,10 @@ class PtyProgram {
  private:
   // Reads what has arrived; false when the program's side is closed.
   bool ReadSome(std::string& into);
+  // How many bytes the terminal may read now at its pace; SIZE_MAX without a limit.
+  std::size_t Allowance() const;
+  // Until the terminal may read its next byte.
+  Clock::duration UntilNextByte() const;
   void Show(std::string_view bytes);
   void Flush();
   friend struct ScreenCallbacks;
@@ -102,6 +112,8 @@ class PtyProgram {
   int columns_ = 0;
   bool cursor_visible_ = true;
   std::string outgoing_;  // what the terminal has to send: key bytes and answers to queries
+  int bits_per_second_ = 0;
+  std::uint64_t bytes_read_ = 0;
 };
 
 // Bytes made readable: ESC as \e, other controls and every byte above 0x7E as \xNN.

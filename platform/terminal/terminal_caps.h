@@ -26,12 +26,12 @@ struct TerminalCaps {
   // Bracketed paste on and off: BE and BD, or xterm's for any terminal like a VT100; empty for
   // any other terminal.
   std::string paste_on, paste_off;
-  bool am = false;            // writing the last column wraps
-  bool xenl = false;          // ... but only with the next character
-  bool bce = false;           // erasing fills with the current background
-  bool msgr = false;          // moving keeps the attributes intact
-  bool direct_color = false;  // RGB or Tc: colours by red, green and blue
-  bool vt100_like = false;    // ANSI addressing on a screen: unknown private modes are ignored
+  bool am = false;               // writing the last column wraps
+  bool xenl = false;             // ... but only with the next character
+  bool bce = false;              // erasing fills with the current background
+  bool msgr = false;             // moving keeps the attributes intact
+  bool direct_color = false;     // RGB or Tc: colours by red, green and blue
+  bool vt100_like = false;       // ANSI addressing on a screen: unknown private modes are ignored
   bool newline_returns = false;  // the tty sends a line feed as CR LF (its onlcr mode)
   int colors = 0;
   int entry_rows = 0;  // the size the entry gives, 0 where it gives none
