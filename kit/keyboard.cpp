@@ -35,15 +35,13 @@ const CursorLines& CursorOfMode(std::uint8_t insert_mode) {
   return insert_mode != 0 ? kInsertCursor : kOverwriteCursor;
 }
 
-// Decimal digits with a "0" in front of a single one.
-String255 TwoDigits(std::uint16_t value) {
+// Decimal digits with a "0" in front of a single one. Built in place: the clock is set at every
+// key, and a paste brings a million of them.
+void AppendTwoDigits(String255& text, std::uint16_t value) {
   char digits[8];
   const char* end = std::to_chars(std::begin(digits), std::end(digits), value).ptr;
-  const std::string_view text(digits, static_cast<std::size_t>(end - digits));
-  String255 padded;
-  if (text.size() < 2) padded.Append('0');
-  padded.Append(String255::FromBytes(text));
-  return padded;
+  if (end - digits < 2) text.Append('0');
+  for (const char* digit = digits; digit != end; ++digit) text.Append(*digit);
 }
 
 // Sleeping until the clock's next second begins keeps it current without polling in a loop.
@@ -84,9 +82,12 @@ void WaitKey(std::uint8_t& key, std::int16_t& kind) {
 void ShowClock(std::uint8_t enabled) {
   if (enabled != 1) return;
   const TimeOfDay now = GetTimeOfDay();
-  const String255 separator = String255::FromBytes(":");
-  const String255 clock_text =
-      TwoDigits(now.hour) + separator + TwoDigits(now.minute) + separator + TwoDigits(now.second);
+  String255 clock_text;
+  AppendTwoDigits(clock_text, now.hour);
+  clock_text.Append(':');
+  AppendTwoDigits(clock_text, now.minute);
+  clock_text.Append(':');
+  AppendTwoDigits(clock_text, now.second);
   const std::uint8_t saved_attr = Console.CurrentAttr;
   SetForeground(Kit.ClockFg & 0xFF);
   SetBackground(Kit.ClockBg & 0xFF);

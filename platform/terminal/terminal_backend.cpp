@@ -36,6 +36,14 @@ KeyMap TerminalKeyMap() {
   return map;
 }
 
+// A clock of a few milliseconds' grain that is cheap enough to read at every key of a paste.
+std::chrono::milliseconds CoarseNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::nanoseconds(now.tv_nsec));
+}
+
 }  // namespace
 
 class TerminalBackend final : public Backend {
@@ -105,7 +113,9 @@ class TerminalBackend final : public Backend {
   Screen latest_{};  // the screen to show once the terminal has taken the last update
   bool latest_drawn_ = true;
   std::string update_;  // one update's bytes, kept to spare an allocation per frame
-  std::chrono::steady_clock::time_point last_drawn_{};
+  std::chrono::milliseconds last_drawn_{};  // on the coarse clock
+  time_t local_second_ = -1;                // the second local_ was worked out for
+  tm local_{};
 };
 
 // After a resize, a resume or a stop, the terminal may show anything: draw it all again.
@@ -146,7 +156,7 @@ void TerminalBackend::Draw() {
   latest_drawn_ = true;
   if (layout_stale_) Relayout();
   resize_pacing_.Drawn();
-  last_drawn_ = std::chrono::steady_clock::now();
+  last_drawn_ = CoarseNow();
   update_.clear();
   if (!PlaceWindow(latest_)) {
     if (notice_shown_) return;
@@ -174,7 +184,7 @@ void TerminalBackend::Show(const Screen& screen) {
 // Often enough for a paste to be seen filling the fields, and for the clock to tick meanwhile.
 bool TerminalBackend::ShowingDue() {
   constexpr std::chrono::milliseconds kWhileReading{50};
-  return session_ && std::chrono::steady_clock::now() - last_drawn_ >= kWhileReading;
+  return session_ && CoarseNow() - last_drawn_ >= kWhileReading;
 }
 
 // Signals take effect here, at the key wait, never in the middle of a file write.
@@ -335,13 +345,16 @@ void TerminalBackend::WaitForInput(std::optional<std::chrono::milliseconds> time
   if (!output.Busy() && !latest_drawn_) Draw();
 }
 
+// The local time is worked out once a second: the clock asks at every key.
 TimeOfDay TerminalBackend::Now() {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  tm local{};
-  localtime_r(&now.tv_sec, &local);
-  return {static_cast<std::uint16_t>(local.tm_hour), static_cast<std::uint16_t>(local.tm_min),
-          static_cast<std::uint16_t>(local.tm_sec),
+  if (now.tv_sec != local_second_) {
+    localtime_r(&now.tv_sec, &local_);
+    local_second_ = now.tv_sec;
+  }
+  return {static_cast<std::uint16_t>(local_.tm_hour), static_cast<std::uint16_t>(local_.tm_min),
+          static_cast<std::uint16_t>(local_.tm_sec),
           static_cast<std::uint16_t>(now.tv_nsec / 10'000'000)};
 }
 
