@@ -5,7 +5,6 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -235,13 +234,9 @@ std::vector<Clock::time_point> PtyProgram::PasteWhileReading(std::string_view te
 }
 
 void PtyProgram::Resize(int columns, int rows) {
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows);
-  size.ws_col = static_cast<unsigned short>(columns);
-  vterm_set_size(vterm_, rows, columns);
   rows_ = rows;
   columns_ = columns;
-  ioctl(master_, TIOCSWINSZ, &size);
+  if (!ResizeScreen(vterm_, master_, columns, rows)) ThrowErrno("TIOCSWINSZ");
 }
 
 std::string PtyProgram::ScreenText() const {

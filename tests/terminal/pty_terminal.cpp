@@ -257,13 +257,9 @@ void PtyTerminal::Signal(int signal_number) {
 }
 
 void PtyTerminal::Resize(int columns, int rows) {
-  winsize size{};
-  size.ws_row = static_cast<unsigned short>(rows);
-  size.ws_col = static_cast<unsigned short>(columns);
-  vterm_set_size(vterm_, rows, columns);
   columns_ = columns;
   rows_ = rows;
-  if (ioctl(master_, TIOCSWINSZ, &size) < 0) ThrowErrno("TIOCSWINSZ");
+  if (!ResizeScreen(vterm_, master_, columns, rows)) ThrowErrno("TIOCSWINSZ");
 }
 
 bool PtyTerminal::Pump(std::chrono::milliseconds timeout) {

@@ -3,6 +3,7 @@
 // writes: UTF-8, with the alternate screen, read cell by cell when asked.
 #pragma once
 
+#include <sys/ioctl.h>
 #include <vterm.h>
 
 // Callbacks that hear only the terminal's properties (cursor, alternate screen); no damage is
@@ -30,4 +31,14 @@ inline VTermScreen* OpenScreen(VTerm* vterm, VTermOutputCallback* output,
   vterm_screen_set_callbacks(screen, &callbacks, user);
   vterm_screen_reset(screen, 1);
   return screen;
+}
+
+// The screen and its pty resized together; the pty's resize sends the program SIGWINCH. False
+// when the pty refused it.
+inline bool ResizeScreen(VTerm* vterm, int master, int columns, int rows) {
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  vterm_set_size(vterm, rows, columns);
+  return ioctl(master, TIOCSWINSZ, &size) == 0;
 }
