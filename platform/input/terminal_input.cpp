@@ -137,17 +137,17 @@ std::size_t TerminalInput::SkippedPastedText(std::size_t start) {
   return static_cast<std::size_t>(end - rest.begin());
 }
 
-// The cursor report at the front of typed input while one is expected: how many bytes it took,
+// The position report at the front of typed input while one is expected: how many bytes it took,
 // 0 while it is still coming; none for anything else.
 std::optional<std::size_t> TerminalInput::ReadReport(std::span<const std::uint8_t> undecided,
                                                      bool may_wait, Clock::time_point now) {
   if (!expecting_report_ || mode_ != InputMode::kTyped) return std::nullopt;
-  const CursorReportResult result = ReadCursorReport(undecided, may_wait);
-  if (result.outcome == CursorReportOutcome::kNeedMore) {
+  const PositionReportResult result = ReadPositionReport(undecided, may_wait);
+  if (result.outcome == PositionReportOutcome::kNeedMore) {
     NoteWait(now);
     return 0;
   }
-  if (result.outcome == CursorReportOutcome::kNone) return std::nullopt;
+  if (result.outcome == PositionReportOutcome::kNone) return std::nullopt;
   report_ = result.report;
   expecting_report_ = false;
   return result.consumed;

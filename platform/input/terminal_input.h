@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "platform/console/key_queue.h"
-#include "platform/input/cursor_report.h"
 #include "platform/input/key_decoder.h"
+#include "platform/input/position_report.h"
 
 // The characters the terminal's user has set for SIGINT and SIGTSTP (stty intr, susp), which
 // reach the program as bytes so that a paste can hold them harmlessly; none when disabled, or
@@ -73,9 +73,11 @@ class TerminalInput {
 
   // A cursor report is read, not typed, until one has come or the wait for it is given up: its
   // bytes are a modified F3 too.
-  void ExpectCursorReport(bool expect) { expecting_report_ = expect; }
+  void ExpectPositionReport(bool expect) { expecting_report_ = expect; }
   // The report that came, once.
-  std::optional<CursorReport> TakeCursorReport() { return std::exchange(report_, std::nullopt); }
+  std::optional<CursorPosition> TakePositionReport() {
+    return std::exchange(report_, std::nullopt);
+  }
 
   // The terminal's answers in the order they came, read in place of keys; the oldest first.
   std::optional<TerminalAnswer> TakeAnswer();
@@ -109,7 +111,7 @@ class TerminalInput {
   bool paste_begins_ = false;  // the next pasted key is its paste's first
   bool skipping_pasted_line_ = false;
   bool expecting_report_ = false;
-  std::optional<CursorReport> report_;
+  std::optional<CursorPosition> report_;
   Clock::time_point last_byte_{};
   // More answers than the program asks for are kept no longer than it takes to read them.
   static constexpr std::size_t kAnswersKept = 8;

@@ -27,7 +27,7 @@ std::optional<std::chrono::milliseconds> RepeatProbe::TimeToGiveUp(Clock::time_p
   return std::chrono::ceil<std::chrono::milliseconds>(deadline_ - now);
 }
 
-bool RepeatProbe::Answered(const CursorReport& report) {
+bool RepeatProbe::Answered(const CursorPosition& report) {
   waiting_ = false;
-  return report == CursorReport{.row = 1, .column = 2 + kRepeats};
+  return report == CursorPosition{.row = 1, .column = 2 + kRepeats};
 }

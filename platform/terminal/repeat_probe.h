@@ -9,7 +9,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/input/cursor_report.h"
+#include "platform/input/position_report.h"
 #include "platform/terminal/glyph_table.h"
 #include "platform/terminal/terminal_caps.h"
 
@@ -21,13 +21,13 @@ class RepeatProbe {
   static constexpr std::chrono::milliseconds kPatience{100};
 
   // The probe's bytes, and the wait for its answer from `now`; empty where the terminal cannot
-  // be asked (its description has no cursor report).
+  // be asked (its description has no cursor position report).
   std::string Start(const TerminalCaps& caps, const GlyphTable& glyphs, Clock::time_point now);
   // Whether the first screen still waits for the answer.
   bool Waiting(Clock::time_point now) const { return waiting_ && now < deadline_; }
   std::optional<std::chrono::milliseconds> TimeToGiveUp(Clock::time_point now) const;
   // The answer: whether it proves the repeat. The wait is over either way.
-  bool Answered(const CursorReport& report);
+  bool Answered(const CursorPosition& report);
   // No answer in time: no repeat.
   void GiveUp() { waiting_ = false; }
 

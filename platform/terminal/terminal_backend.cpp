@@ -60,7 +60,7 @@ class TerminalBackend final : public Backend {
     });
     const std::string probe =
         repeat_probe_.Start(session_->Caps(), LocaleGlyphs(), RepeatProbe::Clock::now());
-    input_.ExpectCursorReport(!probe.empty());
+    input_.ExpectPositionReport(!probe.empty());
     session_->Output().Send(probe);
   }
   // The session reads keys into input_ while it waits for the terminal to take its last bytes,
@@ -142,12 +142,12 @@ bool TerminalBackend::PlaceWindow(const Screen& screen) {
 // The first screen waits for the answer to the repeat probe, briefly, and draws with REP only
 // where the answer proved it.
 bool TerminalBackend::ProbeHolds() {
-  if (const auto report = input_.TakeCursorReport()) {
+  if (const auto report = input_.TakePositionReport()) {
     renderer_.UseRepeat(repeat_probe_.Answered(*report));
   }
   if (repeat_probe_.Waiting(RepeatProbe::Clock::now())) return true;
   repeat_probe_.GiveUp();
-  input_.ExpectCursorReport(false);
+  input_.ExpectPositionReport(false);
   return false;
 }
 
@@ -270,7 +270,8 @@ void TerminalBackend::TakeAnswers() {
 void TerminalBackend::AwaitLastAnswer() {
   constexpr std::chrono::milliseconds kPatience{100};
   const auto deadline = TerminalInput::Clock::now() + kPatience;
-  while (session_->AnswersAwaited()) {
+  // The repeat probe's answer, asked after the others, comes after them.
+  while (session_->AnswersAwaited() || repeat_probe_.Waiting(TerminalInput::Clock::now())) {
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - TerminalInput::Clock::now());
     if (left.count() <= 0) return;
@@ -284,6 +285,7 @@ void TerminalBackend::AwaitLastAnswer() {
     const std::size_t held = input_.Held();
     input_.Decode(dropped, TerminalInput::Clock::now());
     TakeAnswers();
+    ProbeHolds();
     if (input_.Held() == held && held > 0 && input_.Room() == 0) return;
   }
 }

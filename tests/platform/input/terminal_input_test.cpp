@@ -293,20 +293,20 @@ TEST_F(TerminalInputTest, SkippedPastedLineEndsAtItsLineEndOrThePastesEnd) {
   }
 }
 
-// Esc [ 1 ; 2 R is Shift+F3 on xterm and a cursor report alike: a report only while one is
+// Esc [ 1 ; 2 R is Shift+F3 on xterm and a position report alike: a report only while one is
 // expected, and only the first; the keys around it are keys, in whatever pieces the bytes come.
-TEST_F(TerminalInputTest, CursorReportIsReadOnlyWhileOneIsExpected) {
+TEST_F(TerminalInputTest, PositionReportIsReadOnlyWhileOneIsExpected) {
   const std::string bytes = "a\x1b[12;34Rb\x1b[1;2R";
   for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
     SCOPED_TRACE(cut);
     input_.Clear();
-    input_.ExpectCursorReport(true);
+    input_.ExpectPositionReport(true);
     FeedAt(bytes.substr(0, cut), 1000);
     DecodeAt(1000);
     FeedAt(bytes.substr(cut), 1010);
     DecodeAt(1010);
-    EXPECT_EQ(input_.TakeCursorReport(), (CursorReport{.row = 12, .column = 34}));
-    EXPECT_EQ(input_.TakeCursorReport(), std::nullopt);
+    EXPECT_EQ(input_.TakePositionReport(), (CursorPosition{.row = 12, .column = 34}));
+    EXPECT_EQ(input_.TakePositionReport(), std::nullopt);
     const std::vector<int> keys = TakeKeys();
     ASSERT_EQ(keys.size(), 4u) << "a, b and the extended Shift+F3";
     EXPECT_EQ(keys[0], 'a');
@@ -315,31 +315,31 @@ TEST_F(TerminalInputTest, CursorReportIsReadOnlyWhileOneIsExpected) {
   }
 }
 
-TEST(CursorReport, OnlyAWholeReportIsOne) {
+TEST(PositionReport, OnlyAWholeReportIsOne) {
   struct Case {
     std::string_view bytes;
     bool more_may_follow;
-    CursorReportOutcome outcome;
+    PositionReportOutcome outcome;
     std::size_t consumed;
   };
   const Case cases[] = {
-      {"\x1b[1;4R", false, CursorReportOutcome::kReport, 6},
-      {"\x1b[25;80Rx", false, CursorReportOutcome::kReport, 8},
-      {"\x1b[25;8", true, CursorReportOutcome::kNeedMore, 0},
-      {"\x1b[25;8", false, CursorReportOutcome::kNone, 0},
-      {"\x1b", true, CursorReportOutcome::kNeedMore, 0},
-      {"\x1b[;4R", false, CursorReportOutcome::kNone, 0},
-      {"\x1b[1;R", false, CursorReportOutcome::kNone, 0},
-      {"\x1b[1;4~", false, CursorReportOutcome::kNone, 0},
-      {"\x1bO1;4R", true, CursorReportOutcome::kNone, 0},
-      {"\x1b[123456;4R", false, CursorReportOutcome::kNone, 0},
-      {"x", true, CursorReportOutcome::kNone, 0},
+      {"\x1b[1;4R", false, PositionReportOutcome::kReport, 6},
+      {"\x1b[25;80Rx", false, PositionReportOutcome::kReport, 8},
+      {"\x1b[25;8", true, PositionReportOutcome::kNeedMore, 0},
+      {"\x1b[25;8", false, PositionReportOutcome::kNone, 0},
+      {"\x1b", true, PositionReportOutcome::kNeedMore, 0},
+      {"\x1b[;4R", false, PositionReportOutcome::kNone, 0},
+      {"\x1b[1;R", false, PositionReportOutcome::kNone, 0},
+      {"\x1b[1;4~", false, PositionReportOutcome::kNone, 0},
+      {"\x1bO1;4R", true, PositionReportOutcome::kNone, 0},
+      {"\x1b[123456;4R", false, PositionReportOutcome::kNone, 0},
+      {"x", true, PositionReportOutcome::kNone, 0},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.bytes);
     const auto* data = reinterpret_cast<const std::uint8_t*>(test.bytes.data());
-    const CursorReportResult result =
-        ReadCursorReport(std::span(data, test.bytes.size()), test.more_may_follow);
+    const PositionReportResult result =
+        ReadPositionReport(std::span(data, test.bytes.size()), test.more_may_follow);
     EXPECT_EQ(result.outcome, test.outcome);
     EXPECT_EQ(result.consumed, test.consumed);
   }

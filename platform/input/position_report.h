@@ -7,24 +7,24 @@
 #include <cstdint>
 #include <span>
 
-struct CursorReport {
+struct CursorPosition {
   int row = 0;  // 1-based, as the terminal says it
   int column = 0;
-  friend constexpr bool operator==(const CursorReport&, const CursorReport&) = default;
+  friend constexpr bool operator==(const CursorPosition&, const CursorPosition&) = default;
 };
 
-enum class CursorReportOutcome : std::uint8_t {
+enum class PositionReportOutcome : std::uint8_t {
   kReport,    // `consumed` bytes are the answer
   kNeedMore,  // the input is the start of one; wait for more bytes
   kNone,      // the input does not start with one
 };
 
-struct CursorReportResult {
-  CursorReportOutcome outcome = CursorReportOutcome::kNone;
+struct PositionReportResult {
+  PositionReportOutcome outcome = PositionReportOutcome::kNone;
   std::size_t consumed = 0;
-  CursorReport report;
+  CursorPosition report;
 };
 
-// Reads a cursor report from the front of `input`; a start is kNeedMore only while
+// Reads a position report from the front of `input`; a start is kNeedMore only while
 // `more_may_follow`.
-CursorReportResult ReadCursorReport(std::span<const std::uint8_t> input, bool more_may_follow);
+PositionReportResult ReadPositionReport(std::span<const std::uint8_t> input, bool more_may_follow);

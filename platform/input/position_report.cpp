@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/input/cursor_report.h"
+#include "platform/input/position_report.h"
 
 namespace {
 
@@ -24,10 +24,10 @@ Number DigitsFrom(std::span<const std::uint8_t> input, std::size_t at) {
 
 }  // namespace
 
-CursorReportResult ReadCursorReport(std::span<const std::uint8_t> input, bool more_may_follow) {
-  const CursorReportResult none;
-  CursorReportResult unfinished;
-  if (more_may_follow) unfinished.outcome = CursorReportOutcome::kNeedMore;
+PositionReportResult ReadPositionReport(std::span<const std::uint8_t> input, bool more_may_follow) {
+  const PositionReportResult none;
+  PositionReportResult unfinished;
+  if (more_may_follow) unfinished.outcome = PositionReportOutcome::kNeedMore;
   if (input.empty() || input[0] != kEscape) return none;
   if (input.size() < 2) return unfinished;
   if (input[1] != '[') return none;
@@ -39,7 +39,7 @@ CursorReportResult ReadCursorReport(std::span<const std::uint8_t> input, bool mo
   if (column.end == row.end + 1 || input[column.end] != 'R' || column.value > kLargestPlace) {
     return none;
   }
-  return {.outcome = CursorReportOutcome::kReport,
+  return {.outcome = PositionReportOutcome::kReport,
           .consumed = column.end + 1,
           .report = {.row = row.value, .column = column.value}};
 }
