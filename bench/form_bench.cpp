@@ -346,7 +346,7 @@ class Run {
       const bool last = resize == kResizes;
       program_->Resize(last ? settings_.columns : settings_.columns + 20 * (resize % 2),
                        last ? settings_.rows : settings_.rows + 5 * (resize % 2));
-      program_->ReadUntil(Clock::now() + kBetween, settings_.settle);
+      program_->ReadFor(Clock::now() + kBetween);
     }
     const Clock::time_point sent = program_->Send("Z");
     const Clock::time_point give_up = sent + std::chrono::seconds(300);

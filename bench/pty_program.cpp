@@ -95,20 +95,23 @@ PtyProgram::~PtyProgram() {
   vterm_free(vterm_);
 }
 
-// A modem's pace: 10 bits a byte (start, eight data bits, stop), from the program's start.
-std::size_t PtyProgram::Allowance() const {
+// A modem's pace: 10 bits a byte (start, eight data bits, stop). A line that was idle saves up
+// no more than the one byte it is sending now.
+std::size_t PtyProgram::Allowance() {
   if (bits_per_second_ <= 0) return SIZE_MAX;
-  const double seconds = std::chrono::duration<double>(Clock::now() - started_).count();
-  const auto paced = static_cast<std::uint64_t>(seconds * bits_per_second_ / 10.0);
-  return paced > bytes_read_ ? static_cast<std::size_t>(paced - bytes_read_) : 0;
+  const Clock::time_point now = Clock::now();
+  line_free_at_ = std::max(line_free_at_, now - ByteTime());
+  return static_cast<std::size_t>((now - line_free_at_) / ByteTime());
 }
 
 Clock::duration PtyProgram::UntilNextByte() const {
   if (bits_per_second_ <= 0) return Clock::duration::zero();
-  const auto next =
-      started_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(
-                     static_cast<double>(bytes_read_ + 1) * 10.0 / bits_per_second_));
-  return std::max(next - Clock::now(), Clock::duration::zero());
+  return std::max(line_free_at_ + ByteTime() - Clock::now(), Clock::duration::zero());
+}
+
+Clock::duration PtyProgram::ByteTime() const {
+  return std::chrono::duration_cast<Clock::duration>(
+      std::chrono::duration<double>(10.0 / bits_per_second_));
 }
 
 bool PtyProgram::ReadSome(std::string& into) {
@@ -119,7 +122,7 @@ bool PtyProgram::ReadSome(std::string& into) {
     const ssize_t count = read(master_, buffer.data(), allowed);
     if (count > 0) {
       into.append(buffer.data(), static_cast<std::size_t>(count));
-      bytes_read_ += static_cast<std::uint64_t>(count);
+      if (bits_per_second_ > 0) line_free_at_ += count * ByteTime();
       continue;
     }
     if (count < 0 && errno == EINTR) continue;
@@ -162,6 +165,23 @@ Answer PtyProgram::ReadAnswer(Clock::duration settle, Clock::duration patience) 
     answer.last = now;
   }
   return answer;
+}
+
+std::string PtyProgram::ReadFor(Clock::time_point end) {
+  std::string bytes;
+  for (Clock::time_point now = Clock::now(); now < end && !ended_; now = Clock::now()) {
+    if (Allowance() == 0) {
+      std::this_thread::sleep_for(std::min<Clock::duration>(UntilNextByte(), end - now));
+      continue;
+    }
+    pollfd watched{master_, POLLIN, 0};
+    const auto left = std::chrono::ceil<std::chrono::milliseconds>(end - now);
+    if (poll(&watched, 1, static_cast<int>(left.count())) <= 0) continue;
+    const std::size_t before = bytes.size();
+    ReadSome(bytes);
+    Show(std::string_view(bytes).substr(before));
+  }
+  return bytes;
 }
 
 std::vector<Answer> PtyProgram::ReadUntil(Clock::time_point end, Clock::duration settle) {

@@ -64,6 +64,8 @@ class PtyProgram {
   // Reads until nothing more has come for `settle` after the last byte; when nothing comes at
   // all for `patience`, the answer is empty.
   Answer ReadAnswer(Clock::duration settle, Clock::duration patience);
+  // Reads what comes until `end` and no longer, however it comes.
+  std::string ReadFor(Clock::time_point end);
   // Reads until `end`, cutting what came into answers wherever it was quiet for `settle`.
   std::vector<Answer> ReadUntil(Clock::time_point end, Clock::duration settle);
 
@@ -94,9 +96,10 @@ class PtyProgram {
   // Reads what has arrived; false when the program's side is closed.
   bool ReadSome(std::string& into);
   // How many bytes the terminal may read now at its pace; SIZE_MAX without a limit.
-  std::size_t Allowance() const;
+  std::size_t Allowance();
   // Until the terminal may read its next byte.
   Clock::duration UntilNextByte() const;
+  Clock::duration ByteTime() const;
   void Show(std::string_view bytes);
   void Flush();
   friend struct ScreenCallbacks;
@@ -113,7 +116,7 @@ class PtyProgram {
   bool cursor_visible_ = true;
   std::string outgoing_;  // what the terminal has to send: key bytes and answers to queries
   int bits_per_second_ = 0;
-  std::uint64_t bytes_read_ = 0;
+  Clock::time_point line_free_at_{};  // when the line has sent what was read so far
 };
 
 // Bytes made readable: ESC as \e, other controls and every byte above 0x7E as \xNN.
