@@ -14,8 +14,8 @@ bool ResizePacing::Due(Clock::time_point now) const {
 }
 
 std::optional<std::chrono::milliseconds> ResizePacing::TimeToDue(Clock::time_point now) const {
-  if (!waiting_) return std::nullopt;
-  const Clock::time_point due = std::min(last_ + kQuiet, first_ + kInterval);
-  return std::max(std::chrono::ceil<std::chrono::milliseconds>(due - now),
-                  std::chrono::milliseconds{0});
+  // Once due, the redraw waits only for the terminal to take what it has, which poll watches.
+  if (!waiting_ || Due(now)) return std::nullopt;
+  return std::chrono::ceil<std::chrono::milliseconds>(std::min(last_ + kQuiet, first_ + kInterval) -
+                                                      now);
 }

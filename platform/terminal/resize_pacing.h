@@ -24,7 +24,7 @@ class ResizePacing {
   bool Holding(Clock::time_point now) const { return waiting_ && !Due(now); }
   // The redraw went out.
   void Drawn() { waiting_ = false; }
-  // How long until a waiting resize is due; none when none waits.
+  // How long until a waiting resize is due; none when none waits or it is due already.
   std::optional<std::chrono::milliseconds> TimeToDue(Clock::time_point now) const;
 
  private:

@@ -40,6 +40,10 @@ TEST(ResizePacing, OneResizeIsDrawnOnceItIsQuiet) {
   pacing.Resized(Clock::time_point{});
   EXPECT_TRUE(pacing.Holding(Clock::time_point{} + 40ms));
   EXPECT_EQ(pacing.TimeToDue(Clock::time_point{} + 40ms), 60ms);
+  // Due, it needs no wake-up: a terminal that has not taken the last screen must not make the
+  // wait spin.
+  EXPECT_TRUE(pacing.Due(Clock::time_point{} + 100ms));
+  EXPECT_EQ(pacing.TimeToDue(Clock::time_point{} + 100ms), std::nullopt);
 }
 
 TEST(ResizePacing, StormIsDrawnOnceASecondAndOnceAfterItsLastResize) {
