@@ -81,9 +81,12 @@ std::vector<UserKey> Joined(std::initializer_list<std::vector<UserKey>> parts) {
 // Down and Up between the first two fields once both hold text: the next field then costs
 // its text twice over (the field left redrawn idle, the field entered in the edit colours).
 Session WalkBetweenTexts() {
+  constexpr int kMoves = 10;
   std::vector<UserKey> keys;
-  for (int move = 0; move < 10; ++move)
+  keys.reserve(kMoves);
+  for (int move = 0; move < kMoves; ++move) {
     keys.push_back(UserKey{0, move % 2 == 0 ? VTERM_KEY_DOWN : VTERM_KEY_UP});
+  }
   return {.name = "walk_text",
           .setup = Joined({Typed("Station of the North"), Named(VTERM_KEY_DOWN, 1),
                            Typed("Ivan Petrov"), Named(VTERM_KEY_UP, 1)}),

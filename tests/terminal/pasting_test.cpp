@@ -163,7 +163,7 @@ TEST_F(PastingTest, EndlessPasteIsShownWhileItIsRead) {
   ASSERT_TRUE(WaitForForm(vorn));
   const std::string line = "Line of pasted text, longer than most fields are\n";
   std::string chunk;
-  while (chunk.size() < 16 * 1024) chunk += line;
+  while (chunk.size() < std::size_t{16} * 1024) chunk += line;
   vorn.StartPaste();
   std::atomic<bool> stop = false;
   // Writing as fast as the terminal takes it, the paste never runs dry.
