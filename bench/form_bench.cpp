@@ -291,7 +291,9 @@ class Run {
   // whole form with the cursor in its first field.
   void WaitForForm() {
     Answer all;
-    const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);
+    // A modem line takes its time: dialog's first screen is half a minute at 2400 bit/s.
+    const Clock::time_point give_up =
+        Clock::now() + std::chrono::seconds(settings_.bits_per_second > 0 ? 120 : 10);
     while (!Ready()) {
       if (program_->ended() || Clock::now() > give_up) Fail("the form never came up");
       const Answer answer = program_->ReadAnswer(settings_.settle, give_up - Clock::now());
