@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
 """Runs inside a terminal emulator (its -e command): records the terminal as it was, runs vorn,
-records the terminal as vorn left it, then lists the bytes a paste and a click bring, so that
+records the terminal as vorn left it (each time waiting for the driver to look at it), then lists the bytes a paste and a click bring, so that
 paste and mouse modes left on show. Everything goes to files in the directory given, which the
 driver reads; result.json, written last, says the run is over.
 
@@ -85,6 +85,13 @@ def write_json(path, value):
     os.rename(path + ".part", path)
 
 
+def wait_for_driver(out_dir):
+    """Until the driver has looked at the terminal as it is (its file "go"), at most a minute."""
+    deadline = time.monotonic() + 60
+    while not os.path.exists(os.path.join(out_dir, "go")) and time.monotonic() < deadline:
+        time.sleep(0.05)
+
+
 def listen(out_dir):
     """The bytes that reach a program after vorn, until the driver types Z."""
     saved = termios.tcgetattr(0)
@@ -113,6 +120,7 @@ def main():
     before = {"stty": stty_settings(), "tty": os.ttyname(0), **terminal_answers()}
     before["environment"] = {name: os.environ.get(name, "") for name in ("TERM", "COLORTERM")}
     write_json(os.path.join(out_dir, "before.json"), before)
+    wait_for_driver(out_dir)
     with subprocess.Popen([vorn], cwd=work_dir) as program:
         write_json(os.path.join(out_dir, "vorn.json"), {"pid": program.pid})
         status = program.wait()

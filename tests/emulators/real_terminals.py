@@ -126,6 +126,9 @@ def scenario_record(checks, window):
                  fields_present(lines, RECORD_FIELDS),
                  f"exit {result['after']['status']}, ADM_VORN.ME {lines[:4] if lines else None}")
     check_left_as_found(checks, result)
+    blinking = window.blinking
+    checks.check("cursor blinking restored", blinking["before"] == blinking["after"],
+                 f"{blinking['before']} before, {blinking['after']} after (screenshots)")
     env = result["before"]["environment"]
     checks.note(f"TERM={env['TERM']} COLORTERM={env['COLORTERM'] or '(unset)'}")
 
@@ -230,7 +233,8 @@ def scenarios(terminal):
 
 # The checks each scenario makes, so that --waiting starts only the sessions it needs.
 SCENARIO_CHECKS = {
-    "record": {"cursor style restored", "no paste or mouse mode left", "stty restored"},
+    "record": {"cursor style restored", "cursor blinking restored", "no paste or mouse mode left",
+               "stty restored"},
     "paste": {"paste lands in the fields"},
     "cursor": {"cursor seen in the field", "cursor underline then block", "direct colour"},
 }
@@ -261,6 +265,7 @@ def run(terminal, display, vorn, keep, waiting_only):
         directory = tempfile.mkdtemp(prefix=f"vorn-{terminal.name}-{name}-", dir=keep)
         started = time.monotonic()
         window = TerminalWindow(terminal, display, vorn, directory, HERE)
+        window.watch_blinking = name == "record"
         try:
             window.start()
             scenario(checks, window)

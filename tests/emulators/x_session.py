@@ -94,6 +94,9 @@ class TerminalWindow:
                       self.work]
         self.process = None
         self.window = None
+        # Whether the cursor blinks outside vorn, before and after it, once watch_blinking is set.
+        self.watch_blinking = False
+        self.blinking = {}
         self.selection = None
         self.shots = 0
 
@@ -112,7 +115,21 @@ class TerminalWindow:
         self.window = wait_for(self.find_window, START_SECONDS, "the terminal's window")
         xdotool("mousemove", "--window", self.window, "20", "20")
         xdotool("windowfocus", "--sync", self.window)
+        wait_for(self.result_of_start, START_SECONDS, "the terminal's record before vorn")
+        self.watch_cursor("before")
+        open(os.path.join(self.out, "go"), "w").close()
         self.wait_for_program()
+
+    def watch_cursor(self, when):
+        """Whether the cursor blinks: a screen nobody writes to changes within 1.5 s only then."""
+        if not self.watch_blinking:
+            return
+        first = self.steady_shot(f"cursor-{when}")  # a terminal just mapped may still draw
+        changed = False
+        for _ in range(10):
+            time.sleep(0.15)
+            changed = changed or not self.shot().same_as(first)
+        self.blinking[when] = "blinking" if changed else "steady"
 
     def find_window(self):
         if self.process.poll() is not None:
@@ -252,6 +269,7 @@ class TerminalWindow:
         wait_for(lambda: self.read_json("after.json"), 30, "vorn to end")
         wait_for(lambda: os.path.exists(os.path.join(self.out, "after-bytes")), 10,
                  "the listener after vorn")
+        self.watch_cursor("after")
         self.paste("after-paste")
         try:
             wait_for(lambda: "after-paste" in open(os.path.join(self.out, "after-bytes")).read(),
