@@ -8,10 +8,12 @@ FONT = "DejaVu Sans Mono"
 # kitty, alacritty and zutty draw with OpenGL: mesa's software renderer under Xvfb.
 SOFTWARE_GL = {"LIBGL_ALWAYS_SOFTWARE": "1"}
 # What the checks that still fail wait for.
-DIRECT_COLOUR = "the PC's own colours in direct colour"
 # mlterm draws its underline cursor in its own foreground, black, and so unseen on the black
 # field, whatever OSC 12 says.
 VISIBLE_UNDERLINE = "an insert cursor mlterm shows on the black field"
+# Konsole answers neither DECRQSS nor DECRQM, and the Se of its xterm-256color (ESC [ 2 SP q)
+# leaves its blinking cursor steady.
+KONSOLE_BLINKING = "a way back to Konsole's blinking cursor, which it does not report"
 # rxvt-unicode draws the cursor in its black foreground and answers no OSC 12 query (nor 10).
 VISIBLE_BLOCK = "a cursor rxvt-unicode shows on the black field"
 # No session bus under Xvfb: the GTK and Qt terminals must not wait for one.
@@ -59,23 +61,23 @@ TERMINALS = {terminal.name: terminal for terminal in [
              ["kitty", "--config", "NONE", "-o", "initial_window_width=80c",
               "-o", "initial_window_height=25c", "-o", "remember_window_size=no",
               "-o", f"font_family={FONT}", "-o", "font_size=11"], ("--title", "{}"), "--",
-             environment=SOFTWARE_GL,
-             waiting={"direct colour": DIRECT_COLOUR}),
+             environment=SOFTWARE_GL),
     Terminal("alacritty", "Alacritty",
              ["alacritty", "-o", "window.dimensions.columns=80",
               "-o", "window.dimensions.lines=25", "-o", f"font.normal.family={FONT}"],
-             ("--title", "{}"), "-e", pasted_escape="", environment=SOFTWARE_GL,
-             waiting={"direct colour": DIRECT_COLOUR}),
+             ("--title", "{}"), "-e", pasted_escape="", environment=SOFTWARE_GL),
     # With its menu bar, as it starts for its users: then it keeps F10.
     Terminal("xfce4-terminal", "Xfce Terminal",
              ["xfce4-terminal", "--disable-server", "--geometry", "80x25", "--hide-toolbar",
               "--hide-scrollbar", f"--font={FONT} 11"], ("--title", "{}"), "-x",
              f10=False, pasted_escape="", paste_confirm="Return", environment=NO_DESKTOP),
+    # With a blinking cursor, which its cnorm would turn off.
     Terminal("konsole", "Konsole",
              ["konsole", "--nofork", "--separate", "--hide-menubar", "--hide-tabbar",
-              "-p", "TerminalColumns=80", "-p", "TerminalRows=25"], ("-p", "tabtitle={}"), "-e",
+              "-p", "TerminalColumns=80", "-p", "TerminalRows=25",
+              "-p", "BlinkingCursorEnabled=true"], ("-p", "tabtitle={}"), "-e",
              pasted_escape="", paste_confirm="alt+p", environment=NO_DESKTOP,
-             waiting={"direct colour": DIRECT_COLOUR}),
+             waiting={"cursor blinking restored": KONSOLE_BLINKING}),
     Terminal("mlterm", "mlterm", ["mlterm", "-g", "80x25"], ("--title", "{}"), "-e",
              waiting={"cursor seen in the field": VISIBLE_UNDERLINE,
                       "cursor underline then block": VISIBLE_UNDERLINE}),

@@ -1,8 +1,8 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""Runs inside a terminal emulator (its -e command): records the terminal as it was, runs vorn,
-records the terminal as vorn left it (each time waiting for the driver to look at it), then lists the bytes a paste and a click bring, so that
-paste and mouse modes left on show. Everything goes to files in the directory given, which the
+"""Runs inside a terminal emulator (its -e command): records the terminal as it was, waits for
+the driver to look at it, runs vorn, records the terminal as vorn left it, then lists the bytes
+a paste and a click bring, so that paste and mouse modes left on show. Everything goes to files in the directory given, which the
 driver reads; result.json, written last, says the run is over.
 
 Usage: in_terminal.py OUT_DIR VORN WORK_DIR
