@@ -7,27 +7,29 @@
 
 namespace {
 
-// The glyph and two more: a terminal that repeats it right leaves its cursor in column 4. One that
-// ignores REP stops short; one that repeats only ASCII right goes elsewhere.
-constexpr int kRepeats = 2;
+// The glyph and one more: a terminal that repeats it right leaves its cursor in column 3. One
+// that ignores REP stops short; one that repeats only ASCII right goes elsewhere.
+constexpr int kRepeats = 1;
 
 }  // namespace
 
-std::string RepeatProbe::Start(const TerminalCaps& caps, const GlyphTable& glyphs,
-                               Clock::time_point now) {
+std::string RepeatQuestion(const TerminalCaps& caps, const GlyphTable& glyphs) {
   if (caps.cursor_query.empty() || caps.cup.empty()) return {};
-  waiting_ = true;
-  deadline_ = now + kPatience;
-  return ExpandCapability(caps.cup, {0, 0}) + glyphs[glyph::kDoubleHorizontal] +
-         RepeatSequence(kRepeats) + caps.cursor_query;
+  const std::string home = caps.home.empty() ? ExpandCapability(caps.cup, {0, 0}) : caps.home;
+  return home + glyphs[glyph::kDoubleHorizontal] + RepeatSequence(kRepeats) + caps.cursor_query;
+}
+
+void RepeatProbe::Start(bool asked, Clock::time_point now) {
+  answer_due_ = asked;
+  asked_ = now;
 }
 
 std::optional<std::chrono::milliseconds> RepeatProbe::TimeToGiveUp(Clock::time_point now) const {
   if (!Waiting(now)) return std::nullopt;
-  return std::chrono::ceil<std::chrono::milliseconds>(deadline_ - now);
+  return std::chrono::ceil<std::chrono::milliseconds>(asked_ + kPatience - now);
 }
 
 bool RepeatProbe::Answered(const CursorPosition& report) {
-  waiting_ = false;
+  answer_due_ = false;
   return report == CursorPosition{.row = 1, .column = 2 + kRepeats};
 }

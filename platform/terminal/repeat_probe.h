@@ -13,25 +13,34 @@
 #include "platform/terminal/glyph_table.h"
 #include "platform/terminal/terminal_caps.h"
 
+// The probe's bytes, asked right after entering the alternate screen; empty where the terminal
+// cannot be asked (its description has no cursor position report).
+std::string RepeatQuestion(const TerminalCaps& caps, const GlyphTable& glyphs);
+
 class RepeatProbe {
  public:
   using Clock = std::chrono::steady_clock;
   // How long the first screen waits for the answer: a local terminal answers within a
-  // millisecond, a modem line within a few dozen.
-  static constexpr std::chrono::milliseconds kPatience{100};
+  // millisecond; at 2400 bit/s the question (after the alternate screen's 18 bytes) and its
+  // answer take about 155 ms on the line.
+  static constexpr std::chrono::milliseconds kPatience{200};
+  // An answer later than that still turns the repeat on for the screens after, and is read
+  // rather than typed: it is a modified F3 too.
+  static constexpr std::chrono::milliseconds kListening{3000};
 
-  // The probe's bytes, and the wait for its answer from `now`; empty where the terminal cannot
-  // be asked (its description has no cursor position report).
-  std::string Start(const TerminalCaps& caps, const GlyphTable& glyphs, Clock::time_point now);
+  // The question went out at `now` (when `asked`).
+  void Start(bool asked, Clock::time_point now);
   // Whether the first screen still waits for the answer.
-  bool Waiting(Clock::time_point now) const { return waiting_ && now < deadline_; }
+  bool Waiting(Clock::time_point now) const { return answer_due_ && now < asked_ + kPatience; }
+  // Whether an answer is still read as one.
+  bool Listening(Clock::time_point now) const { return answer_due_ && now < asked_ + kListening; }
   std::optional<std::chrono::milliseconds> TimeToGiveUp(Clock::time_point now) const;
   // The answer: whether it proves the repeat. The wait is over either way.
   bool Answered(const CursorPosition& report);
-  // No answer in time: no repeat.
-  void GiveUp() { waiting_ = false; }
+  // No more waiting: the program is leaving.
+  void GiveUp() { answer_due_ = false; }
 
  private:
-  bool waiting_ = false;
-  Clock::time_point deadline_{};
+  bool answer_due_ = false;
+  Clock::time_point asked_{};
 };

@@ -58,10 +58,8 @@ class TerminalBackend final : public Backend {
     session_->Output().WatchKeys(session_->InputFd(), [this](std::span<const std::uint8_t> bytes) {
       TakeKeysWhileDraining(bytes);
     });
-    const std::string probe =
-        repeat_probe_.Start(session_->Caps(), LocaleGlyphs(), RepeatProbe::Clock::now());
-    input_.ExpectPositionReport(!probe.empty());
-    session_->Output().Send(probe);
+    repeat_probe_.Start(session_->RepeatAsked(), RepeatProbe::Clock::now());
+    input_.ExpectPositionReport(session_->RepeatAsked());
   }
   // The session reads keys into input_ while it waits for the terminal to take its last bytes,
   // so it goes first.
@@ -145,9 +143,9 @@ bool TerminalBackend::ProbeHolds() {
   if (const auto report = input_.TakePositionReport()) {
     renderer_.UseRepeat(repeat_probe_.Answered(*report));
   }
-  if (repeat_probe_.Waiting(RepeatProbe::Clock::now())) return true;
-  repeat_probe_.GiveUp();
-  input_.ExpectPositionReport(false);
+  const auto now = RepeatProbe::Clock::now();
+  if (repeat_probe_.Waiting(now)) return true;
+  if (!repeat_probe_.Listening(now)) input_.ExpectPositionReport(false);
   return false;
 }
 

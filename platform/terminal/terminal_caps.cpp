@@ -10,6 +10,6 @@ std::string LeavingSequence(const TerminalCaps& caps, int rows,
          cursor_give_back;
 }
 
-std::string EnteringSequence(const TerminalCaps& caps) {
-  return caps.smcup + caps.smkx + caps.paste_on;
+std::string EnteringSequence(const TerminalCaps& caps, std::string_view first_question) {
+  return caps.smcup + std::string(first_question) + caps.smkx + caps.paste_on;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 struct TerminalCaps {
   // Cursor motion: absolute, relative, to a column or row, and saving it.
@@ -46,4 +47,6 @@ std::string LeavingSequence(const TerminalCaps& caps, int rows,
                             const std::string& cursor_give_back);
 // Into the alternate screen with the keypad sending its keys and pasted text marked, so that it
 // can be told from typing.
-std::string EnteringSequence(const TerminalCaps& caps);
+// `first_question`, asked on the alternate screen as early as can be, goes right after entering
+// it, so that a slow line brings its answer soonest.
+std::string EnteringSequence(const TerminalCaps& caps, std::string_view first_question = {});

@@ -10,8 +10,12 @@
 #include <clocale>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <utility>
 
 #include "platform/terminal/color_choice.h"
+#include "platform/terminal/glyph_table.h"
+#include "platform/terminal/repeat_probe.h"
 #include "platform/terminal/terminal_signals.h"
 #include "platform/terminal/terminfo.h"
 #include "platform/terminal/unreported_size.h"
@@ -68,6 +72,10 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(const TerminalTexts& text
   auto session = std::make_unique<TerminalSession>();
   const bool started = session->OpenTerminal(texts, error) && session->OpenInput(error) &&
                        session->InstallSignals(error) && session->LoadDescription(texts, error);
+  if (started) {
+    session->repeat_question_ = RepeatQuestion(session->caps_, LocaleGlyphs());
+    session->repeat_asked_ = !session->repeat_question_.empty();
+  }
   // A step that failed leaves the earlier ones to the destructor's unwind.
   if (!started || !session->TakeOver()) {
     if (error.empty()) error = Failure(gettext("cannot set up the terminal"));
@@ -142,7 +150,8 @@ bool TerminalSession::TakeOver() {
     return false;
   }
   taken_over_ = true;
-  output_->Send(EnteringSequence(caps_));
+  // The repeat probe's question is asked once, at start.
+  output_->Send(EnteringSequence(caps_, std::exchange(repeat_question_, std::string())));
   return true;
 }
 

@@ -49,6 +49,8 @@ class TerminalSession {
   // loads its terminfo entry and takes it over. Without a usable terminal, returns null and
   // says why in `error`, in the words of `texts`.
   static std::unique_ptr<TerminalSession> Open(const TerminalTexts& texts, std::string& error);
+  // Whether entering asked the repeat probe's question (RepeatQuestion).
+  bool RepeatAsked() const { return repeat_asked_; }
 
   TerminalSession() = default;  // idle until Open starts it
   TerminalSession(const TerminalSession&) = delete;
@@ -112,6 +114,8 @@ class TerminalSession {
   TerminalCaps caps_;
   CursorReport cursor_;
   bool asked_ = false;
+  std::string repeat_question_;  // the repeat probe, until entering has asked it
+  bool repeat_asked_ = false;
   ColorDepth depth_ = ColorDepth::kMonochrome;
   std::optional<TerminalOutput> output_;
   std::string leaving_;  // what giving the terminal back writes, as armed for a crash

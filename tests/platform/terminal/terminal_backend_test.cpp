@@ -386,7 +386,7 @@ TEST(TerminalBackend, RepeatIsUsedOnlyWhereTheStartupProbeProvedIt) {
     std::string_view answer;
     bool repeats;
   };
-  const Case cases[] = {{"repeated right", "\x1b[1;4R", true},
+  const Case cases[] = {{"repeated right", "\x1b[1;3R", true},
                         {"repeat ignored", "\x1b[1;2R", false},
                         {"no answer", "", false}};
   const std::string glyph = "\xe2\x95\x90";  // the frame's double line
