@@ -193,13 +193,14 @@ def press_and_settle(window, key):
 def scenario_cursor(checks, window):
     window.wait_until_quiet()
     insert = window.steady_shot("insert")
-    # A letter typed moves the cursor one cell on: the pictures differ in two cells where the
-    # cursor shows, in the letter's cell alone where it is drawn unseen.
-    press_and_settle(window, "x")
-    typed = window.steady_shot("typed")
-    press_and_settle(window, "BackSpace")
     press_and_settle(window, "Insert")
     overwrite = window.steady_shot("overwrite")
+    # A letter typed moves the cursor one cell on: the pictures differ in two cells where the
+    # cursor shows, in the letter's cell alone where it is drawn unseen. Typed last, as a cell
+    # typed and emptied again may have other colours under a block that takes them.
+    press_and_settle(window, "Insert")
+    press_and_settle(window, "x")
+    typed = window.steady_shot("typed")
     window.key("Escape")
     window.finish()
     box = difference_box(insert, typed)
