@@ -54,6 +54,7 @@ void FrameRenderer::UseCursorReport(const CursorReport& report) {
   if (colored != cursor_report_.color.has_value()) shown_cursor_color_.reset();
   cursor_styles_ = styles;
   cursor_report_ = report;
+  draws_cursor_ = DrawsCursor(caps_, report, depth_);
   if (!colored) cursor_report_.color.reset();
 }
 
@@ -84,6 +85,14 @@ int FrameRenderer::TerminalColumn(int index) const {
 
 int FrameRenderer::TerminalRow(int index) const {
   return placement_.window.TerminalRow(index / kScreenColumns + 1);
+}
+
+void FrameRenderer::Draw(const Screen& next, std::string& out) {
+  if (draws_cursor_) {
+    Render(WithDrawnCursor(next), out);
+  } else {
+    Render(next, out);
+  }
 }
 
 void FrameRenderer::Render(const Screen& next, std::string& out) {
@@ -146,6 +155,12 @@ void FrameRenderer::SaveCursorIfCheaper(const Screen& next, std::string& update,
 void FrameRenderer::ShowCursor(const Screen& next, std::string& out) {
   const CursorShape shape = ShapeOf(next);
   if (shape == CursorShape::kHidden) return;
+  // The terminal's cursor stands in the drawn one's cell, unseen, so that it may not cover it.
+  if (draws_cursor_) {
+    if (shown_shape_ != CursorShape::kHidden) out += caps_.civis;
+    shown_shape_ = CursorShape::kHidden;
+    return;
+  }
   ColorCursor(next, out);
   if (shape == shown_shape_) return;
   if (!shown_shape_ || *shown_shape_ == CursorShape::kHidden) out += caps_.cnorm;

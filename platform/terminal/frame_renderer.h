@@ -13,6 +13,7 @@
 #include "platform/console/screen.h"
 #include "platform/console/screen_window.h"
 #include "platform/terminal/cursor_report.h"
+#include "platform/terminal/drawn_cursor.h"
 #include "platform/terminal/glyph_table.h"
 #include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/terminal_colors.h"
@@ -45,7 +46,10 @@ class FrameRenderer {
   // repeats the form's glyphs right.
   void UseRepeat(bool use) { repeat_ = use; }
 
-  // Appends to `out` what brings the terminal from the last frame to `next`.
+  // Appends to `out` what brings the terminal from the last frame to `next`, with the cursor
+  // drawn by the program where the terminal's own may not show (see DrawsCursor).
+  void Draw(const Screen& next, std::string& out);
+  // As Draw, with the cursor left to the terminal.
   void Render(const Screen& next, std::string& out);
   // The terminal too small for the form: a cleared screen with the notice's lines from its
   // first row on.
@@ -102,4 +106,5 @@ class FrameRenderer {
   bool shown_valid_ = false;
   bool repeat_ = false;
   std::optional<CursorShape> shown_shape_;  // kHidden once civis has gone out
+  bool draws_cursor_ = false;  // the terminal's cursor is hidden, its cell drawn swapped
 };

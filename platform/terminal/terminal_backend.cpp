@@ -162,7 +162,7 @@ void TerminalBackend::Draw() {
     notice_shown_ = true;
     notice_on_screen_ = true;
   } else {
-    renderer_.Render(latest_, update_);
+    renderer_.Draw(latest_, update_);
     notice_on_screen_ = false;
   }
   if (!update_.empty()) session_->Output().Send(update_);

@@ -14,8 +14,6 @@ VISIBLE_UNDERLINE = "an insert cursor mlterm shows on the black field"
 # Konsole answers neither DECRQSS nor DECRQM, and the Se of its xterm-256color (ESC [ 2 SP q)
 # leaves its blinking cursor steady.
 KONSOLE_BLINKING = "a way back to Konsole's blinking cursor, which it does not report"
-# rxvt-unicode draws the cursor in its black foreground and answers no OSC 12 query (nor 10).
-VISIBLE_BLOCK = "a cursor rxvt-unicode shows on the black field"
 # No session bus under Xvfb: the GTK and Qt terminals must not wait for one.
 NO_DESKTOP = {"DBUS_SESSION_BUS_ADDRESS": "disabled:", "NO_AT_BRIDGE": "1",
               "QT_QPA_PLATFORM": "xcb"}
@@ -54,8 +52,7 @@ TERMINALS = {terminal.name: terminal for terminal in [
     # shows when to answer: that question is left out.
     Terminal("rxvt-unicode", "rxvt-unicode",
              ["urxvt", "-geometry", "80x25", "-fn", f"xft:{FONT}:size=11",
-              "-pe", "-confirm-paste"], ("-title", "{}"), "-e", cursor_shapes=False,
-             waiting={"cursor seen in the field": VISIBLE_BLOCK}),
+              "-pe", "-confirm-paste"], ("-title", "{}"), "-e", cursor_shapes=False),
     Terminal("st", "st", ["stterm", "-g", "80x25", "-f", f"{FONT}:size=11"], ("-t", "{}"), "-e"),
     Terminal("kitty", "kitty",
              ["kitty", "--config", "NONE", "-o", "initial_window_width=80c",
