@@ -561,7 +561,25 @@ struct Round {
   std::map<std::string, std::vector<double>> latencies;  // by session
 };
 
-// One round of a program: each session in a fresh run, and one run that only waits.
+// The run that waits: idle, its memory, and the long session.
+RunNotes MeasureWaiting(const Profile& profile, const Settings& settings, Figures& figures) {
+  Run idle(profile, settings);
+  idle.WaitForForm();
+  idle.Idle(figures);
+  idle.WaitingMemory(figures);
+  // Over a modem line 10,000 keys would take an hour, and memory does not depend on the line.
+  if (settings.bits_per_second == 0) idle.LongSession(figures);
+  return idle.Finish();
+}
+
+RunNotes MeasureStorm(const Profile& profile, const Settings& settings, Figures& figures) {
+  Run storm(profile, settings);
+  storm.WaitForForm();
+  storm.Storm(figures);
+  return storm.Finish();
+}
+
+// One round of a program: each session in a fresh run, one run that waits, and a resize storm.
 Round MeasureRound(const Profile& profile, const Settings& settings) {
   Round round;
   std::vector<double> startups;
@@ -587,16 +605,8 @@ Round MeasureRound(const Profile& profile, const Settings& settings) {
     run.Measure(session, sessions, round.latencies[session.name]);
     account(run.Finish());
   }
-  Run idle(profile, settings);
-  idle.WaitForForm();
-  idle.Idle(sessions);
-  idle.WaitingMemory(sessions);
-  idle.LongSession(sessions);
-  account(idle.Finish());
-  Run storm(profile, settings);
-  storm.WaitForForm();
-  storm.Storm(sessions);
-  account(storm.Finish());
+  account(MeasureWaiting(profile, settings, sessions));
+  account(MeasureStorm(profile, settings, sessions));
 
   Put(round.figures, "startup_ms", Median(startups));
   Put(round.figures, "startup_bytes", Median(startup_bytes));
