@@ -9,8 +9,8 @@ FONT = "DejaVu Sans Mono"
 SOFTWARE_GL = {"LIBGL_ALWAYS_SOFTWARE": "1"}
 # What the checks that still fail wait for.
 # mlterm draws its underline cursor in its own foreground, black, and so unseen on the black
-# field, whatever OSC 12 says.
-VISIBLE_UNDERLINE = "an insert cursor mlterm shows on the black field"
+# field, whatever OSC 12 says; the program then draws a block of its own in either mode.
+MLTERM_SHAPES = "an insert cursor in mlterm that shows and differs from the overwrite block"
 # Konsole answers neither DECRQSS nor DECRQM, and the Se of its xterm-256color (ESC [ 2 SP q)
 # leaves its blinking cursor steady.
 KONSOLE_BLINKING = "a way back to Konsole's blinking cursor, which it does not report"
@@ -76,8 +76,7 @@ TERMINALS = {terminal.name: terminal for terminal in [
              pasted_escape="", paste_confirm="alt+p", environment=NO_DESKTOP,
              waiting={"cursor blinking restored": KONSOLE_BLINKING}),
     Terminal("mlterm", "mlterm", ["mlterm", "-g", "80x25"], ("--title", "{}"), "-e",
-             waiting={"cursor seen in the field": VISIBLE_UNDERLINE,
-                      "cursor underline then block": VISIBLE_UNDERLINE}),
+             waiting={"cursor underline then block": MLTERM_SHAPES}),
     Terminal("zutty", "zutty", ["zutty", "-geometry", "80x25"], ("-title", "{}"), "-e",
              cursor_shapes=False, environment=SOFTWARE_GL),
 ]}
