@@ -256,7 +256,11 @@ std::optional<std::size_t> FrameRenderer::EraseRun(const Screen& next, int index
   MoveTo(TerminalColumn(index), TerminalRow(index), next, state, out);
   SetPen(StyleFor(next.cells[static_cast<std::size_t>(index)].attribute, depth_), state, out);
   if (!Erase(index, blanks, more_in_row, state, out)) return std::nullopt;
-  if (!more_in_row) return 0;
+  return more_in_row ? StepOverCost(blanks) : 0;
+}
+
+// The bytes of a step right over `blanks` cells: by cuf, or else by a cup to the cell after.
+std::size_t FrameRenderer::StepOverCost(int blanks) const {
   const auto skip = Expanded(caps_.cuf, blanks);
   return skip ? skip->size() : caps_.cup.size();
 }
@@ -316,12 +320,8 @@ bool FrameRenderer::Erase(int index, int blanks, bool more_in_row, TerminalState
   }
   const auto erase = Expanded(caps_.ech, blanks);
   if (!erase) return false;
-  int cost = static_cast<int>(erase->size());
-  if (more_in_row) {
-    const auto skip = Expanded(caps_.cuf, blanks);
-    cost += skip ? static_cast<int>(skip->size()) : static_cast<int>(caps_.cup.size());
-  }
-  if (cost >= written_cost) return false;
+  const std::size_t cost = erase->size() + (more_in_row ? StepOverCost(blanks) : 0);
+  if (cost >= static_cast<std::size_t>(written_cost)) return false;
   out += *erase;
   return true;
 }

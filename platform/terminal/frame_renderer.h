@@ -69,6 +69,7 @@ class FrameRenderer {
   std::optional<std::size_t> EraseRun(const Screen& next, int index, int blanks,
                                       TerminalState& state, std::string& out) const;
   int RepeatRun(const Screen& next, int index, TerminalState& state, std::string& out) const;
+  std::size_t StepOverCost(int blanks) const;
   void DrawCell(const Screen& next, int index, TerminalState& state, std::string& out) const;
   void InsertCorner(const Screen& next, int index, TerminalState& state, std::string& out) const;
   int BlankRun(const Screen& next, int index, const TerminalStyle& style) const;
