@@ -91,15 +91,18 @@ TEST(DrawnCursorTest, TerminalWithoutCursorColourShowsTheCellSwappedWhereTheCurs
   ShownTerminal terminal;
   Screen screen = Form();
   std::string bytes;
-  renderer.Draw(screen, bytes);
-  terminal.Feed(bytes);
+  // The screen drawn again, `bytes` holding what that one draw sent.
+  const auto redraw = [&] {
+    bytes.clear();
+    renderer.Draw(screen, bytes);
+    terminal.Feed(bytes);
+  };
+  redraw();
   EXPECT_EQ(terminal.Colors(30, kFieldRow), kFieldColors) << "no answer yet: no drawn cursor";
   EXPECT_TRUE(terminal.CursorVisible());
 
   renderer.UseCursorReport({.complete = true});
-  bytes.clear();
-  renderer.Draw(screen, bytes);
-  terminal.Feed(bytes);
+  redraw();
   EXPECT_EQ(terminal.Colors(30, kFieldRow), kDrawnColors);
   EXPECT_EQ(terminal.Colors(29, kFieldRow), kFieldColors);
   EXPECT_TRUE(terminal.CursorAt(30, kFieldRow));
@@ -110,9 +113,7 @@ TEST(DrawnCursorTest, TerminalWithoutCursorColourShowsTheCellSwappedWhereTheCurs
   screen.At(30, kFieldRow).character = 'c';
   screen.cursor_x = 30;
   screen.cursor_start = 0;  // overwrite: the same drawn block
-  bytes.clear();
-  renderer.Draw(screen, bytes);
-  terminal.Feed(bytes);
+  redraw();
   EXPECT_EQ(terminal.Colors(30, kFieldRow), kFieldColors);
   EXPECT_EQ(terminal.Colors(31, kFieldRow), kDrawnColors);
   EXPECT_TRUE(terminal.CursorAt(31, kFieldRow));
@@ -122,9 +123,7 @@ TEST(DrawnCursorTest, TerminalWithoutCursorColourShowsTheCellSwappedWhereTheCurs
 
   // A hidden cursor (a message over the form) leaves no drawn one behind.
   screen.cursor_start = kHiddenCursorStart;
-  bytes.clear();
-  renderer.Draw(screen, bytes);
-  terminal.Feed(bytes);
+  redraw();
   EXPECT_EQ(terminal.Colors(31, kFieldRow), kFieldColors);
   EXPECT_EQ(terminal.Colors(27, kFieldRow), kFormColors);
 }
