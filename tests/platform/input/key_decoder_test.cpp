@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/bytes.h"
 #include "tests/support/printers.h"
 
 namespace {
@@ -82,10 +83,6 @@ const std::vector<TerminfoKey> kCons25 = {
 
 // ---- Decoding a stream the way the terminal backend does: while bytes may still come, and
 // with the Esc timer run out at the end of the stream.
-
-std::span<const std::uint8_t> AsBytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 std::vector<PcKey> DecodeStream(std::string_view bytes, const KeyMap& map) {
   std::vector<PcKey> keys;

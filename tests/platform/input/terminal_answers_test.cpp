@@ -12,13 +12,10 @@
 
 #include "platform/input/key_decoder.h"
 #include "platform/input/terminal_input.h"
+#include "tests/support/bytes.h"
 #include "tests/support/printers.h"
 
 namespace {
-
-std::span<const std::uint8_t> AsBytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
 
 TerminalAnswer Answer(AnswerKind kind, std::uint16_t first, std::uint16_t second = 0,
                       std::uint16_t third = 0) {

@@ -8,6 +8,8 @@
 #include <utility>
 #include <vector>
 
+#include "tests/support/bytes.h"
+
 namespace {
 
 using std::chrono::milliseconds;
@@ -18,8 +20,7 @@ class TerminalInputTest : public testing::Test {
   TerminalInputTest() : input_(KeyMap::Build({}), milliseconds{50}) {}
 
   void FeedAt(std::string_view bytes, int at_ms) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
-    ASSERT_EQ(input_.Feed(std::span(data, bytes.size()), At(at_ms)), bytes.size());
+    ASSERT_EQ(input_.Feed(AsBytes(bytes), At(at_ms)), bytes.size());
   }
   TypedSignal DecodeAt(int at_ms) { return input_.Decode(keys_, At(at_ms)); }
   static Clock::time_point At(int ms) { return Clock::time_point{} + milliseconds{ms}; }
@@ -123,8 +124,7 @@ TEST(TerminalInputSignalsTest, TypedSignalCharactersStopTheKeysAndSayWhich) {
     SCOPED_TRACE(testing::PrintToString(std::string(test.bytes)));
     TerminalInput input(KeyMap::Build({}), milliseconds{50}, test.characters);
     const std::string_view bytes = test.bytes;
-    input.Feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()),
-               Clock::time_point{});
+    input.Feed(AsBytes(bytes), Clock::time_point{});
     KeyQueue keys;
     EXPECT_EQ(input.Decode(keys, Clock::time_point{}), test.expected);
     std::vector<int> taken;
@@ -178,7 +178,7 @@ TEST(TerminalInputTimingTest, BytesThatComeApartStillMakeTheirKeys) {
     for (const TimedStep& step : test.steps) {
       const std::string_view bytes = step.bytes;
       const auto at = Clock::time_point{} + milliseconds{step.at_ms};
-      input.Feed(std::span(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size()), at);
+      input.Feed(AsBytes(bytes), at);
       EXPECT_EQ(input.Decode(keys, at), TypedSignal::kNone);
     }
     std::vector<int> taken;
@@ -233,7 +233,7 @@ TEST_F(TerminalInputTest, BurstLongerThanTheBufferDecodesAsIfWhole) {
   }
   ASSERT_GT(burst.size(), 2 * TerminalInput::kCapacity);
   std::vector<int> keys;
-  auto rest = std::span(reinterpret_cast<const std::uint8_t*>(burst.data()), burst.size());
+  auto rest = AsBytes(burst);
   while (!rest.empty() || input_.Held() > 0) {
     rest = rest.subspan(input_.Feed(rest, At(1000)));
     EXPECT_EQ(DecodeAt(1000), TypedSignal::kNone);
@@ -337,9 +337,8 @@ TEST(PositionReport, OnlyAWholeReportIsOne) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.bytes);
-    const auto* data = reinterpret_cast<const std::uint8_t*>(test.bytes.data());
     const PositionReportResult result =
-        ReadPositionReport(std::span(data, test.bytes.size()), test.more_may_follow);
+        ReadPositionReport(AsBytes(test.bytes), test.more_may_follow);
     EXPECT_EQ(result.outcome, test.outcome);
     EXPECT_EQ(result.consumed, test.consumed);
   }
