@@ -15,6 +15,7 @@
 #include "app/message_catalog.h"
 #include "app/program_flow.h"
 #include "platform/console/console.h"
+#include "platform/terminal/program_locale.h"
 #include "platform/terminal/terminal_backend.h"
 
 namespace {
@@ -129,6 +130,7 @@ int main(int argc, char** argv) {
   if (MemoryReserve() == nullptr) return OutOfMemory();
   std::set_new_handler(OnOutOfMemory);
   try {
+    ChooseProgramLocale();
     OpenMessageCatalog();
     OutOfMemoryText();
     if (const std::optional<int> status = Answered(argc, argv)) return *status;

@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <array>
-#include <clocale>
 #include <cstdio>
 #include <string_view>
 
@@ -45,8 +44,6 @@ std::string CatalogueDirectory() {
 }  // namespace
 
 void OpenMessageCatalog() {
-  std::setlocale(LC_CTYPE, "");
-  std::setlocale(LC_MESSAGES, "");
   bindtextdomain(kDomain, CatalogueDirectory().c_str());
   bind_textdomain_codeset(kDomain, nl_langinfo(CODESET));
   textdomain(kDomain);

@@ -4,8 +4,8 @@
 
 #include <string>
 
-// Takes the character set and the messages' language from the environment and opens the
-// program's catalogue, wherever the program was installed or built.
+// Opens the program's catalogue, wherever the program was installed or built, in the language
+// and the character set of the locale already chosen.
 void OpenMessageCatalog();
 
 // printf for a translated format: the numbers and names the messages carry.

@@ -3,8 +3,6 @@
 
 #include <cstdint>
 
-#include "platform/terminal/glyph_table.h"
-
 namespace {
 
 void AppendLine(std::string& text, std::string_view line, WordsColor color,
@@ -17,8 +15,7 @@ void AppendLine(std::string& text, std::string_view line, WordsColor color,
 
 }  // namespace
 
-std::string FinalWordsText(std::string_view words, WordsColor color, WordsCharset charset) {
-  const GlyphTable glyphs = charset == WordsCharset::kUtf8 ? Utf8Glyphs() : LocaleGlyphs();
+std::string FinalWordsText(std::string_view words, const GlyphTable& glyphs, WordsColor color) {
   std::string text;
   while (!words.empty()) {
     const auto line_end = words.find('\n');

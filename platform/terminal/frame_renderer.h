@@ -33,6 +33,8 @@ std::string RepeatSequence(int times);
 class FrameRenderer {
  public:
   FrameRenderer(TerminalCaps caps, ColorDepth depth, GlyphTable glyphs);
+  // The code page's glyphs as this terminal is sent them.
+  const GlyphTable& Glyphs() const { return glyphs_; }
 
   // The terminal may show anything now (start, resize, resume): the next frame clears it and
   // draws every cell.

@@ -48,12 +48,13 @@ std::chrono::milliseconds CoarseNow() {
 
 class TerminalBackend final : public Backend {
  public:
-  TerminalBackend(std::unique_ptr<TerminalSession> session, const TerminalTexts& texts)
+  TerminalBackend(std::unique_ptr<TerminalSession> session, const TerminalTexts& texts,
+                  GlyphTable glyphs)
       : session_(std::move(session)),
         texts_(texts),
         depth_(session_->Depth()),
         input_(TerminalKeyMap(), EscDelayFrom(std::getenv("ESCDELAY")), session_->TypedSignals()),
-        renderer_(session_->Caps(), depth_, LocaleGlyphs()),
+        renderer_(session_->Caps(), depth_, std::move(glyphs)),
         words_colors_(WordsColorsFor(session_->Caps(), depth_)) {
     session_->Output().WatchKeys(session_->InputFd(), [this](std::span<const std::uint8_t> bytes) {
       TakeKeysWhileDraining(bytes);
@@ -391,7 +392,7 @@ int TerminalBackend::Finish(const Ending& asked, const Screen& screen) {
   const WordsColor color =
       isatty(STDOUT_FILENO) ? WordsColor{words_colors_.For(ending.attribute), words_colors_.reset}
                             : WordsColor{};
-  const std::string text = FinalWordsText(ending.words, color, WordsCharset::kLocale);
+  const std::string text = FinalWordsText(ending.words, renderer_.Glyphs(), color);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
   // Only after the report, which stays alone on standard output.
@@ -405,7 +406,9 @@ void IgnoreWriteSignals() {
 }
 
 std::unique_ptr<Backend> OpenTerminalBackend(const TerminalTexts& texts, std::string& error) {
-  auto session = TerminalSession::Open(texts, error);
+  // Built once: the screen, the repeat probe's frame character and the final words share it.
+  GlyphTable glyphs = LocaleGlyphs();
+  auto session = TerminalSession::Open(texts, glyphs, error);
   if (!session) return nullptr;
-  return std::make_unique<TerminalBackend>(std::move(session), texts);
+  return std::make_unique<TerminalBackend>(std::move(session), texts, std::move(glyphs));
 }

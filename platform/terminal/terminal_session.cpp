@@ -7,7 +7,6 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <clocale>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -21,16 +20,6 @@
 #include "platform/terminal/unreported_size.h"
 
 namespace {
-
-// The plain C locale has no characters beyond ASCII; the code page could not be shown.
-void ChooseLocale() {
-  std::setlocale(LC_CTYPE, "");
-  const char* character_type = std::setlocale(LC_CTYPE, nullptr);
-  if (character_type == nullptr || std::strcmp(character_type, "C") == 0 ||
-      std::strcmp(character_type, "POSIX") == 0) {
-    std::setlocale(LC_CTYPE, "C.UTF-8");
-  }
-}
 
 std::string TerminalTypeName() {
   const char* type = std::getenv("TERM");
@@ -68,12 +57,13 @@ void FileHandle::Reset() {
 }
 
 std::unique_ptr<TerminalSession> TerminalSession::Open(const TerminalTexts& texts,
+                                                       const GlyphTable& glyphs,
                                                        std::string& error) {
   auto session = std::make_unique<TerminalSession>();
   const bool started = session->OpenTerminal(texts, error) && session->OpenInput(error) &&
                        session->InstallSignals(error) && session->LoadDescription(texts, error);
   if (started) {
-    session->repeat_question_ = RepeatQuestion(session->caps_, LocaleGlyphs());
+    session->repeat_question_ = RepeatQuestion(session->caps_, glyphs);
     session->repeat_asked_ = !session->repeat_question_.empty();
   }
   // A step that failed leaves the earlier ones to the destructor's unwind.
@@ -124,7 +114,6 @@ bool TerminalSession::InstallSignals(std::string& error) {
 }
 
 bool TerminalSession::LoadDescription(const TerminalTexts& texts, std::string& error) {
-  ChooseLocale();
   if (!LoadTerminfo(tty_.Get(), error)) {
     if (error.empty()) error = texts.cannot_draw(TerminalTypeName());
     return false;

@@ -12,6 +12,7 @@
 #include "platform/console/screen_window.h"
 #include "platform/input/terminal_input.h"
 #include "platform/terminal/cursor_report.h"
+#include "platform/terminal/glyph_table.h"
 #include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/terminal_colors.h"
 #include "platform/terminal/terminal_output.h"
@@ -48,7 +49,8 @@ class TerminalSession {
   // Opens /dev/tty (so that the form works with standard output redirected), saves its modes,
   // loads its terminfo entry and takes it over. Without a usable terminal, returns null and
   // says why in `error`, in the words of `texts`.
-  static std::unique_ptr<TerminalSession> Open(const TerminalTexts& texts, std::string& error);
+  static std::unique_ptr<TerminalSession> Open(const TerminalTexts& texts, const GlyphTable& glyphs,
+                                               std::string& error);
   // Whether entering asked the repeat probe's question (RepeatQuestion).
   bool RepeatAsked() const { return repeat_asked_; }
 

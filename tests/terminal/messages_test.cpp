@@ -128,20 +128,30 @@ TEST_F(MessagesTest, TheReasonOnStandardErrorIsTranslatedToo) {
   }
 }
 
+// The plain C locale's characters are shown as C.UTF-8's, and a language of LC_MESSAGES is
+// written in them too, not in ASCII.
 TEST_F(MessagesTest, TheNoticeWrapsRussianByCharacters) {
-  ProgramRun run = VornIn("ru_RU.UTF-8");
-  run.columns = 30;
-  run.rows = 8;
-  PtyTerminal vorn(run);
-  ASSERT_TRUE(vorn.WaitFor("the notice, wrapped", [](const PtyTerminal& shown) {
-    return shown.TrimmedRow(1) == "Для анкеты нужно окно не" &&
-           shown.TrimmedRow(2) == "меньше 40 x 10, а это окно 30" &&
-           shown.TrimmedRow(3) == "x 8. Увеличьте его или нажмите" &&
-           shown.TrimmedRow(4) == "Ctrl+C, чтобы выйти." && !shown.cursor_visible();
-  })) << vorn.Dump();
-  vorn.Press(Key::kCtrlC);
-  ASSERT_TRUE(vorn.WaitForExit());
-  EXPECT_TRUE(LeftTerminalAsFound(vorn));
+  const struct {
+    const char* lang;
+    const char* messages;  // LC_MESSAGES, or none
+  } cases[] = {{"ru_RU.UTF-8", nullptr}, {"C", "ru_RU.UTF-8"}};
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.lang);
+    ProgramRun run = VornIn(test.lang);
+    if (test.messages != nullptr) run.environment["LC_MESSAGES"] = test.messages;
+    run.columns = 30;
+    run.rows = 8;
+    PtyTerminal vorn(run);
+    ASSERT_TRUE(vorn.WaitFor("the notice, wrapped", [](const PtyTerminal& shown) {
+      return shown.TrimmedRow(1) == "Для анкеты нужно окно не" &&
+             shown.TrimmedRow(2) == "меньше 40 x 10, а это окно 30" &&
+             shown.TrimmedRow(3) == "x 8. Увеличьте его или нажмите" &&
+             shown.TrimmedRow(4) == "Ctrl+C, чтобы выйти." && !shown.cursor_visible();
+    })) << vorn.Dump();
+    vorn.Press(Key::kCtrlC);
+    ASSERT_TRUE(vorn.WaitForExit());
+    EXPECT_TRUE(LeftTerminalAsFound(vorn));
+  }
 }
 
 // A copy of the program laid out as a package installs it, in a prefix other than the build's.

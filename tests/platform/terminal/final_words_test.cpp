@@ -10,18 +10,19 @@ namespace {
 
 TEST(FinalWords, CodePageBytesBecomeUtf8) {
   // "Привет" in code page 866, a box corner, the block 0xFE and 0xFF as a no-break space.
-  EXPECT_EQ(FinalWordsText("\x8F\xE0\xA8\xA2\xA5\xE2 \xC9\xFE\xFF\n"), "Привет ╔■\u00A0\n");
+  EXPECT_EQ(FinalWordsText("\x8F\xE0\xA8\xA2\xA5\xE2 \xC9\xFE\xFF\n", Utf8Glyphs()),
+            "Привет ╔■\u00A0\n");
 }
 
 TEST(FinalWords, ControlBytesShowAsGlyphsButLineEndsStay) {
-  EXPECT_EQ(FinalWordsText(std::string("\x10\x1B\x7F\0x\n", 6)), "►←⌂ x\n");
+  EXPECT_EQ(FinalWordsText(std::string("\x10\x1B\x7F\0x\n", 6), Utf8Glyphs()), "►←⌂ x\n");
 }
 
 TEST(FinalWords, ColourWrapsEachLineAndEndsBeforeTheLineEnd) {
   const WordsColor green = {.set = "\x1b[92m", .reset = "\x1b(B\x1b[m"};
-  EXPECT_EQ(FinalWordsText("\n\nBye\n", green), "\n\n\x1b[92mBye\x1b(B\x1b[m\n");
-  EXPECT_EQ(FinalWordsText("^C\n"), "^C\n");
-  EXPECT_EQ(FinalWordsText("no line end", {.set = "\x1b[31m", .reset = "\x1b[m"}),
+  EXPECT_EQ(FinalWordsText("\n\nBye\n", Utf8Glyphs(), green), "\n\n\x1b[92mBye\x1b(B\x1b[m\n");
+  EXPECT_EQ(FinalWordsText("^C\n", Utf8Glyphs()), "^C\n");
+  EXPECT_EQ(FinalWordsText("no line end", Utf8Glyphs(), {.set = "\x1b[31m", .reset = "\x1b[m"}),
             "\x1b[31mno line end\x1b[m");
 }
 
@@ -31,7 +32,7 @@ class LocaleWordsTest : public ::testing::Test {
   void TearDown() override { std::setlocale(LC_CTYPE, "C"); }
   static std::string InLocale(const char* locale) {
     if (std::setlocale(LC_CTYPE, locale) == nullptr) return "(no such locale)";
-    return FinalWordsText(" -= \xFE V \x8F\xE0\xA8 =-\n", {}, WordsCharset::kLocale);
+    return FinalWordsText(" -= \xFE V \x8F\xE0\xA8 =-\n", LocaleGlyphs());
   }
 };
 

@@ -21,6 +21,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/terminal/program_locale.h"
 #include "tests/platform/terminal/test_texts.h"
 
 namespace {
@@ -121,6 +122,7 @@ class PtyChild {
     setenv("TERM", "xterm-256color", 1);
     // The bytes expected are UTF-8, whatever locale the suite itself runs in.
     setenv("LC_ALL", "C.UTF-8", 1);
+    ChooseProgramLocale();
     unsetenv("NO_COLOR");
     int code = 100;
     {
