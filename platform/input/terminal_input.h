@@ -71,8 +71,8 @@ class TerminalInput {
   // ever: what dropping its keys one by one would come to.
   void SkipPastedLine() { skipping_pasted_line_ = true; }
 
-  // A cursor report is read, not typed, until one has come or the wait for it is given up: its
-  // bytes are a modified F3 too.
+  // The answer to where the cursor is (a position report) is read, not typed, until one has come
+  // or the wait for it is given up: its bytes are a modified F3 too.
   void ExpectPositionReport(bool expect) { expecting_report_ = expect; }
   // The report that came, once.
   std::optional<CursorPosition> TakePositionReport() {

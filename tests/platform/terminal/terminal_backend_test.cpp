@@ -379,7 +379,7 @@ TEST(TerminalBackend, EndingBeforeTheAnswersWaitsForThemAndGivesTheCursorBackAsT
   EXPECT_TRUE(child.ModesAsBefore());
 }
 
-// At start the backend draws a frame glyph and two repeats of it (REP) and asks where the cursor
+// At start the backend draws a frame glyph and one repeat of it (REP) and asks where the cursor
 // went: only an answer that shows the repeat worked lets the screens use REP, and the answer is
 // never a key.
 TEST(TerminalBackend, RepeatIsUsedOnlyWhereTheStartupProbeProvedIt) {
