@@ -72,16 +72,17 @@ constexpr TerminalTexts kFormTexts = {
     .too_small = TooSmall,
 };
 
-// Memory held back from the start, and given up at the first allocation that fails: room to
-// throw, to unwind (which gives the terminal back) and to say why.
-void*& MemoryReserve() {
-  static void* reserve = nullptr;
-  return reserve;
-}
+// What main itself keeps for the run.
+struct MainState {
+  // Memory held back from the start, and given up at the first allocation that fails: room to
+  // throw, to unwind (which gives the terminal back) and to say why.
+  void* memory_reserve = nullptr;
+};
+MainState Main;
 
 void OnOutOfMemory() {
-  std::free(MemoryReserve());
-  MemoryReserve() = nullptr;
+  std::free(Main.memory_reserve);
+  Main.memory_reserve = nullptr;
   std::set_new_handler(nullptr);
   throw std::bad_alloc();
 }
@@ -125,9 +126,9 @@ std::optional<int> Answered(int argc, char** argv) {
 int main(int argc, char** argv) {
   IgnoreWriteSignals();
   constexpr std::size_t kReserveSize = std::size_t{64} * 1024;
-  MemoryReserve() = std::malloc(kReserveSize);
+  Main.memory_reserve = std::malloc(kReserveSize);
   // Without the reserve even the exception could find no room.
-  if (MemoryReserve() == nullptr) return OutOfMemory();
+  if (Main.memory_reserve == nullptr) return OutOfMemory();
   std::set_new_handler(OnOutOfMemory);
   try {
     ChooseProgramLocale();

@@ -5,7 +5,6 @@
 
 #include <array>
 #include <cstdint>
-#include <optional>
 #include <span>
 
 #include "platform/console/counted_string.h"
@@ -36,16 +35,8 @@ enum class PastedLineRest : std::uint8_t {
   kLineEndDropped,    // only a line end straight after is dropped (a digit group)
 };
 
-// The edit in progress as its key wait holds it, so that its invariants can be checked after
-// every key.
-struct WaitingEdit {
-  String255 text;  // the working text
-  int text_pos;    // the cursor stands before character text_pos + 1
-  int window_pos;  // the cursor's cell in the window
-  int scroll;      // characters hidden left of the window
-  int width;
-  int max_length;  // after the exchange with a wider window
-};
+// The line editor's edit, private to it.
+struct FieldEdit;
 
 struct KitState {
   std::array<std::array<ColorRole, kRoleCount>, kSchemeCount> ColorScheme{};
@@ -60,7 +51,7 @@ struct KitState {
   std::span<const KeyTranslation> KeyTranslations;
   KeySource LastKeySource = KeySource::kTyped;
   PastedLineRest PasteRest = PastedLineRest::kKept;
-  std::optional<WaitingEdit> EditAtWait;  // set only while the line editor waits for a key
+  const FieldEdit* EditAtWait = nullptr;  // set only while the line editor waits for a key
 };
 
 extern KitState Kit;

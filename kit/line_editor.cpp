@@ -37,7 +37,10 @@ struct FieldLayout {
   Markers markers;
 };
 
-// One edit's working state, over the field it edits.
+}  // namespace
+
+// One edit's working state, over the field it edits; outside the file only Kit.EditAtWait
+// points at it.
 struct FieldEdit : FieldLayout {
   explicit FieldEdit(const FieldLayout& layout) : FieldLayout(layout) {}
 
@@ -53,6 +56,8 @@ struct FieldEdit : FieldLayout {
   int Length() const { return static_cast<int>(text.size()); }
   int RightMarkerColumn() const { return column + width + 1; }
 };
+
+namespace {
 
 bool IsCharacterKey(std::uint8_t code) {
   return code >= kSpace && code != kCtrlBackspace && code != kChar255;
@@ -170,7 +175,7 @@ WaitingEdit AsWaiting(const FieldEdit& edit) {
 // Kit.EditAtWait is cleared however the wait ends, by a throw too.
 struct EditAtWaitCleared {
   EditAtWaitCleared() = default;
-  ~EditAtWaitCleared() { Kit.EditAtWait.reset(); }
+  ~EditAtWaitCleared() { Kit.EditAtWait = nullptr; }
   EditAtWaitCleared(const EditAtWaitCleared&) = delete;
   EditAtWaitCleared& operator=(const EditAtWaitCleared&) = delete;
 };
@@ -217,8 +222,8 @@ void ReadKey(FieldEdit& edit) {
   ShowCursor();
   {
     const EditAtWaitCleared cleared;
+    Kit.EditAtWait = &edit;
     do {
-      Kit.EditAtWait = AsWaiting(edit);
       WaitKey(edit.key, Kit.OrdinaryKey);
     } while (!TakePastedKey(edit));
   }
@@ -403,6 +408,11 @@ void EditField(std::uint8_t column, std::uint8_t row, String255 text, std::uint8
   key = edit.key;
   SetEditedField(0, 0, 0);
   SetIdleColors();
+}
+
+std::optional<WaitingEdit> EditWaitingForKey() {
+  if (Kit.EditAtWait == nullptr) return std::nullopt;
+  return AsWaiting(*Kit.EditAtWait);
 }
 
 void EditText(std::uint8_t column, std::uint8_t row, String255 text, std::uint8_t width,

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 
 #include "platform/console/counted_string.h"
 
@@ -23,3 +24,17 @@ void EditText(std::uint8_t column, std::uint8_t row, String255 text, std::uint8_
 void EditNumber(std::uint8_t column, std::uint8_t row, String255 text, std::uint8_t width,
                 std::uint8_t max_length, String255& result, std::int16_t& key,
                 std::uint8_t& changed);
+
+// The edit in progress as its key wait holds it, so that its invariants can be checked after
+// every key; made only when asked for.
+struct WaitingEdit {
+  String255 text;  // the working text
+  int text_pos;    // the cursor stands before character text_pos + 1
+  int window_pos;  // the cursor's cell in the window
+  int scroll;      // characters hidden left of the window
+  int width;
+  int max_length;  // after the exchange with a wider window
+};
+
+// None unless the line editor waits for a key.
+std::optional<WaitingEdit> EditWaitingForKey();

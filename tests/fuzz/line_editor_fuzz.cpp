@@ -119,7 +119,7 @@ void CheckFieldOnScreen(const Field& field, const WaitingEdit& edit) {
 }
 
 void CheckWaitingEdit(const Field& field) {
-  const auto edit = Kit.EditAtWait;
+  const auto edit = EditWaitingForKey();
   FUZZ_CHECK(edit.has_value());
   const int length = static_cast<int>(edit->text.size());
   FUZZ_CHECK(edit->width == std::min(field.width, field.max_length));
@@ -212,7 +212,7 @@ void CheckResult(const Field& field, const String255& result, std::int16_t key,
     FUZZ_CHECK(key == kEnter || key == kEsc || !editing_key);
   }
   FUZZ_CHECK(!Console.screen.CursorVisible());
-  FUZZ_CHECK(!Kit.EditAtWait.has_value());
+  FUZZ_CHECK(!EditWaitingForKey().has_value());
 }
 
 Field FieldFrom(Reader& input) {
@@ -262,7 +262,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
     CheckEnding(ended.ending, typist);
     return 0;
   } catch (const ScriptExhausted&) {
-    FUZZ_CHECK(!Kit.EditAtWait.has_value());
+    FUZZ_CHECK(!EditWaitingForKey().has_value());
     return 0;
   }
   CheckResult(field, result, key, changed);
