@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
-#include <vector>
+#include <utility>
 
 namespace {
 
@@ -15,6 +15,10 @@ namespace {
 // description asking for millions of digits would take minutes to draw each frame.
 constexpr int kMostDigits = 256;
 constexpr std::size_t kFormattedRoom = 2 * std::size_t{kMostDigits};
+
+// terminfo's stack holds 20 numbers and descriptions are written for that; held in the
+// evaluation, it costs a cursor move no allocation.
+constexpr std::size_t kStackDepth = 20;
 
 // A constant in %{...} stops growing here, far beyond any terminal's numbers.
 constexpr std::int64_t kLargestConstant = 999'999'999;
@@ -48,17 +52,15 @@ class Evaluation {
         Percent();
       }
     }
-    return out_;
+    return std::move(out_);
   }
 
  private:
-  int Pop() {
-    if (stack_.empty()) return 0;
-    const int value = stack_.back();
-    stack_.pop_back();
-    return value;
+  int Pop() { return depth_ == 0 ? 0 : stack_[--depth_]; }
+  // A push onto a full stack is lost, as it is in terminfo's own evaluator.
+  void Push(std::int64_t value) {
+    if (depth_ < stack_.size()) stack_[depth_++] = Saturated(value);
   }
-  void Push(std::int64_t value) { stack_.push_back(Saturated(value)); }
   bool AtEnd() const { return at_ >= text_.size(); }
   char Peek() const { return AtEnd() ? '\0' : text_[at_]; }
   char Take() { return text_[at_++]; }
@@ -80,7 +82,8 @@ class Evaluation {
   std::array<int, 9> params_{};
   std::array<int, 26> dynamic_{};
   std::array<int, 26> static_{};
-  std::vector<int> stack_;
+  std::array<int, kStackDepth> stack_{};
+  std::size_t depth_ = 0;
 };
 
 // After a '%': a format starts with a conversion, a ':', a flag other than '-' and '+' (those
@@ -302,5 +305,7 @@ std::string WithoutPadding(std::string_view sequence) {
 
 std::string ExpandCapability(std::string_view capability, std::initializer_list<int> params) {
   if (capability.empty()) return {};
-  return WithoutPadding(Evaluation(capability, params).Run());
+  std::string expanded = Evaluation(capability, params).Run();
+  if (expanded.find("$<") == std::string::npos) return expanded;
+  return WithoutPadding(expanded);
 }

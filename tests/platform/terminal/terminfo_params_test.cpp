@@ -3,8 +3,25 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <cstdlib>
 #include <initializer_list>
+#include <new>
 #include <string>
+
+// Every allocation this test program makes is counted, so that a test can show a path that
+// makes none.
+namespace {
+std::atomic<std::size_t> allocations{0};
+}  // namespace
+
+void* operator new(std::size_t size) {
+  ++allocations;
+  if (void* memory = std::malloc(size == 0 ? 1 : size)) return memory;
+  throw std::bad_alloc();
+}
+void operator delete(void* memory) noexcept { std::free(memory); }
+void operator delete(void* memory, std::size_t /*size*/) noexcept { std::free(memory); }
 
 namespace {
 
@@ -43,6 +60,9 @@ TEST(ExpandCapability, IsTotalOverAnyDescription) {
   };
   const std::string wide = std::string(255, ' ') + "7";
   const std::string precise = std::string(255, '0') + "7";
+  std::string deep;
+  for (int number = 1; number <= 21; ++number) deep += "%{" + std::to_string(number) + "}";
+  deep += "%d";
   for (const Case& test : {
            // Products and sums saturate at the ends of int.
            Case{"%{65536}%{32768}%*%d", {}, "2147483647"},
@@ -65,10 +85,27 @@ TEST(ExpandCapability, IsTotalOverAnyDescription) {
            Case{"%p1%#x|%p1%#o|%p1% 3d|%p1%:+d|%p1%:-3d|", {8}, "0x8|010|  8|+8|8  |"},
            Case{"%p1%# 5x|%p1%:+ d", {255}, " 0xff|+255"},
            Case{"%p1%x", {-1}, "ffffffff"},
+           // The stack holds 20 numbers, as terminfo's does; the 21st push is lost.
+           Case{deep.c_str(), {}, "20"},
        }) {
     SCOPED_TRACE(test.capability);
     EXPECT_EQ(ExpandCapability(test.capability, test.params), test.expanded);
   }
+}
+
+// The renderer expands a cursor motion or a colour several times for each cell it moves to.
+TEST(ExpandCapability, ACursorMoveOrAColourAllocatesNothing) {
+  const char* const cup = "\x1b[%i%p1%d;%p2%dH";
+  const char* const setaf = "\x1b[%?%p1%{8}%<%t3%p1%d%e%p1%{16}%<%t9%p1%{8}%-%d%e38;5;%p1%d%;m";
+  std::size_t before = allocations;
+  EXPECT_EQ(ExpandCapability(cup, {24, 79}), "\x1b[25;80H");
+  EXPECT_EQ(ExpandCapability(setaf, {196}), "\x1b[38;5;196m");
+  EXPECT_EQ(ExpandCapability("\x1b[%p1%dC", {1}), "\x1b[1C");
+  EXPECT_EQ(allocations - before, 0U);
+  // The count is real: a result too long to be held in place is allocated.
+  before = allocations;
+  EXPECT_EQ(ExpandCapability("%p1%40d", {7}).size(), 40U);
+  EXPECT_GT(allocations - before, 0U);
 }
 
 }  // namespace
