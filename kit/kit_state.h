@@ -51,6 +51,7 @@ struct KitState {
   std::span<const KeyTranslation> KeyTranslations;
   KeySource LastKeySource = KeySource::kTyped;
   PastedLineRest PasteRest = PastedLineRest::kKept;
+  bool SpellingCut = false;  // a field ended by itself on a typed spelling, whose rest is dropped
   const FieldEdit* EditAtWait = nullptr;  // set only while the line editor waits for a key
 };
 

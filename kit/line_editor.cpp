@@ -180,7 +180,18 @@ struct EditAtWaitCleared {
   EditAtWaitCleared& operator=(const EditAtWaitCleared&) = delete;
 };
 
-bool IsPasted() { return Kit.LastKeySource != KeySource::kTyped; }
+bool IsPasted() {
+  return Kit.LastKeySource == KeySource::kPasted || Kit.LastKeySource == KeySource::kPasteBegins;
+}
+
+// The rest of a typed character's spelling goes into the field its first character went to, and
+// what does not fit there is dropped: it never spills into the next field. False for a key that
+// is dropped.
+bool TakeSpelledKey() {
+  if (Kit.LastKeySource == KeySource::kSpelled) return !Kit.SpellingCut;
+  Kit.SpellingCut = false;
+  return true;
+}
 
 // The separators a digit group shows, and the blanks between groups, which pasted text carries.
 bool IsPastedSeparator(std::uint8_t key) {
@@ -225,7 +236,7 @@ void ReadKey(FieldEdit& edit) {
     Kit.EditAtWait = &edit;
     do {
       WaitKey(edit.key, Kit.OrdinaryKey);
-    } while (!TakePastedKey(edit));
+    } while (!TakeSpelledKey() || !TakePastedKey(edit));
   }
   HideCursor();
 }
@@ -365,6 +376,7 @@ void HandleKey(FieldEdit& edit) {
   }
   if (EndsByItself(edit)) {
     edit.key = kEnter;
+    Kit.SpellingCut = true;
     if (IsPasted()) {
       Kit.PasteRest =
           edit.numeric ? PastedLineRest::kLineEndDropped : PastedLineRest::kDroppedToLineEnd;

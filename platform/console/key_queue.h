@@ -8,8 +8,9 @@
 #include <cstdint>
 
 // Where a key came from: typed, or text the terminal pasted, whose first key says a new paste
-// begins.
-enum class KeySource : std::uint8_t { kTyped, kPasted, kPasteBegins };
+// begins; or the rest of a typed character's spelling in several characters (… as "..."), which
+// goes no further than the field its first character went to.
+enum class KeySource : std::uint8_t { kTyped, kPasted, kPasteBegins, kSpelled };
 
 class KeyQueue {
  public:

@@ -97,13 +97,6 @@ std::optional<PcKey> WithModifiers(char32_t code_point, KeyModifiers modifiers) 
   return Choose(*variants, modifiers);
 }
 
-// A character the code page lacks is no key at all. No guess is made that it was an eight-bit
-// Meta form of Alt: "é" is typed far more often than Alt+i.
-std::optional<PcKey> KeyOfTypedCharacter(char32_t code_point) {
-  if (const auto byte = TypedByte(code_point)) return Ordinary(*byte);
-  return std::nullopt;
-}
-
 std::optional<PcKey> KeyOfControlByte(std::uint8_t byte) {
   switch (byte) {
     case 0x00:  // Ctrl+Space and Ctrl+@ send NUL, the PC's Ctrl+2
@@ -123,6 +116,39 @@ std::optional<PcKey> KeyOfControlByte(std::uint8_t byte) {
   return Ordinary(byte);  // Ctrl+\ ] ^ _ give 28..31 on the PC too
 }
 
+// A character the code page lacks is typed as its nearest spelling, or is no key at all. No
+// guess is made that it was an eight-bit Meta form of Alt: "é" is typed far more often than
+// Alt+i.
+DecodeResult SpelledCharacter(char32_t code_point, std::size_t consumed) {
+  const Cp866Spelling spelling = SpellingOf(code_point);
+  if (spelling.size == 0) return Dropped(consumed);
+  if (spelling.size == 1) return KeyResult(Ordinary(spelling.bytes[0]), consumed);
+  DecodeResult result = {DecodeOutcome::kSpelled, consumed, {}};
+  result.spelling = spelling;
+  return result;
+}
+
+// A letter and the combining marks after it that make another letter of it are one character,
+// as decomposed text writes й and ё. The letter waits for the character after it, so that typed
+// and pasted text and the screen never show a letter that its mark then changes.
+DecodeResult ComposedCharacter(Bytes input, const KeyMap& map, bool more_may_follow,
+                               const Character& letter) {
+  char32_t code_point = letter.code_point;
+  std::size_t consumed = letter.size;
+  while (MayCompose(code_point)) {
+    const Bytes rest = input.subspan(consumed);
+    if (rest.empty()) return Unfinished(more_may_follow, SpelledCharacter(code_point, consumed));
+    const Character next = ReadCharacter(rest, map);
+    if (next.status == CharacterStatus::kUnfinished && more_may_follow) return NeedMore();
+    if (next.status != CharacterStatus::kComplete) break;
+    const auto composed = Composed(code_point, next.code_point);
+    if (!composed) break;
+    code_point = *composed;
+    consumed += next.size;
+  }
+  return SpelledCharacter(code_point, consumed);
+}
+
 DecodeResult DecodeCharacter(Bytes input, const KeyMap& map, bool more_may_follow) {
   const Character character = ReadCharacter(input, map);
   switch (character.status) {
@@ -133,7 +159,7 @@ DecodeResult DecodeCharacter(Bytes input, const KeyMap& map, bool more_may_follo
     case CharacterStatus::kComplete:
       break;
   }
-  return KeyOrDropped(KeyOfTypedCharacter(character.code_point), character.size);
+  return ComposedCharacter(input, map, more_may_follow, character);
 }
 
 // Esc before a character is how terminals send Alt with it. Before a control byte other than

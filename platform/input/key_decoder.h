@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/input/nearest_spelling.h"
 #include "platform/input/pc_keyboard.h"
 #include "platform/input/terminal_answers.h"
 
@@ -68,6 +69,7 @@ enum class DecodeOutcome : std::uint8_t {
   kPasteStart,  // `consumed` bytes are the terminal's mark that pasted text follows
   kPasteEnd,    // `consumed` bytes are the mark that the pasted text is over
   kAnswer,      // `consumed` bytes are the terminal's `answer` to a question of the program's
+  kSpelled,     // `consumed` bytes are a character the code page spells as `spelling`, a key a byte
 };
 
 // Typed input holds every key; pasted text holds only characters, Enter and Tab, so that a
@@ -79,6 +81,7 @@ struct DecodeResult {
   std::size_t consumed = 0;
   PcKey key;
   TerminalAnswer answer{};  // with kAnswer
+  Cp866Spelling spelling{};  // with kSpelled: two bytes or more
   friend constexpr bool operator==(const DecodeResult&, const DecodeResult&) = default;
 };
 

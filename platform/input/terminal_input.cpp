@@ -106,6 +106,8 @@ bool TerminalInput::Take(const DecodeResult& result, KeyQueue& keys) {
     case DecodeOutcome::kAnswer:
       if (answer_count_ < kAnswersKept) answers_[answer_count_++] = result.answer;
       return true;
+    case DecodeOutcome::kSpelled:
+      return TakeSpelling(result.spelling, keys);
     case DecodeOutcome::kKey:
       break;
     default:
@@ -116,6 +118,18 @@ bool TerminalInput::Take(const DecodeResult& result, KeyQueue& keys) {
     keys.PushExtended(result.key.code);
   } else {
     keys.PushOrdinary(result.key.code, SourceOfNextKey());
+  }
+  return true;
+}
+
+// A spelling goes in whole or waits, as one key does.
+bool TerminalInput::TakeSpelling(const Cp866Spelling& spelling, KeyQueue& keys) {
+  if (keys.Room() < spelling.size) return false;
+  const bool typed = mode_ == InputMode::kTyped;
+  bool first = true;
+  for (const std::uint8_t byte : spelling.Bytes()) {
+    keys.PushOrdinary(byte, typed && !first ? KeySource::kSpelled : SourceOfNextKey());
+    first = false;
   }
   return true;
 }

@@ -93,6 +93,7 @@ class TerminalInput {
   void NoteWait(Clock::time_point now);
   void EndSilentPaste(Clock::time_point now);
   bool Take(const DecodeResult& result, KeyQueue& keys);
+  bool TakeSpelling(const Cp866Spelling& spelling, KeyQueue& keys);
   KeySource SourceOfNextKey();
   TypedSignal SignalOfByte(std::uint8_t byte) const;
   std::size_t NextSignalAt(std::size_t from) const;

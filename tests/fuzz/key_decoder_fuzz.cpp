@@ -30,6 +30,9 @@ void CheckResult(std::span<const std::uint8_t> input, InputMode mode, const Deco
   Check(IsDecided(decided));
   Check(decided.consumed >= 1 && decided.consumed <= input.size());
   Check(decided.outcome != DecodeOutcome::kKey || decided.key.code != 0);
+  Check(decided.outcome != DecodeOutcome::kSpelled ||
+        std::all_of(decided.spelling.Bytes().begin(), decided.spelling.Bytes().end(),
+                    [](std::uint8_t byte) { return IsPastedKey(Ordinary(byte)); }));
   Check(mode == InputMode::kTyped || decided.outcome != DecodeOutcome::kKey ||
         IsPastedKey(decided.key));
   if (IsDecided(waiting)) {

@@ -130,6 +130,11 @@ void PrintTo(const DecodeResult& result, std::ostream* out) {
            << ", " << result.answer.values[1] << ", " << result.answer.values[2] << "), "
            << result.consumed << " bytes";
       return;
+    case DecodeOutcome::kSpelled:
+      *out << "spelled";
+      for (const std::uint8_t byte : result.spelling.Bytes()) *out << " " << Hex(byte);
+      *out << " from " << result.consumed << " bytes";
+      return;
   }
 }
 
