@@ -664,3 +664,18 @@ TEST_F(PastedTextTest, TypedKeysKeepTheirOwnMeaning) {
 }
 
 }  // namespace
+
+// ---- A typed character spelt in several (… as "..."): its rest stays in its field.
+
+TEST_F(PastedTextTest, TypedSpellingThatFillsItsFieldDropsItsRest) {
+  // "ab" and the first dot of "..." fill the field, which ends by itself; the other two dots
+  // are dropped, and the next typed key goes to the next field. A spelling that fits goes whole.
+  backend_.AddText("ab.");
+  backend_.AddOrdinary('.', KeySource::kSpelled);
+  backend_.AddOrdinary('.', KeySource::kSpelled);
+  backend_.AddText("x1/");
+  backend_.AddOrdinary('2', KeySource::kSpelled);
+  backend_.AddText("\r");
+  EXPECT_EQ(EditFields({{kTextMode, "", 3}, {kTextMode, "", 5}}),
+            (std::vector<Outcome>{{"ab.", 13, 1}, {"x1/2", 13, 1}}));
+}

@@ -194,6 +194,25 @@ TEST_F(PastingTest, TerminalRepliesAndMouseReportsTypeNothing) {
   EXPECT_EQ(FieldText(DataFile(), Field::kStationName), "abcdefghijklm");
 }
 
+// A line copied from a web page: typographic quotes and dashes, Ukrainian letters, an accent,
+// the ellipsis, no-break and soft hyphens, a letter and its breve apart. Each character stores
+// its nearest spelling, and the field's capacity counts what is stored: the ellipsis's first dot
+// fills the station's name, and the rest of that line goes.
+TEST_F(PastingTest, LineFromAWebPageStoresTheNearestSpellingOfEachCharacter) {
+  PtyTerminal vorn(Vorn());
+  ASSERT_TRUE(WaitForForm(vorn));
+  vorn.Paste(
+      "«Київ» — і Ґ é, Ї, Ў… и т. д.\r\n"
+      "Андреи\u0306\u00A0Ко\u00ADвальчук\u2009— SysOp\n");
+  ASSERT_TRUE(vorn.WaitForCursor(29, 9));  // the modem's telephone number
+  EXPECT_EQ(vorn.Text(40, 6, 21), "\"Київ\" - i Г e, Ї, Ў.");
+  ASSERT_TRUE(RecordForm(vorn));
+  // ї, Ї and Ў are 0xF5, 0xF4 and 0xF6.
+  EXPECT_EQ(FieldText(DataFile(), Field::kStationName),
+            Cp866("\"Ки") + "\xF5" + Cp866("в\" - i Г e, ") + "\xF4, \xF6.");
+  EXPECT_EQ(FieldText(DataFile(), Field::kSysopName), Cp866("Андрей Ковальчук - SysOp"));
+}
+
 // The same letters as KOI8-R bytes in a KOI8-R locale, read as the screen is written.
 TEST_F(PastingTest, CyrillicTypedInAKoi8LocaleIsStoredInCodePage866) {
   const std::string previous = std::setlocale(LC_CTYPE, nullptr);

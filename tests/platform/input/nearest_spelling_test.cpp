@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+// Characters code page 866 lacks, typed and pasted: what each stores.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <string_view>
+#include <utility>
+#include <vector>
+
+#include "platform/console/cp866.h"
+#include "platform/console/utf8.h"
+#include "platform/input/terminal_input.h"
+#include "tests/support/bytes.h"
+
+namespace {
+
+using std::chrono::milliseconds;
+using Clock = TerminalInput::Clock;
+
+Clock::time_point At(int ms) { return Clock::time_point{} + milliseconds{ms}; }
+
+// The keys as the text they store, shown in UTF-8, each with where it came from.
+struct StoredText {
+  std::string text;
+  std::vector<KeySource> sources;
+};
+
+StoredText TakeText(KeyQueue& keys) {
+  StoredText stored;
+  while (!keys.Empty()) {
+    stored.sources.push_back(keys.FrontSource());
+    AppendUtf8(stored.text, Cp866ToUnicode(keys.Pop()));
+  }
+  return stored;
+}
+
+// `bytes` typed in one read and left to the Esc timer, or pasted between the terminal's marks.
+StoredText Typed(std::string_view bytes) {
+  TerminalInput input(KeyMap::Build({}), milliseconds{50});
+  KeyQueue keys;
+  input.Feed(AsBytes(bytes), At(1000));
+  input.Decode(keys, At(1000));
+  input.Decode(keys, At(1050));
+  EXPECT_EQ(input.Held(), 0u);
+  return TakeText(keys);
+}
+
+StoredText Pasted(std::string_view bytes) {
+  TerminalInput input(KeyMap::Build({}), milliseconds{50});
+  KeyQueue keys;
+  const std::string paste = "\x1b[200~" + std::string(bytes) + "\x1b[201~";
+  input.Feed(AsBytes(paste), At(1000));
+  input.Decode(keys, At(1000));
+  EXPECT_EQ(input.Held(), 0u);
+  return TakeText(keys);
+}
+
+struct SpellingCase {
+  const char* typed;
+  const char* stored;
+};
+
+constexpr SpellingCase kSpellingCases[] = {
+    {"«Київ» — і Ґ é…", "\"Київ\" - i Г e..."},  // the station's name from the web
+    {"„цитата“ ‚и‘ ’", "\"цитата\" 'и' '"},
+    {"– ‒ − ‐", "- - - -"},
+    {"a\u00A0b\u2009c\u202Fd\u3000e", "a b c d e"},  // no-break and typographic spaces
+    {"і І ґ Ґ ≈", "i I г Г ~"},
+    {"рас\u00ADчёт\u200B\u200C\u200D\u2060\uFEFF!", "расчёт!"},  // these give nothing
+    {"½ ₽ © ™ ≤", "1/2 руб (C) (TM) <="},                         // glibc's spellings
+    {"и\u0306 И\u0306 е\u0308 Е\u0308 у\u0306 і\u0308", "й Й ё Ё ў ї"},  // composed first
+    {"е\u0301 и\u0306\u0301 e\u0308", "е й e"},  // a mark that makes no letter gives nothing
+    {"⌠⌡ 😀 ∞", "  "},                           // no spelling: ignored
+    {"ЁЖ №°√■", "ЁЖ №°√■"},                       // the code page's own
+};
+
+TEST(NearestSpellingTest, TypedAndPastedCharactersStoreTheirNearestSpelling) {
+  for (const SpellingCase& spelling_case : kSpellingCases) {
+    SCOPED_TRACE(spelling_case.typed);
+    EXPECT_EQ(Typed(spelling_case.typed).text, spelling_case.stored);
+    EXPECT_EQ(Pasted(spelling_case.typed).text, spelling_case.stored);
+  }
+}
+
+// A typed spelling's first key is typed and the rest say they belong to it, so that the editor
+// keeps them in its field; pasted, all of them are the paste's.
+TEST(NearestSpellingTest, SpellingsRestIsMarkedAsSuch) {
+  const StoredText typed = Typed("a…");
+  EXPECT_EQ(typed.text, "a...");
+  EXPECT_EQ(typed.sources, (std::vector<KeySource>{KeySource::kTyped, KeySource::kTyped,
+                                                   KeySource::kSpelled, KeySource::kSpelled}));
+  const StoredText pasted = Pasted("…");
+  EXPECT_EQ(pasted.sources, (std::vector<KeySource>{KeySource::kPasteBegins, KeySource::kPasted,
+                                                    KeySource::kPasted}));
+}
+
+// A letter that a mark may change waits for the next character, no longer than the Esc timer
+// when nothing comes; one that no mark changes, or one followed by anything else, goes at once.
+TEST(NearestSpellingTest, LetterWaitsForTheMarkThatMayFollowIt) {
+  TerminalInput input(KeyMap::Build({}), milliseconds{50});
+  KeyQueue keys;
+  input.Feed(AsBytes("жи"), At(1000));
+  input.Decode(keys, At(1000));
+  EXPECT_EQ(TakeText(keys).text, "ж");
+  EXPECT_EQ(input.TimeToDecide(At(1000)), milliseconds{50});
+  input.Feed(AsBytes("\u0306"), At(1020));
+  input.Decode(keys, At(1020));
+  EXPECT_EQ(TakeText(keys).text, "й");
+
+  input.Feed(AsBytes("ее"), At(2000));
+  input.Decode(keys, At(2000));
+  EXPECT_EQ(TakeText(keys).text, "е");
+  input.Decode(keys, At(2050));
+  EXPECT_EQ(TakeText(keys).text, "е");
+  input.Feed(AsBytes("\u0308"), At(2060));  // too late: a mark alone gives nothing
+  input.Decode(keys, At(2060));
+  EXPECT_EQ(TakeText(keys).text, "");
+  EXPECT_EQ(input.Held(), 0u);
+}
+
+TEST(NearestSpellingTest, WholeSpellingWaitsForRoomInTheKeyQueue) {
+  TerminalInput input(KeyMap::Build({}), milliseconds{50});
+  KeyQueue keys;
+  for (std::size_t i = 0; i + 2 < KeyQueue::kCapacity; ++i) keys.PushOrdinary('x');
+  input.Feed(AsBytes("…"), At(1000));
+  input.Decode(keys, At(1000));
+  EXPECT_EQ(keys.Room(), 2u);
+  EXPECT_EQ(input.Held(), 3u);
+  while (keys.Room() < 3) keys.Pop();
+  input.Decode(keys, At(1000));
+  EXPECT_EQ(input.Held(), 0u);
+  EXPECT_EQ(keys.Size(), KeyQueue::kCapacity);
+}
+
+}  // namespace
