@@ -80,7 +80,7 @@ struct DecodeResult {
   DecodeOutcome outcome = DecodeOutcome::kNeedMore;
   std::size_t consumed = 0;
   PcKey key;
-  TerminalAnswer answer{};  // with kAnswer
+  TerminalAnswer answer{};   // with kAnswer
   Cp866Spelling spelling{};  // with kSpelled: two bytes or more
   friend constexpr bool operator==(const DecodeResult&, const DecodeResult&) = default;
 };

@@ -13,6 +13,7 @@ namespace {
 // processors and web pages bring in; it comes before glibc's, which spells « as << and has no
 // і at all. An empty spelling gives nothing. The no-break space is a blank here: the code
 // page's byte 255 is no character the editor takes.
+// clang-format off
 constexpr TransliteratedCharacter kOwnSpellings[] = {
     {U'\u00A0', U" "},  {U'\u00AB', U"\""}, {U'\u00AD', U""},   {U'\u00BB', U"\""},
     {U'\u0406', U"I"},  {U'\u0456', U"i"},  {U'\u0490', U"\u0413"}, {U'\u0491', U"\u0433"},
@@ -28,12 +29,12 @@ constexpr TransliteratedCharacter kOwnSpellings[] = {
     {U'\u2060', U""},   {U'\u2212', U"-"},  {U'\u2248', U"~"},  {U'\u3000', U" "},
     {U'\uFEFF', U""},
 };
+// clang-format on
 
 template <std::size_t N>
 constexpr bool IsSortedByCharacter(const TransliteratedCharacter (&table)[N]) {
-  return std::is_sorted(std::begin(table), std::end(table), [](const auto& a, const auto& b) {
-    return a.character < b.character;
-  });
+  return std::is_sorted(std::begin(table), std::end(table),
+                        [](const auto& a, const auto& b) { return a.character < b.character; });
 }
 
 // Every character of a spelling is one the code page types, so no spelling is cut or lost.
@@ -50,8 +51,7 @@ static_assert(IsSortedByCharacter(kOwnSpellings) && IsSortedByCharacter(kTransli
 static_assert(SpellsInCodePage(kOwnSpellings) && SpellsInCodePage(kTransliterations));
 static_assert(std::is_sorted(std::begin(kCompositions), std::end(kCompositions),
                              [](const Composition& a, const Composition& b) {
-                               return a.letter != b.letter ? a.letter < b.letter
-                                                           : a.mark < b.mark;
+                               return a.letter != b.letter ? a.letter < b.letter : a.mark < b.mark;
                              }));
 
 template <std::size_t N>

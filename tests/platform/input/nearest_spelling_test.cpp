@@ -61,17 +61,25 @@ struct SpellingCase {
 };
 
 constexpr SpellingCase kSpellingCases[] = {
-    {"«Київ» — і Ґ é…", "\"Київ\" - i Г e..."},  // the station's name from the web
+    // the station's name from the web
+    {"«Київ» — і Ґ é…", "\"Київ\" - i Г e..."},
     {"„цитата“ ‚и‘ ’", "\"цитата\" 'и' '"},
     {"– ‒ − ‐", "- - - -"},
-    {"a\u00A0b\u2009c\u202Fd\u3000e", "a b c d e"},  // no-break and typographic spaces
+    // no-break and typographic spaces
+    {"a\u00A0b\u2009c\u202Fd\u3000e", "a b c d e"},
     {"і І ґ Ґ ≈", "i I г Г ~"},
-    {"рас\u00ADчёт\u200B\u200C\u200D\u2060\uFEFF!", "расчёт!"},  // these give nothing
-    {"½ ₽ © ™ ≤", "1/2 руб (C) (TM) <="},                         // glibc's spellings
-    {"и\u0306 И\u0306 е\u0308 Е\u0308 у\u0306 і\u0308", "й Й ё Ё ў ї"},  // composed first
-    {"е\u0301 и\u0306\u0301 e\u0308", "е й e"},  // a mark that makes no letter gives nothing
-    {"⌠⌡ 😀 ∞", "  "},                           // no spelling: ignored
-    {"ЁЖ №°√■", "ЁЖ №°√■"},                       // the code page's own
+    // these give nothing
+    {"рас\u00ADчёт\u200B\u200C\u200D\u2060\uFEFF!", "расчёт!"},
+    // glibc's spellings
+    {"½ ₽ © ™ ≤", "1/2 руб (C) (TM) <="},
+    // composed first
+    {"и\u0306 И\u0306 е\u0308 Е\u0308 у\u0306 і\u0308", "й Й ё Ё ў ї"},
+    // a mark that makes no letter gives nothing
+    {"е\u0301 и\u0306\u0301 e\u0308", "е й e"},
+    // no spelling: ignored
+    {"⌠⌡ 😀 ∞", "  "},
+    // the code page's own
+    {"ЁЖ №°√■", "ЁЖ №°√■"},
 };
 
 TEST(NearestSpellingTest, TypedAndPastedCharactersStoreTheirNearestSpelling) {
