@@ -188,10 +188,10 @@ TEST_F(PastingTest, TerminalRepliesAndMouseReportsTypeNothing) {
   ASSERT_TRUE(WaitForForm(vorn));
   vorn.Send("ab\x1b]11;rgb:0000/0000/0000\x1b\\cd\x1b[M !!ef\x1b[<0;10;20Mgh\x1b[32;5;6Mij");
   vorn.Send("\x1b]0;title\x07kl\xc3\xa9m");
-  ASSERT_TRUE(vorn.WaitForText(6, "abcdefghijklm"));
+  ASSERT_TRUE(vorn.WaitForText(6, "abcdefghijklem"));
   EXPECT_TRUE(vorn.running());
   ASSERT_TRUE(RecordForm(vorn));
-  EXPECT_EQ(FieldText(DataFile(), Field::kStationName), "abcdefghijklm");
+  EXPECT_EQ(FieldText(DataFile(), Field::kStationName), "abcdefghijklem");
 }
 
 // A line copied from a web page: typographic quotes and dashes, Ukrainian letters, an accent,

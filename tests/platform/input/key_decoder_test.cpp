@@ -91,6 +91,9 @@ std::vector<PcKey> DecodeStream(std::string_view bytes, const KeyMap& map) {
     DecodeResult result = DecodeKey(rest, map, true);
     if (result.outcome == DecodeOutcome::kNeedMore) result = DecodeKey(rest, map, false);
     if (result.outcome == DecodeOutcome::kKey) keys.push_back(result.key);
+    if (result.outcome == DecodeOutcome::kSpelled) {
+      for (const std::uint8_t byte : result.spelling.Bytes()) keys.push_back(Ordinary(byte));
+    }
     EXPECT_GE(result.consumed, 1u);
     EXPECT_LE(result.consumed, rest.size());
     rest = rest.subspan(std::clamp<std::size_t>(result.consumed, 1, rest.size()));
@@ -393,14 +396,18 @@ TEST(KeyDecoderTest, TypedCharacters) {
         {Ordinary(0x8F), Ordinary(0xE0), Ordinary(0xA8), Ordinary(0xA2), Ordinary(0xA5),
          Ordinary(0xE2)}},
        {"ЯяЁё№", {Ordinary(0x9F), Ordinary(0xEF), Ordinary(0xF0), Ordinary(0xF1), Ordinary(0xFC)}},
-       {"░╬■\u00a0", {Ordinary(0xB0), Ordinary(0xCE), Ordinary(0xFE), Ordinary(0xFF)}},
-       // not in the code page, and no eight-bit Meta form of Alt either
-       {"€日😀x", {Ordinary('x')}},
+       // the no-break space is a blank: the code page's byte 255 is no character the editor takes
+       {"░╬■\u00a0", {Ordinary(0xB0), Ordinary(0xCE), Ordinary(0xFE), Ordinary(' ')}},
+       // not in the code page: its nearest spelling there or nothing, and no eight-bit Meta form
+       // of Alt either
+       {"€日😀x", {Ordinary('E'), Ordinary('U'), Ordinary('R'), Ordinary('x')}},
        {"ab cdé1",
-        {Ordinary('a'), Ordinary('b'), Ordinary(' '), Ordinary('c'), Ordinary('d'), Ordinary('1')}},
-       {"üßá±", {}},
-       // screen-font glyphs of control bytes are not typed as those bytes
-       {"►←♪⌂", {}}},
+        {Ordinary('a'), Ordinary('b'), Ordinary(' '), Ordinary('c'), Ordinary('d'), Ordinary('e'),
+         Ordinary('1')}},
+       {"üßá±",
+        {Ordinary('u'), Ordinary('s'), Ordinary('s'), Ordinary('a'), Ordinary('+'), Ordinary('-')}},
+       // screen-font glyphs of control bytes are not typed as those bytes; ← is spelt <-
+       {"►←♪⌂", {Ordinary('<'), Ordinary('-')}}},
       map);
 }
 
@@ -554,6 +561,11 @@ std::string Decoded(std::string_view bytes, const KeyMap& map,
       case DecodeOutcome::kKey:
         text += (result.key.extended ? "x" : "o") + std::to_string(result.key.code) + " ";
         break;
+      case DecodeOutcome::kSpelled:
+        for (const std::uint8_t byte : result.spelling.Bytes()) {
+          text += "o" + std::to_string(byte) + " ";
+        }
+        break;
       case DecodeOutcome::kPasteStart:
         mode = InputMode::kPasted;
         text += "paste{ ";
@@ -654,7 +666,7 @@ TEST(KeyDecoderTest, PastedTextHoldsOnlyCharactersLineEndsAndTabs) {
         "paste{ o97 o9 o98 } "},
        {"\x1b[200~\x1b\x1b[201~x", "paste{ } o120 "},
        {"\x1b[200~\x1b\r\x1b\tb\x1bЖ\x1bq\x1b[201~", "paste{ o13 o9 o98 o134 } "},
-       {"\x1b[200~Жé€\xff\x1b[201~", "paste{ o134 } "},
+       {"\x1b[200~Жé€\xff\x1b[201~", "paste{ o134 o101 o69 o85 o82 } "},
        {"\x1b[200~a\x1b[200~b\x1b[201~\x1b[B", "paste{ o97 o98 } x80 "},
        // an end mark with no start changes nothing
        {"\x1b[201~x", "o120 "}},
@@ -678,7 +690,7 @@ TEST(KeyDecoderTest, SingleByteLocaleReadsItsOwnCharacters) {
   map.UseSingleByteCharset(koi8);
   ExpectDecoded({{"\xf0\xd2\xc9\xa3x", "o143 o224 o168 o241 o120 "},
                  {"\x1b\xc9", "x48 "},  // Alt+и is Alt+B
-                 {"\x9a\x80", "o255 "},
+                 {"\x9a\x80", "o32 "},
                  // UTF-8 means nothing here: 0xD0 and 0x9F are no characters of this table
                  {"\xd0\x9f", ""},
                  {"\x1b[200~\xf0\r\x1b[201~", "paste{ o143 o13 } "}},
