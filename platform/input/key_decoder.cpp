@@ -177,79 +177,11 @@ DecodeResult DecodeAltCharacter(Bytes input, const KeyMap& map, bool more_may_fo
   return KeyOrDropped(WithModifiers(character.code_point, kAlt), 1 + character.size);
 }
 
-// ---- Control sequences: framing and parameters
+// ---- Control sequences
 
 constexpr bool IsParameterByte(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
 constexpr bool IsIntermediateByte(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
 constexpr bool IsFinalByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
-
-enum class Framing : std::uint8_t { kComplete, kUnfinished, kBroken };
-
-struct Frame {
-  Framing framing;
-  std::size_t size;  // the whole sequence, or the bytes before the break
-};
-
-// Where a sequence whose parameters start at `body_start` ends: parameter bytes, intermediate
-// bytes where CSI allows them, then a final byte. rxvt ends its modified keys with '$', which
-// is otherwise an intermediate byte; no key of any terminal uses it as one, and no key has the
-// private marker '?' that the terminal's reports of modes have. A byte that belongs
-// to no sequence breaks it. A sequence is waited for as long as a terminal string, so that a
-// long report is dropped whole; one longer still is dropped in pieces of that length.
-Frame FrameSequence(Bytes input, std::size_t body_start, bool is_csi) {
-  const std::size_t scanned = std::min(input.size(), kLongestUndecided);
-  // A terminal's report of a private mode (ESC [ ? 12 ; 2 $ y) has '$' in its middle.
-  const bool private_marker = input.size() > body_start && input[body_start] == '?';
-  for (std::size_t at = body_start; at < scanned; ++at) {
-    const std::uint8_t byte = input[at];
-    if (IsFinalByte(byte) || (is_csi && byte == '$' && !private_marker)) {
-      return {Framing::kComplete, at + 1};
-    }
-    if (!IsParameterByte(byte) && !(is_csi && IsIntermediateByte(byte))) {
-      return {Framing::kBroken, at};
-    }
-  }
-  if (scanned == kLongestUndecided) return {Framing::kBroken, scanned};
-  return {Framing::kUnfinished, input.size()};
-}
-
-struct ControlSequence {
-  static constexpr std::size_t kMaxParameters = 4;
-  static constexpr unsigned kLargestParameter = 9'999'999;
-
-  std::array<unsigned, kMaxParameters> parameters{};
-  std::size_t count = 0;
-  bool plain = true;  // digits and separators only: no private marker, no intermediate byte
-  std::uint8_t final = 0;
-
-  unsigned operator[](std::size_t index) const { return index < count ? parameters[index] : 0; }
-};
-
-// Parameters are decimal numbers split by ';', an empty one being 0. Sub-parameters after ':'
-// are skipped.
-ControlSequence ParseSequence(Bytes sequence, std::size_t body_start) {
-  ControlSequence parsed;
-  parsed.final = sequence.back();
-  const Bytes body = sequence.subspan(body_start, sequence.size() - body_start - 1);
-  parsed.count = body.empty() ? 0 : 1;
-  bool in_subparameter = false;
-  for (const std::uint8_t byte : body) {
-    if (byte == ';') {
-      ++parsed.count;
-      in_subparameter = false;
-    } else if (byte == ':') {
-      in_subparameter = true;
-    } else if (byte >= '0' && byte <= '9') {
-      if (in_subparameter || parsed.count > ControlSequence::kMaxParameters) continue;
-      unsigned& value = parsed.parameters[parsed.count - 1];
-      value = std::min(value * 10 + (byte - '0'), ControlSequence::kLargestParameter);
-    } else {
-      parsed.plain = false;
-    }
-  }
-  if (parsed.count > ControlSequence::kMaxParameters) parsed.plain = false;
-  return parsed;
-}
 
 // ---- Control sequences: the keys they name
 
@@ -403,7 +335,7 @@ std::optional<PcKey> KeyOfRxvtSequence(const ControlSequence& sequence) {
 }
 
 std::optional<PcKey> KeyOfCsi(const ControlSequence& sequence) {
-  if (!sequence.plain) return std::nullopt;
+  if (!sequence.Plain()) return std::nullopt;
   switch (sequence.final) {
     case '~':
       return KeyOfTildeSequence(sequence);
@@ -422,7 +354,7 @@ std::optional<PcKey> KeyOfCsi(const ControlSequence& sequence) {
 }
 
 std::optional<PcKey> KeyOfSs3(const ControlSequence& sequence) {
-  if (!sequence.plain) return std::nullopt;
+  if (!sequence.Plain()) return std::nullopt;
   if (const auto* row = FindFinal(kKeypadFinals, sequence.final)) {
     return WithModifiers(row->character, {});
   }
@@ -439,30 +371,42 @@ constexpr unsigned kPasteStartNumber = 200;
 constexpr unsigned kPasteEndNumber = 201;
 
 std::optional<DecodeOutcome> PasteMark(const ControlSequence& sequence) {
-  if (!sequence.plain || sequence.final != '~' || sequence.count != 1) return std::nullopt;
+  if (!sequence.Plain() || sequence.final != '~' || sequence.count != 1) return std::nullopt;
   if (sequence[0] == kPasteStartNumber) return DecodeOutcome::kPasteStart;
   if (sequence[0] == kPasteEndNumber) return DecodeOutcome::kPasteEnd;
   return std::nullopt;
 }
 
-DecodeResult DecodeFramed(Bytes input, bool more_may_follow, bool is_csi) {
-  const Frame frame = FrameSequence(input, kIntroducerSize, is_csi);
+// An answer the program waits for, or the key, or nothing. Keys have no private marker, and
+// no key of any terminal is an SS3 with parameters.
+DecodeResult SequenceRead(const ControlSequence& sequence, std::size_t size, bool is_csi,
+                          AnswerKinds awaited) {
+  if (!is_csi) return KeyOrDropped(KeyOfSs3(sequence), size);
+  if (const auto mark = PasteMark(sequence)) return {*mark, size, {}};
+  if (const auto answer = ControlSequenceAnswer(sequence); answer && awaited.Has(answer->kind)) {
+    return Answered(*answer, size);
+  }
+  return KeyOrDropped(KeyOfCsi(sequence), size);
+}
+
+// A sequence is waited for as long as a terminal string, so that a long report is dropped whole;
+// one longer still is dropped up to its end, however far that is (SkipLongRest).
+DecodeResult DecodeFramed(Bytes input, bool more_may_follow, bool is_csi, AnswerKinds awaited) {
+  const Bytes held = input.first(std::min(input.size(), kLongestUndecided));
+  const SequenceFrame frame =
+      FrameSequence(held.subspan(kIntroducerSize), {.dollar_may_end = is_csi});
+  const std::size_t size = kIntroducerSize + frame.size;
   switch (frame.framing) {
     case Framing::kUnfinished:
-      return Unfinished(more_may_follow, Dropped(frame.size));
+      if (held.size() == kLongestUndecided) return {DecodeOutcome::kLongSequence, size, {}};
+      return Unfinished(more_may_follow, Dropped(size));
     case Framing::kBroken:
-      return Dropped(frame.size);
+      return Dropped(size);
     case Framing::kComplete:
       break;
   }
-  const ControlSequence sequence = ParseSequence(input.first(frame.size), kIntroducerSize);
-  if (const auto mark = is_csi ? PasteMark(sequence) : std::nullopt) {
-    return {*mark, frame.size, {}};
-  }
-  if (const auto answer = is_csi ? ControlSequenceAnswer(input.first(frame.size)) : std::nullopt) {
-    return Answered(*answer, frame.size);
-  }
-  return KeyOrDropped(is_csi ? KeyOfCsi(sequence) : KeyOfSs3(sequence), frame.size);
+  return SequenceRead(ParseSequence(input.subspan(kIntroducerSize, frame.size)), size, is_csi,
+                      awaited);
 }
 
 // The Linux console's F1..F5: Esc [ [ A..E.
@@ -491,7 +435,7 @@ DecodeResult DecodeX10Mouse(Bytes input, bool more_may_follow) {
 }
 
 // Esc [ is also Alt+[, which is what it was when nothing follows it.
-DecodeResult DecodeCsi(Bytes input, const KeyMap& map, bool more_may_follow) {
+DecodeResult DecodeCsi(Bytes input, const KeyMap& map, bool more_may_follow, AnswerKinds awaited) {
   if (input.size() == kIntroducerSize) {
     return Unfinished(more_may_follow, KeyOrDropped(WithModifiers(U'[', kAlt), kIntroducerSize));
   }
@@ -499,7 +443,7 @@ DecodeResult DecodeCsi(Bytes input, const KeyMap& map, bool more_may_follow) {
   if (input[kIntroducerSize] == 'M' && map.ReadsX10Mouse()) {
     return DecodeX10Mouse(input, more_may_follow);
   }
-  return DecodeFramed(input, more_may_follow, true);
+  return DecodeFramed(input, more_may_follow, true, awaited);
 }
 
 // Esc O is also Alt+Shift+O, which is what it was when no SS3 key follows.
@@ -508,7 +452,7 @@ DecodeResult DecodeSs3(Bytes input, bool more_may_follow) {
   if (input.size() == kIntroducerSize) return Unfinished(more_may_follow, alt_o);
   const std::uint8_t next = input[kIntroducerSize];
   if (!IsParameterByte(next) && !IsFinalByte(next)) return alt_o;
-  return DecodeFramed(input, more_may_follow, false);
+  return DecodeFramed(input, more_may_follow, false, {});
 }
 
 // ---- Terminal strings
@@ -524,37 +468,45 @@ DecodeResult StringCutShort(Bytes input, std::size_t end, const KeyMap& map) {
   return Dropped(end);
 }
 
-// A whole string whose text ends at `end` and whose terminator at `after`: an answer of the
-// terminal's, or dropped.
-DecodeResult StringRead(Bytes input, std::size_t end, std::size_t after) {
+// A whole string whose text ends at `end` and whose terminator at `after`: an answer the program
+// waits for, or dropped.
+DecodeResult StringRead(Bytes input, std::size_t end, std::size_t after, AnswerKinds awaited) {
   const Bytes text = input.subspan(kIntroducerSize, end - kIntroducerSize);
-  if (const auto answer = TerminalStringAnswer(input[1], text)) return Answered(*answer, after);
+  if (const auto answer = TerminalStringAnswer(input[1], text);
+      answer && awaited.Has(answer->kind)) {
+    return Answered(*answer, after);
+  }
   return Dropped(after);
 }
 
 // OSC, DCS, APC, PM and SOS (Esc ] P _ ^ X): replies and reports that end at BEL or ST (Esc \).
-// Any other Esc ends one unread, and so do a pause of one Esc timer and kLongestTerminalString
-// bytes, so that no key after a broken string is swallowed.
-DecodeResult DecodeTerminalString(Bytes input, const KeyMap& map, bool more_may_follow) {
+// Any other Esc ends one unread, and so does a pause of one Esc timer, so that no key after a
+// broken string is swallowed. One longer than kLongestTerminalString is dropped up to its end
+// (SkipLongRest).
+DecodeResult DecodeTerminalString(Bytes input, const KeyMap& map, bool more_may_follow,
+                                  AnswerKinds awaited) {
   const std::size_t scanned = std::min(input.size(), kLongestTerminalString);
   const bool may_wait = more_may_follow && input.size() < kLongestTerminalString;
   for (std::size_t at = kIntroducerSize; at < scanned; ++at) {
-    if (input[at] == kBell) return StringRead(input, at, at + 1);
+    if (input[at] == kBell) return StringRead(input, at, at + 1, awaited);
     if (input[at] != kEsc) continue;
     if (at + 1 == input.size()) return Unfinished(may_wait, StringCutShort(input, at, map));
-    if (input[at + 1] == '\\') return StringRead(input, at, at + 2);
+    if (input[at + 1] == '\\') return StringRead(input, at, at + 2, awaited);
     return StringCutShort(input, at, map);
   }
-  if (!may_wait && scanned == kLongestTerminalString) return Dropped(scanned);
+  if (scanned == kLongestTerminalString) return {DecodeOutcome::kLongString, scanned, {}};
   return Unfinished(may_wait, StringCutShort(input, scanned, map));
 }
 
 // The built-in reading of input that starts with Esc and a second byte.
-DecodeResult DecodeStandardEscape(Bytes input, const KeyMap& map, bool more_may_follow) {
-  if (IsStringIntroducer(input[1])) return DecodeTerminalString(input, map, more_may_follow);
+DecodeResult DecodeStandardEscape(Bytes input, const KeyMap& map, bool more_may_follow,
+                                  AnswerKinds awaited) {
+  if (IsStringIntroducer(input[1])) {
+    return DecodeTerminalString(input, map, more_may_follow, awaited);
+  }
   switch (input[1]) {
     case '[':
-      return DecodeCsi(input, map, more_may_follow);
+      return DecodeCsi(input, map, more_may_follow, awaited);
     case 'O':
       return DecodeSs3(input, more_may_follow);
     case kEsc:  // the first Esc was pressed alone
@@ -587,14 +539,15 @@ TableMatch MatchEntries(Bytes input, const KeyMap& map) {
   return match;
 }
 
-DecodeResult DecodeEscape(Bytes input, const KeyMap& map, bool more_may_follow) {
+DecodeResult DecodeEscape(Bytes input, const KeyMap& map, bool more_may_follow,
+                          AnswerKinds awaited) {
   if (input.size() == 1) {
     return Unfinished(more_may_follow, KeyResult(VariantsOf(NamedKey::kEsc).plain, 1));
   }
   const TableMatch match = MatchEntries(input, map);
   // Both readings are weighed as if more may follow, so that the Esc timer only decides how long
   // to wait, never which reading wins, and no key is taken while a longer one may still come.
-  const DecodeResult standard = DecodeStandardEscape(input, map, true);
+  const DecodeResult standard = DecodeStandardEscape(input, map, true, awaited);
   if (more_may_follow && (match.longer_possible || standard.outcome == DecodeOutcome::kNeedMore)) {
     return NeedMore();
   }
@@ -602,7 +555,9 @@ DecodeResult DecodeEscape(Bytes input, const KeyMap& map, bool more_may_follow) 
                                    standard.consumed <= match.longest->bytes.size())) {
     return KeyResult(match.longest->key, match.longest->bytes.size());
   }
-  if (standard.outcome == DecodeOutcome::kNeedMore) return DecodeStandardEscape(input, map, false);
+  if (standard.outcome == DecodeOutcome::kNeedMore) {
+    return DecodeStandardEscape(input, map, false, awaited);
+  }
   return standard;
 }
 
@@ -715,7 +670,7 @@ bool IsKnownNumberedKey(std::string_view sequence) {
       std::string_view("~$^@").find(sequence.back()) == std::string_view::npos) {
     return false;
   }
-  const DecodeResult standard = DecodeStandardEscape(AsBytes(sequence), KeyMap{}, false);
+  const DecodeResult standard = DecodeStandardEscape(AsBytes(sequence), KeyMap{}, false, {});
   return standard.outcome == DecodeOutcome::kKey && standard.consumed == sequence.size();
 }
 
@@ -729,7 +684,7 @@ DecodeResult DecodePasted(Bytes input, const KeyMap& map, bool more_may_follow) 
   switch (input[0]) {
     case kEsc: {
       if (input.size() > 1 && (input[1] < 0x20 || input[1] > 0x7E)) return Dropped(1);
-      const DecodeResult escape = DecodeEscape(input, map, more_may_follow);
+      const DecodeResult escape = DecodeEscape(input, map, more_may_follow, {});
       if (escape.outcome == DecodeOutcome::kKey || escape.outcome == DecodeOutcome::kPasteStart) {
         return Dropped(escape.consumed);
       }
@@ -796,11 +751,11 @@ KeyMap KeyMap::Build(std::span<const TerminfoKey> terminfo) {
 }
 
 DecodeResult DecodeKey(std::span<const std::uint8_t> input, const KeyMap& map, bool more_may_follow,
-                       InputMode mode) {
+                       InputMode mode, AnswerKinds awaited) {
   if (input.empty()) return NeedMore();
   if (mode == InputMode::kPasted) return DecodePasted(input, map, more_may_follow);
   const std::uint8_t first = input[0];
-  if (first == kEsc) return DecodeEscape(input, map, more_may_follow);
+  if (first == kEsc) return DecodeEscape(input, map, more_may_follow, awaited);
   if (first < 0x20 || first == 0x7F) return KeyOrDropped(KeyOfControlByte(first), 1);
   return DecodeCharacter(input, map, more_may_follow);
 }
@@ -808,4 +763,21 @@ DecodeResult DecodeKey(std::span<const std::uint8_t> input, const KeyMap& map, b
 bool BeginsCharacter(std::span<const std::uint8_t> input, const KeyMap& map) {
   const Bytes character = !input.empty() && input[0] == kEsc ? input.subspan(1) : input;
   return !character.empty() && ReadCharacter(character, map).status == CharacterStatus::kUnfinished;
+}
+
+LongRest SkipLongRest(DecodeOutcome outcome, std::span<const std::uint8_t> input,
+                      bool more_may_follow) {
+  for (std::size_t at = 0; at < input.size(); ++at) {
+    const std::uint8_t byte = input[at];
+    if (outcome == DecodeOutcome::kLongSequence) {
+      if (IsFinalByte(byte)) return {at + 1, true};
+      if (!IsParameterByte(byte) && !IsIntermediateByte(byte)) return {at, true};
+      continue;
+    }
+    if (byte == kBell) return {at + 1, true};
+    if (byte != kEsc) continue;
+    if (at + 1 == input.size()) return {at, !more_may_follow};
+    return {input[at + 1] == '\\' ? at + 2 : at, true};
+  }
+  return {input.size(), false};
 }

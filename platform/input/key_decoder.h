@@ -24,7 +24,8 @@ struct TerminfoKey {
 // The longest unfinished key sequence the decoder waits for the rest of; one this long is
 // dropped.
 inline constexpr std::size_t kLongestKeySequence = 64;
-// The longest terminal string (OSC, DCS, APC, PM, SOS) read as one; what follows is read afresh.
+// The longest terminal string (OSC, DCS, APC, PM, SOS) or control sequence read as one; one
+// longer is dropped up to its end without being held.
 inline constexpr std::size_t kLongestTerminalString = 4096;
 // The longest input the decoder may wait on: an input buffer this big always makes progress.
 inline constexpr std::size_t kLongestUndecided = kLongestTerminalString;
@@ -63,13 +64,16 @@ class KeyMap {
 };
 
 enum class DecodeOutcome : std::uint8_t {
-  kKey,         // `consumed` bytes make `key`
-  kDropped,     // `consumed` bytes are a sequence or character with no PC key: drop them whole
-  kNeedMore,    // the input is the start of a longer sequence; wait for more bytes
-  kPasteStart,  // `consumed` bytes are the terminal's mark that pasted text follows
-  kPasteEnd,    // `consumed` bytes are the mark that the pasted text is over
-  kAnswer,      // `consumed` bytes are the terminal's `answer` to a question of the program's
-  kSpelled,     // `consumed` bytes are a character the code page spells as `spelling`, a key a byte
+  kKey,           // `consumed` bytes make `key`
+  kDropped,       // `consumed` bytes are a sequence or character with no PC key: drop them whole
+  kNeedMore,      // the input is the start of a longer sequence; wait for more bytes
+  kPasteStart,    // `consumed` bytes are the terminal's mark that pasted text follows
+  kPasteEnd,      // `consumed` bytes are the mark that the pasted text is over
+  kAnswer,        // `consumed` bytes are the terminal's `answer` to a question of the program's
+  kLongSequence,  // `consumed` bytes begin a control sequence too long to hold: drop them, and
+                  // what follows up to its end (SkipLongRest)
+  kLongString,    // the same for a terminal string
+  kSpelled,  // `consumed` bytes are a character the code page spells as `spelling`, a key a byte
 };
 
 // Typed input holds every key; pasted text holds only characters, Enter and Tab, so that a
@@ -93,8 +97,20 @@ struct DecodeResult {
 // more may follow is the same one made without, and one made on an input shorter than
 // kLongestUndecided is not changed by the bytes that come after it.
 // In `kPasted` mode a key is only ever a character key, Enter (CR, LF or CR LF) or Tab.
+// An answer is read as one only when typed and of a kind `awaited`; else it is what its bytes
+// would be without it: a key (Esc [ 2 ; 3 R is none, but Esc [ 1 ; 3 R is Alt+F3) or nothing.
 DecodeResult DecodeKey(std::span<const std::uint8_t> input, const KeyMap& map, bool more_may_follow,
-                       InputMode mode = InputMode::kTyped);
+                       InputMode mode = InputMode::kTyped, AnswerKinds awaited = {});
+
+struct LongRest {
+  std::size_t dropped = 0;  // the bytes of `input` that belong to the sequence
+  bool ended = false;       // its end has come: what follows is read afresh
+};
+// The rest of a sequence or string that DecodeKey found too long (`outcome` kLongSequence or
+// kLongString) at the front of `input`. An Esc that ends `input` may begin a string's
+// terminator: it is left for more bytes while `more_may_follow`.
+LongRest SkipLongRest(DecodeOutcome outcome, std::span<const std::uint8_t> input,
+                      bool more_may_follow);
 
 // Whether `input` is a character cut short, alone or after the Esc that sends Alt with it: its
 // first bytes have come, and the rest is on its way however slowly it comes.

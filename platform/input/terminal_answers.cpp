@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/input/terminal_answers.h"
 
+#include <algorithm>
 #include <string_view>
 
 namespace {
@@ -11,18 +12,17 @@ std::string_view AsText(Bytes bytes) {
   return {reinterpret_cast<const char*>(bytes.data()), bytes.size()};
 }
 
-// A decimal number of up to five digits from the start of `text`, which it leaves after it.
-std::optional<unsigned> TakeNumber(std::string_view& text) {
-  unsigned number = 0;
-  std::size_t digits = 0;
-  while (digits < text.size() && text[digits] >= '0' && text[digits] <= '9') {
-    if (digits == 5) return std::nullopt;
-    number = number * 10 + static_cast<unsigned>(text[digits] - '0');
-    ++digits;
-  }
-  if (digits == 0) return std::nullopt;
-  text.remove_prefix(digits);
-  return number;
+std::uint16_t Value(unsigned number) {
+  return static_cast<std::uint16_t>(std::min<unsigned>(number, UINT16_MAX));
+}
+
+// The control function at the front of `text`, which it leaves after it.
+std::optional<ControlSequence> TakeSequence(Bytes& text) {
+  const SequenceFrame frame = FrameSequence(text, {});
+  if (frame.framing != Framing::kComplete) return std::nullopt;
+  const ControlSequence sequence = ParseSequence(text.first(frame.size));
+  text = text.subspan(frame.size);
+  return sequence;
 }
 
 bool TakePrefix(std::string_view& text, std::string_view prefix) {
@@ -32,13 +32,16 @@ bool TakePrefix(std::string_view& text, std::string_view prefix) {
 }
 
 // ESC [ ? 12 ; Pm $ y
-std::optional<TerminalAnswer> BlinkingAnswer(std::string_view body) {
-  const auto mode = TakeNumber(body);
-  if (mode != 12u || !TakePrefix(body, ";")) return std::nullopt;
-  const auto setting = TakeNumber(body);
-  if (!setting || *setting > 4 || body != "$y") return std::nullopt;
-  return TerminalAnswer{.kind = AnswerKind::kCursorBlinking,
-                        .values = {static_cast<std::uint16_t>(*setting), 0, 0}};
+std::optional<TerminalAnswer> BlinkingAnswer(const ControlSequence& sequence) {
+  if (sequence.count != 2 || sequence[0] != 12 || sequence[1] > 4) return std::nullopt;
+  return TerminalAnswer{.kind = AnswerKind::kCursorBlinking, .values = {Value(sequence[1]), 0, 0}};
+}
+
+// ESC [ row ; column R, below the first row
+std::optional<TerminalAnswer> PositionAnswer(const ControlSequence& sequence) {
+  if (sequence.count != 2 || sequence[0] <= 1 || sequence[1] == 0) return std::nullopt;
+  return TerminalAnswer{.kind = AnswerKind::kCursorPosition,
+                        .values = {Value(sequence[0]), Value(sequence[1]), 0}};
 }
 
 // One colour component of 1 to 4 hexadecimal digits, scaled to 16 bits.
@@ -74,30 +77,32 @@ std::optional<TerminalAnswer> ColorAnswer(std::string_view text) {
   return answer;
 }
 
-// 1 $ r Ps SP q: a style the terminal knows (0 $ r is a question it does not).
-std::optional<TerminalAnswer> StyleAnswer(std::string_view text) {
-  if (!TakePrefix(text, "1$r")) return std::nullopt;
-  const unsigned style = TakeNumber(text).value_or(0);
-  if (style > 6 || text != " q") return std::nullopt;
-  return TerminalAnswer{.kind = AnswerKind::kCursorStyle,
-                        .values = {static_cast<std::uint16_t>(style), 0, 0}};
+// 1 $ r Ps SP q: DECRQSS's "valid" and the setting as a DECSCUSR of a style the terminal knows
+// (0 $ r is a question it does not).
+std::optional<TerminalAnswer> StyleAnswer(Bytes text) {
+  const auto valid = TakeSequence(text);
+  if (!valid || valid->count != 1 || (*valid)[0] != 1 || !valid->Is(0, '$', 'r')) {
+    return std::nullopt;
+  }
+  const auto setting = TakeSequence(text);
+  if (!setting || !text.empty() || setting->count > 1 || (*setting)[0] > 6 ||
+      !setting->Is(0, ' ', 'q')) {
+    return std::nullopt;
+  }
+  return TerminalAnswer{.kind = AnswerKind::kCursorStyle, .values = {Value((*setting)[0]), 0, 0}};
 }
 
 }  // namespace
 
-std::optional<TerminalAnswer> ControlSequenceAnswer(Bytes sequence) {
-  std::string_view text = AsText(sequence);
-  if (!TakePrefix(text, "\x1b[?") || text.empty()) return std::nullopt;
-  if (text.back() == 'c') {
-    const std::string_view parameters = text.substr(0, text.size() - 1);
-    if (parameters.find_first_not_of("0123456789;") != std::string_view::npos) return std::nullopt;
-    return TerminalAnswer{.kind = AnswerKind::kDeviceAttributes};
-  }
-  return BlinkingAnswer(text);
+std::optional<TerminalAnswer> ControlSequenceAnswer(const ControlSequence& sequence) {
+  if (sequence.Is('?', 0, 'c')) return TerminalAnswer{.kind = AnswerKind::kDeviceAttributes};
+  if (sequence.Is('?', '$', 'y')) return BlinkingAnswer(sequence);
+  if (sequence.Is(0, 0, 'R')) return PositionAnswer(sequence);
+  return std::nullopt;
 }
 
 std::optional<TerminalAnswer> TerminalStringAnswer(std::uint8_t introducer, Bytes text) {
   if (introducer == ']') return ColorAnswer(AsText(text));
-  if (introducer == 'P') return StyleAnswer(AsText(text));
+  if (introducer == 'P') return StyleAnswer(text);
   return std::nullopt;
 }

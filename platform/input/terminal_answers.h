@@ -5,8 +5,11 @@
 
 #include <array>
 #include <cstdint>
+#include <initializer_list>
 #include <optional>
 #include <span>
+
+#include "platform/input/control_sequence.h"
 
 enum class AnswerKind : std::uint8_t {
   kDeviceAttributes,  // primary device attributes (ESC [ ? ... c): every VT100-like terminal
@@ -14,6 +17,7 @@ enum class AnswerKind : std::uint8_t {
   kCursorStyle,       // DECRQSS for the cursor style: values[0] is its DECSCUSR number
   kCursorBlinking,    // DECRQM for mode 12: values[0] is 1 set, 2 reset, 3 or 4 for good
   kCursorColor,       // OSC 12: values are red, green and blue, 0..65535
+  kCursorPosition,    // CPR: values[0] is the row and values[1] the column, from 1
 };
 
 struct TerminalAnswer {
@@ -22,8 +26,29 @@ struct TerminalAnswer {
   friend constexpr bool operator==(const TerminalAnswer&, const TerminalAnswer&) = default;
 };
 
-// `sequence` is one whole control sequence (ESC [ ... final): the answer it is, if any.
-std::optional<TerminalAnswer> ControlSequenceAnswer(std::span<const std::uint8_t> sequence);
+// The answers the program waits for: only these are read as answers.
+class AnswerKinds {
+ public:
+  constexpr AnswerKinds() = default;
+  constexpr AnswerKinds(std::initializer_list<AnswerKind> kinds) {
+    for (const AnswerKind kind : kinds) Add(kind);
+  }
+  constexpr void Add(AnswerKind kind) { bits_ |= Bit(kind); }
+  constexpr void Remove(AnswerKind kind) { bits_ &= static_cast<std::uint8_t>(~Bit(kind)); }
+  constexpr bool Has(AnswerKind kind) const { return (bits_ & Bit(kind)) != 0; }
+  constexpr bool Empty() const { return bits_ == 0; }
+  friend constexpr bool operator==(AnswerKinds, AnswerKinds) = default;
+
+ private:
+  static constexpr std::uint8_t Bit(AnswerKind kind) {
+    return static_cast<std::uint8_t>(1u << static_cast<unsigned>(kind));
+  }
+  std::uint8_t bits_ = 0;
+};
+
+// `sequence` is one whole CSI sequence: the answer it is, if any. A position report on the first
+// row is none: it is what xterm sends for a modified F3 (Esc [ 1 ; 3 R is Alt+F3).
+std::optional<TerminalAnswer> ControlSequenceAnswer(const ControlSequence& sequence);
 // `text` is one whole terminal string without its introducer and terminator (for OSC 12 ; rgb:
 // ... that is "12;rgb:..."), introduced by `introducer` (']' OSC, 'P' DCS): the answer, if any.
 std::optional<TerminalAnswer> TerminalStringAnswer(std::uint8_t introducer,

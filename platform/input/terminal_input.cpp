@@ -36,6 +36,11 @@ TypedSignal TerminalInput::Decode(KeyQueue& keys, Clock::time_point now) {
   std::size_t signal_at = 0;
   TypedSignal typed_signal = TypedSignal::kNone;
   waiting_for_more_ = false;
+  // What follows a long sequence after a pause is read afresh, as after a sequence cut short.
+  if (long_rest_ && size_ == 0 &&
+      (mode_ == InputMode::kPasted ? PasteFellSilent(now) : TimerRanOut(now))) {
+    long_rest_.reset();
+  }
   while (start < size_) {
     start += SkippedPastedText(start);
     if (start == size_) break;
@@ -49,12 +54,13 @@ TypedSignal TerminalInput::Decode(KeyQueue& keys, Clock::time_point now) {
     const std::size_t end = typed ? signal_at : size_;
     const std::span<const std::uint8_t> undecided(bytes_.data() + start, end - start);
     const bool may_wait = MayWaitFor(undecided, end < size_, now);
-    if (const auto report = ReadReport(undecided, may_wait, now)) {
-      if (*report == 0) break;
-      start += *report;
+    if (long_rest_) {
+      start += SkippedLongRest(undecided, may_wait && end == size_, now);
+      if (long_rest_ && end == size_) break;
       continue;
     }
-    const DecodeResult result = DecodeKey(undecided, map_, may_wait, mode_);
+    const DecodeResult result = DecodeKey(undecided, map_, may_wait, mode_,
+                                          mode_ == InputMode::kTyped ? awaited_ : AnswerKinds{});
     if (result.outcome == DecodeOutcome::kNeedMore && end < size_) {
       start = end;  // a key cut short by the signal character goes, as the driver's flush would
       continue;
@@ -105,6 +111,13 @@ bool TerminalInput::Take(const DecodeResult& result, KeyQueue& keys) {
       return true;
     case DecodeOutcome::kAnswer:
       if (answer_count_ < kAnswersKept) answers_[answer_count_++] = result.answer;
+      awaited_.Remove(result.answer.kind);
+      // The terminal answers in order, and these were asked last.
+      if (result.answer.kind == AnswerKind::kDeviceAttributes) awaited_ = {};
+      return true;
+    case DecodeOutcome::kLongSequence:
+    case DecodeOutcome::kLongString:
+      long_rest_ = result.outcome;
       return true;
     case DecodeOutcome::kSpelled:
       return TakeSpelling(result.spelling, keys);
@@ -151,20 +164,21 @@ std::size_t TerminalInput::SkippedPastedText(std::size_t start) {
   return static_cast<std::size_t>(end - rest.begin());
 }
 
-// The position report at the front of typed input while one is expected: how many bytes it took,
-// 0 while it is still coming; none for anything else.
-std::optional<std::size_t> TerminalInput::ReadReport(std::span<const std::uint8_t> undecided,
-                                                     bool may_wait, Clock::time_point now) {
-  if (!expecting_report_ || mode_ != InputMode::kTyped) return std::nullopt;
-  const PositionReportResult result = ReadPositionReport(undecided, may_wait);
-  if (result.outcome == PositionReportOutcome::kNeedMore) {
+// The rest of a long sequence dropped from the front of `undecided`; how many bytes went. Its
+// end, or a pause, ends the dropping.
+std::size_t TerminalInput::SkippedLongRest(std::span<const std::uint8_t> undecided, bool may_wait,
+                                           Clock::time_point now) {
+  const LongRest rest = SkipLongRest(*long_rest_, undecided, may_wait);
+  if (rest.ended) {
+    long_rest_.reset();
+  } else {
     NoteWait(now);
-    return 0;
   }
-  if (result.outcome == PositionReportOutcome::kNone) return std::nullopt;
-  report_ = result.report;
-  expecting_report_ = false;
-  return result.consumed;
+  return rest.dropped;
+}
+
+std::chrono::milliseconds TerminalInput::EscDelay() const {
+  return awaited_.Empty() ? esc_delay_ : std::max(esc_delay_, kAnswerPatience);
 }
 
 void TerminalInput::Consume(std::size_t count) {
@@ -172,7 +186,7 @@ void TerminalInput::Consume(std::size_t count) {
   size_ -= count;
 }
 
-std::optional<TerminalAnswer> TerminalInput::TakeAnswer() {
+std::optional<TerminalAnswer> TerminalInput::PopAnswer() {
   if (answer_count_ == 0) return std::nullopt;
   const TerminalAnswer oldest = answers_[0];
   std::copy(answers_.begin() + 1, answers_.begin() + static_cast<std::ptrdiff_t>(answer_count_),
@@ -191,7 +205,7 @@ KeySource TerminalInput::SourceOfNextKey() {
 std::optional<std::chrono::milliseconds> TerminalInput::TimeToDecide(Clock::time_point now) const {
   const bool pasting = mode_ == InputMode::kPasted;
   if (!waiting_for_more_ && !pasting) return std::nullopt;
-  const auto delay = pasting ? kPasteSilence : esc_delay_;
+  const auto delay = pasting ? kPasteSilence : EscDelay();
   const auto left = std::chrono::ceil<std::chrono::milliseconds>(last_byte_ + delay - now);
   return std::max(left, std::chrono::milliseconds{0});
 }

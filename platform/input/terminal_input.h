@@ -13,7 +13,6 @@
 
 #include "platform/console/key_queue.h"
 #include "platform/input/key_decoder.h"
-#include "platform/input/position_report.h"
 
 // The characters the terminal's user has set for SIGINT and SIGTSTP (stty intr, susp), which
 // reach the program as bytes so that a paste can hold them harmlessly; none when disabled, or
@@ -40,6 +39,9 @@ class TerminalInput {
   // A paste comes in bursts that a slow link may hold apart far longer than the Esc timer; one
   // silent this long has ended, even without its end mark, and what comes after is typed.
   static constexpr std::chrono::milliseconds kPasteSilence{1000};
+  // While answers are awaited, an Esc waits this long for the rest of its sequence: a slow link
+  // may hold an answer's bytes apart far longer than the Esc timer.
+  static constexpr std::chrono::milliseconds kAnswerPatience{1000};
 
   TerminalInput(KeyMap map, std::chrono::milliseconds esc_delay,
                 SignalCharacters signal_characters = {})
@@ -66,27 +68,25 @@ class TerminalInput {
     mode_ = InputMode::kTyped;
     paste_begins_ = false;
     skipping_pasted_line_ = false;
+    long_rest_.reset();
   }
   // Drops the pasted text held and still to come up to its line end, which is then decoded as
   // ever: what dropping its keys one by one would come to.
   void SkipPastedLine() { skipping_pasted_line_ = true; }
 
-  // The answer to where the cursor is (a position report) is read, not typed, until one has come
-  // or the wait for it is given up: its bytes are a modified F3 too.
-  void ExpectPositionReport(bool expect) { expecting_report_ = expect; }
-  // The report that came, once.
-  std::optional<CursorPosition> TakePositionReport() {
-    return std::exchange(report_, std::nullopt);
-  }
+  // The answers to the questions asked are read, typed, in place of keys until each has come,
+  // the device attributes (asked last) have ended them all, or the wait is given up (none).
+  void AwaitAnswers(AnswerKinds kinds) { awaited_ = kinds; }
+  bool AwaitingAnswers() const { return !awaited_.Empty(); }
 
-  // The terminal's answers in the order they came, read in place of keys; the oldest first.
-  std::optional<TerminalAnswer> TakeAnswer();
+  // The terminal's answers in the order they came; the oldest first.
+  std::optional<TerminalAnswer> PopAnswer();
 
   std::size_t Held() const { return size_; }
   bool Pasting() const { return mode_ == InputMode::kPasted; }
 
  private:
-  bool TimerRanOut(Clock::time_point now) const { return now - last_byte_ >= esc_delay_; }
+  bool TimerRanOut(Clock::time_point now) const { return now - last_byte_ >= EscDelay(); }
   bool PasteFellSilent(Clock::time_point now) const { return now - last_byte_ >= kPasteSilence; }
   bool MayWaitFor(std::span<const std::uint8_t> undecided, bool cut_by_signal,
                   Clock::time_point now) const;
@@ -99,8 +99,9 @@ class TerminalInput {
   std::size_t NextSignalAt(std::size_t from) const;
   void Consume(std::size_t count);
   std::size_t SkippedPastedText(std::size_t start);
-  std::optional<std::size_t> ReadReport(std::span<const std::uint8_t> undecided, bool may_wait,
-                                        Clock::time_point now);
+  std::chrono::milliseconds EscDelay() const;
+  std::size_t SkippedLongRest(std::span<const std::uint8_t> undecided, bool may_wait,
+                              Clock::time_point now);
 
   KeyMap map_;
   std::chrono::milliseconds esc_delay_;
@@ -111,8 +112,8 @@ class TerminalInput {
   InputMode mode_ = InputMode::kTyped;
   bool paste_begins_ = false;  // the next pasted key is its paste's first
   bool skipping_pasted_line_ = false;
-  bool expecting_report_ = false;
-  std::optional<CursorPosition> report_;
+  AnswerKinds awaited_;
+  std::optional<DecodeOutcome> long_rest_;  // a sequence too long to hold is being dropped
   Clock::time_point last_byte_{};
   // More answers than the program asks for are kept no longer than it takes to read them.
   static constexpr std::size_t kAnswersKept = 8;

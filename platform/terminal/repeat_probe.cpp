@@ -10,13 +10,14 @@ namespace {
 // The glyph and one more: a terminal that repeats it right leaves its cursor in column 3. One
 // that ignores REP stops short; one that repeats only ASCII right goes elsewhere.
 constexpr int kRepeats = 1;
+constexpr int kRow = 2;
 
 }  // namespace
 
 std::string RepeatQuestion(const TerminalCaps& caps, const GlyphTable& glyphs) {
   if (caps.cursor_query.empty() || caps.cup.empty()) return {};
-  const std::string home = caps.home.empty() ? ExpandCapability(caps.cup, {0, 0}) : caps.home;
-  return home + glyphs[glyph::kDoubleHorizontal] + RepeatSequence(kRepeats) + caps.cursor_query;
+  return ExpandCapability(caps.cup, {kRow - 1, 0}) + glyphs[glyph::kDoubleHorizontal] +
+         RepeatSequence(kRepeats) + caps.cursor_query;
 }
 
 void RepeatProbe::Start(bool asked, Clock::time_point now) {
@@ -29,7 +30,7 @@ std::optional<std::chrono::milliseconds> RepeatProbe::TimeToGiveUp(Clock::time_p
   return std::chrono::ceil<std::chrono::milliseconds>(asked_ + kPatience - now);
 }
 
-bool RepeatProbe::Answered(const CursorPosition& report) {
+bool RepeatProbe::Answered(const TerminalAnswer& report) {
   answer_due_ = false;
-  return report == CursorPosition{.row = 1, .column = 2 + kRepeats};
+  return report.values[0] == kRow && report.values[1] == 2 + kRepeats;
 }

@@ -1,15 +1,16 @@
 // SPDX-License-Identifier: MIT
 // Whether the terminal repeats the form's glyphs right (REP), found out at start: it draws a
-// frame glyph and a repeat of it at the top left, which the first screen clears, and asks where
-// the cursor went. A description's `rep` is no proof: many terminals that call themselves xterm
-// ignore REP, and some repeat only ASCII right.
+// frame glyph and a repeat of it at the start of the second row, which the first screen clears,
+// and asks where the cursor went. Not the first row: a position report there is also a key
+// (Esc [ 1 ; 3 R is xterm's Alt+F3). A description's `rep` is no proof: many terminals that call
+// themselves xterm ignore REP, and some repeat only ASCII right.
 #pragma once
 
 #include <chrono>
 #include <optional>
 #include <string>
 
-#include "platform/input/position_report.h"
+#include "platform/input/terminal_answers.h"
 #include "platform/terminal/glyph_table.h"
 #include "platform/terminal/terminal_caps.h"
 
@@ -24,19 +25,17 @@ class RepeatProbe {
   // millisecond; at 2400 bit/s the question (after the alternate screen's 18 bytes) and its
   // answer take about 155 ms on the line.
   static constexpr std::chrono::milliseconds kPatience{200};
-  // An answer later than that still turns the repeat on for the screens after, and is read
-  // rather than typed: it is a modified F3 too.
+  // An answer later than that still turns the repeat on for the screens after. The answers to
+  // every question asked at start are read as answers this long at most.
   static constexpr std::chrono::milliseconds kListening{3000};
 
   // The question went out at `now` (when `asked`).
   void Start(bool asked, Clock::time_point now);
   // Whether the first screen still waits for the answer.
   bool Waiting(Clock::time_point now) const { return answer_due_ && now < asked_ + kPatience; }
-  // Whether an answer is still read as one.
-  bool Listening(Clock::time_point now) const { return answer_due_ && now < asked_ + kListening; }
   std::optional<std::chrono::milliseconds> TimeToGiveUp(Clock::time_point now) const;
-  // The answer: whether it proves the repeat. The wait is over either way.
-  bool Answered(const CursorPosition& report);
+  // The answer (a position report): whether it proves the repeat. The wait is over either way.
+  bool Answered(const TerminalAnswer& report);
   // No more waiting: the program is leaving.
   void GiveUp() { answer_due_ = false; }
 

@@ -59,8 +59,9 @@ class TerminalBackend final : public Backend {
     session_->Output().WatchKeys(session_->InputFd(), [this](std::span<const std::uint8_t> bytes) {
       TakeKeysWhileDraining(bytes);
     });
-    repeat_probe_.Start(session_->RepeatAsked(), RepeatProbe::Clock::now());
-    input_.ExpectPositionReport(session_->RepeatAsked());
+    answers_asked_ = RepeatProbe::Clock::now();
+    repeat_probe_.Start(session_->RepeatAsked(), answers_asked_);
+    input_.AwaitAnswers(session_->AnswersAsked());
   }
   // The session reads keys into input_ while it waits for the terminal to take its last bytes,
   // so it goes first.
@@ -92,6 +93,7 @@ class TerminalBackend final : public Backend {
   InputEvent RaiseTypedSignal(TypedSignal typed_signal);
   void TakeKeysWhileDraining(std::span<const std::uint8_t> bytes);
   void TakeAnswers();
+  void GiveUpLateAnswers();
   void AwaitLastAnswer();
 
   std::unique_ptr<TerminalSession> session_;  // null once finished
@@ -102,6 +104,7 @@ class TerminalBackend final : public Backend {
   WordsColors words_colors_;
   ResizePacing resize_pacing_;
   RepeatProbe repeat_probe_;
+  RepeatProbe::Clock::time_point answers_asked_;
   GridSize size_;
   bool layout_stale_ = true;
   ScreenWindow window_;
@@ -140,15 +143,7 @@ bool TerminalBackend::PlaceWindow(const Screen& screen) {
 
 // The first screen waits for the answer to the repeat probe, briefly, and draws with REP only
 // where the answer proved it.
-bool TerminalBackend::ProbeHolds() {
-  if (const auto report = input_.TakePositionReport()) {
-    renderer_.UseRepeat(repeat_probe_.Answered(*report));
-  }
-  const auto now = RepeatProbe::Clock::now();
-  if (repeat_probe_.Waiting(now)) return true;
-  if (!repeat_probe_.Listening(now)) input_.ExpectPositionReport(false);
-  return false;
-}
+bool TerminalBackend::ProbeHolds() { return repeat_probe_.Waiting(RepeatProbe::Clock::now()); }
 
 void TerminalBackend::Draw() {
   if (ProbeHolds() || resize_pacing_.Holding(ResizePacing::Clock::now())) return;
@@ -249,6 +244,7 @@ InputEvent TerminalBackend::PollKeys(KeyQueue& keys) {
   // while the window is too small for it, are dropped; only Ctrl-C counts.
   KeyQueue unseen;
   KeyQueue& decoded = notice_on_screen_ || !WindowUsable(size_) ? unseen : keys;
+  GiveUpLateAnswers();
   const TypedSignal typed_signal = input_.Decode(decoded, TerminalInput::Clock::now());
   TakeAnswers();
   return RaiseTypedSignal(typed_signal);
@@ -257,20 +253,33 @@ InputEvent TerminalBackend::PollKeys(KeyQueue& keys) {
 // What the terminal says of its cursor changes how it may be shown, and how it is given back.
 void TerminalBackend::TakeAnswers() {
   bool cursor_told = false;
-  while (const auto answer = input_.TakeAnswer()) cursor_told |= session_->TakeAnswer(*answer);
+  while (const auto answer = input_.PopAnswer()) {
+    if (answer->kind == AnswerKind::kCursorPosition) {
+      renderer_.UseRepeat(repeat_probe_.Answered(*answer));
+    } else {
+      cursor_told |= session_->TakeAnswer(*answer);
+    }
+  }
   if (!cursor_told) return;
   renderer_.UseCursorReport(session_->Cursor());
   latest_drawn_ = false;
 }
 
-// An ending that comes before the last answer waits for it a little, so that no answer reaches
-// the shell after the program, and the cursor is given back as the terminal says it was. Keys
-// read meanwhile are dropped, as every key after the ending is; a signal cuts the wait short.
+// Answers that have not come by now will not: from here on their bytes are what they would be
+// typed.
+void TerminalBackend::GiveUpLateAnswers() {
+  if (RepeatProbe::Clock::now() - answers_asked_ >= RepeatProbe::kListening) {
+    input_.AwaitAnswers({});
+  }
+}
+
+// An ending that comes before the last answer waits for it, as long as a slow line may take, so
+// that no answer reaches the shell after the program, and the cursor is given back as the
+// terminal says it was. Keys read meanwhile are dropped, as every key after the ending is; a
+// signal cuts the wait short.
 void TerminalBackend::AwaitLastAnswer() {
-  constexpr std::chrono::milliseconds kPatience{100};
-  const auto deadline = TerminalInput::Clock::now() + kPatience;
-  // The repeat probe's answer, asked after the others, comes after them.
-  while (session_->AnswersAwaited() || repeat_probe_.Waiting(TerminalInput::Clock::now())) {
+  const auto deadline = TerminalInput::Clock::now() + TerminalInput::kAnswerPatience;
+  while (input_.AwaitingAnswers()) {
     const auto left =
         std::chrono::ceil<std::chrono::milliseconds>(deadline - TerminalInput::Clock::now());
     if (left.count() <= 0) return;
@@ -284,7 +293,6 @@ void TerminalBackend::AwaitLastAnswer() {
     const std::size_t held = input_.Held();
     input_.Decode(dropped, TerminalInput::Clock::now());
     TakeAnswers();
-    ProbeHolds();
     if (input_.Held() == held && held > 0 && input_.Room() == 0) return;
   }
 }
@@ -373,6 +381,7 @@ int TerminalBackend::Finish(const Ending& asked, const Screen& screen) {
       session_->Restore(Leaving::kAtOnce);
     } else {
       AwaitLastAnswer();
+      input_.AwaitAnswers({});
       resize_pacing_ = {};  // the last screen goes out now
       repeat_probe_.GiveUp();
       Show(screen);

@@ -158,6 +158,18 @@ void TerminalSession::Ask() {
   asked_ = true;
 }
 
+AnswerKinds TerminalSession::AnswersAsked() const {
+  AnswerKinds kinds;
+  if (repeat_asked_) kinds.Add(AnswerKind::kCursorPosition);
+  if (asked_) {
+    for (const AnswerKind kind : {AnswerKind::kCursorStyle, AnswerKind::kCursorBlinking,
+                                  AnswerKind::kCursorColor, AnswerKind::kDeviceAttributes}) {
+      kinds.Add(kind);
+    }
+  }
+  return kinds;
+}
+
 bool TerminalSession::TakeAnswer(const TerminalAnswer& answer) {
   if (!cursor_.Take(answer)) return false;
   if (taken_over_) RearmRestore();

@@ -73,9 +73,8 @@ class TerminalSession {
   // back what it said. False when `answer` says nothing of the cursor.
   bool TakeAnswer(const TerminalAnswer& answer);
   const CursorReport& Cursor() const { return cursor_; }
-  // Whether an answer may still be on its way: the questions went out, the last answer did not
-  // come yet.
-  bool AnswersAwaited() const { return asked_ && !cursor_.complete; }
+  // The answers the questions asked at start will bring.
+  AnswerKinds AnswersAsked() const;
   // Works out again what leaving writes, and arms the crash restore with it: whenever what it
   // depends on (the size, an answer from the terminal) has changed.
   void RearmRestore();

@@ -135,6 +135,10 @@ void PrintTo(const DecodeResult& result, std::ostream* out) {
       for (const std::uint8_t byte : result.spelling.Bytes()) *out << " " << Hex(byte);
       *out << " from " << result.consumed << " bytes";
       return;
+    case DecodeOutcome::kLongSequence:
+    case DecodeOutcome::kLongString:
+      *out << "too long, dropped " << result.consumed << " bytes and the rest";
+      return;
   }
 }
 

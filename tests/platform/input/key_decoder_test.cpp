@@ -527,7 +527,7 @@ TEST(KeyDecoderTest, UnknownSequencesAreDroppedWhole) {
   const std::string waiting = "\x1b[" + std::string(kLongestUndecided - 3, '1');
   EXPECT_EQ(DecodeKey(AsBytes(waiting), map, true).outcome, DecodeOutcome::kNeedMore);
   EXPECT_EQ(DecodeKey(AsBytes(waiting + "11x"), map, true),
-            (DecodeResult{DecodeOutcome::kDropped, kLongestUndecided, {}}));
+            (DecodeResult{DecodeOutcome::kLongSequence, kLongestUndecided, {}}));
 }
 
 // ---- Terminal strings, mouse reports and pasted text, as the input buffer meets them: the
@@ -629,14 +629,41 @@ TEST(KeyDecoderTest, LoneStringIntroducerIsItsAltKey) {
   ExpectDecoded({{"\x1b]\x1b[A", "x27 x72 "}, {"\x1bP\x1bP", "x25 x25 "}}, map);
 }
 
-TEST(KeyDecoderTest, UnendedStringStopsAfterItsLongestLength) {
+// What is too long to hold is said to be so, and its rest ends where the string or sequence does.
+TEST(KeyDecoderTest, UnendedStringIsLongAfterItsLongestLength) {
   const KeyMap map = KeyMap::Build(kXterm256Color);
   const std::string string = "\x1b]" + std::string(kLongestTerminalString - 2, ';');
   EXPECT_EQ(DecodeKey(AsBytes(string.substr(0, string.size() - 1)), map, true).outcome,
             DecodeOutcome::kNeedMore);
   EXPECT_EQ(DecodeKey(AsBytes(string), map, true),
-            (DecodeResult{DecodeOutcome::kDropped, kLongestTerminalString, {}}));
-  EXPECT_EQ(Decoded(string + "ab", map), "o97 o98 ");
+            (DecodeResult{DecodeOutcome::kLongString, kLongestTerminalString, {}}));
+  struct Case {
+    DecodeOutcome outcome;
+    std::string_view rest;
+    bool more_may_follow;
+    LongRest skipped;
+  };
+  const Case cases[] = {
+      {DecodeOutcome::kLongString, "ab", true, {2, false}},
+      {DecodeOutcome::kLongString,
+       "a\x07"
+       "b",
+       true,
+       {2, true}},
+      {DecodeOutcome::kLongString, "a\x1b\\b", true, {3, true}},
+      {DecodeOutcome::kLongString, "a\x1b[A", true, {1, true}},
+      {DecodeOutcome::kLongString, "a\x1b", true, {1, false}},
+      {DecodeOutcome::kLongString, "a\x1b", false, {1, true}},
+      {DecodeOutcome::kLongSequence, "12;$", true, {4, false}},
+      {DecodeOutcome::kLongSequence, "12~b", true, {3, true}},
+      {DecodeOutcome::kLongSequence, "12\rb", true, {2, true}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(test.rest)));
+    const LongRest skipped = SkipLongRest(test.outcome, AsBytes(test.rest), test.more_may_follow);
+    EXPECT_EQ(skipped.dropped, test.skipped.dropped);
+    EXPECT_EQ(skipped.ended, test.skipped.ended);
+  }
 }
 
 TEST(KeyDecoderTest, MouseReportsAreDroppedWhole) {

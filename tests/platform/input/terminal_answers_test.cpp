@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The terminal's answers to the questions asked at start, as real terminals send them: read as
-// answers, never typed, whole however the bytes arrive, with the keys around them intact.
+// answers only while awaited and typed, whole however the bytes arrive, with the keys around them
+// intact; and the control sequences they are made of, parsed once for answers and keys.
 #include "platform/input/terminal_answers.h"
 
 #include <gtest/gtest.h>
@@ -17,9 +18,56 @@
 
 namespace {
 
+using std::chrono::milliseconds;
+
+constexpr AnswerKinds kEveryAnswer = {AnswerKind::kDeviceAttributes, AnswerKind::kCursorStyle,
+                                      AnswerKind::kCursorBlinking, AnswerKind::kCursorColor,
+                                      AnswerKind::kCursorPosition};
+
 TerminalAnswer Answer(AnswerKind kind, std::uint16_t first, std::uint16_t second = 0,
                       std::uint16_t third = 0) {
   return {.kind = kind, .values = {first, second, third}};
+}
+
+TEST(ControlSequence, PartsAreReadInTheirPlaces) {
+  struct Case {
+    std::string_view body;  // after Esc [
+    std::uint8_t marker;
+    std::vector<unsigned> parameters;
+    std::string_view intermediates;
+    bool well_formed;
+  };
+  const Case cases[] = {
+      {"?12;2$y", '?', {12, 2}, "$", true},
+      {"1;5A", 0, {1, 5}, "", true},
+      {";5~", 0, {0, 5}, "", true},
+      {"97:65;2u", 0, {97, 2}, "", true},
+      {">0q", '>', {0}, "", true},
+      {"$y", 0, {}, "$", true},
+      {"99999999999R", 0, {ControlSequence::kLargestParameter}, "", true},
+      {"1$2y", 0, {}, "", false},
+      {"1?c", 0, {}, "", false},
+      {"1 !$q", 0, {}, "", false},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.body);
+    const SequenceFrame frame = FrameSequence(AsBytes(test.body), {});
+    ASSERT_EQ(frame.framing, Framing::kComplete);
+    ASSERT_EQ(frame.size, test.body.size());
+    const ControlSequence sequence = ParseSequence(AsBytes(test.body));
+    EXPECT_EQ(sequence.private_marker, test.marker);
+    EXPECT_EQ(sequence.well_formed, test.well_formed);
+    if (test.well_formed) {
+      EXPECT_EQ(sequence.count, test.parameters.size());
+      for (std::size_t index = 0; index < test.parameters.size(); ++index) {
+        EXPECT_EQ(sequence[index], test.parameters[index]) << index;
+      }
+      EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(sequence.intermediates.data()),
+                                 sequence.intermediate_count),
+                test.intermediates);
+    }
+    EXPECT_EQ(sequence.final, test.body.back());
+  }
 }
 
 TEST(TerminalAnswers, EachAnswerIsReadWholeAndWhatItSays) {
@@ -34,6 +82,7 @@ TEST(TerminalAnswers, EachAnswerIsReadWholeAndWhatItSays) {
       {"the default style, no number", "\x1bP1$r q\x1b\\", Answer(AnswerKind::kCursorStyle, 0)},
       {"a style the terminal does not know", "\x1bP0$r\x1b\\", std::nullopt},
       {"a style beyond DECSCUSR's", "\x1bP1$r9 q\x1b\\", std::nullopt},
+      {"a style and more", "\x1bP1$r2 qx\x1b\\", std::nullopt},
       {"blinking set", "\x1b[?12;1$y", Answer(AnswerKind::kCursorBlinking, 1)},
       {"blinking reset", "\x1b[?12;2$y", Answer(AnswerKind::kCursorBlinking, 2)},
       {"blinking unknown", "\x1b[?12;0$y", Answer(AnswerKind::kCursorBlinking, 0)},
@@ -47,11 +96,16 @@ TEST(TerminalAnswers, EachAnswerIsReadWholeAndWhatItSays) {
        Answer(AnswerKind::kCursorColor, 0xFFFF, 0, 0x8080)},
       {"cursor colour, five digits", "\x1b]12;rgb:fffff/0/0\x07", std::nullopt},
       {"another colour", "\x1b]11;rgb:0000/0000/0000\x07", std::nullopt},
+      {"the position below the first row", "\x1b[2;3R", Answer(AnswerKind::kCursorPosition, 2, 3)},
+      {"a position past any screen", "\x1b[99999999;3R",
+       Answer(AnswerKind::kCursorPosition, 0xFFFF, 3)},
+      {"a position with three numbers", "\x1b[2;3;4R", std::nullopt},
   };
   const KeyMap map = KeyMap::Build({});
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    const DecodeResult result = DecodeKey(AsBytes(test.bytes), map, true);
+    const DecodeResult result =
+        DecodeKey(AsBytes(test.bytes), map, true, InputMode::kTyped, kEveryAnswer);
     EXPECT_EQ(result.consumed, test.bytes.size()) << testing::PrintToString(result);
     if (test.answer) {
       EXPECT_EQ(result.outcome, DecodeOutcome::kAnswer);
@@ -60,37 +114,177 @@ TEST(TerminalAnswers, EachAnswerIsReadWholeAndWhatItSays) {
       EXPECT_EQ(result.outcome, DecodeOutcome::kDropped);
     }
   }
-  // rxvt's Shift+Ins ends at its '$': the mode reports' '$' is theirs alone.
-  EXPECT_EQ(DecodeKey(AsBytes("\x1b[2$"), map, false).outcome, DecodeOutcome::kKey);
 }
 
-// Answers split at every byte, among typed keys and inside a paste, come out as answers in their
-// order, and only the keys are typed.
-TEST(TerminalAnswers, SplitAnywhereAnswersAreNeverTyped) {
-  const std::string answers = std::string("\x1b[?12;2$y") + "\x1bP1$r2 q\x1b\\" +
+// An answer the program does not wait for, or one that comes inside a paste, is what its bytes
+// are without it: a key where they are one, else dropped whole. A report on the first row is a
+// key even while one is awaited: Alt+F3 and Shift+F3 on xterm.
+TEST(TerminalAnswers, UnawaitedOrPastedAnswersAreNoAnswers) {
+  const KeyMap map = KeyMap::Build({});
+  const PcKey alt_f3 = *Choose(VariantsOf(NamedKey::kF3), kAlt);
+  struct Case {
+    std::string_view bytes;
+    AnswerKinds awaited;
+    InputMode mode;
+    DecodeResult result;
+  };
+  const Case cases[] = {
+      {"\x1bP1$r5 q\x1b\\", {}, InputMode::kTyped, {DecodeOutcome::kDropped, 10, {}}},
+      {"\x1bP1$r5 q\x1b\\", kEveryAnswer, InputMode::kPasted, {DecodeOutcome::kDropped, 10, {}}},
+      {"\x1bP1$r5 q\x1b\\",
+       {AnswerKind::kCursorColor},
+       InputMode::kTyped,
+       {DecodeOutcome::kDropped, 10, {}}},
+      {"\x1b[?62c", {}, InputMode::kTyped, {DecodeOutcome::kDropped, 6, {}}},
+      {"\x1b[2;3R", {}, InputMode::kTyped, {DecodeOutcome::kDropped, 6, {}}},
+      {"\x1b[1;3R", kEveryAnswer, InputMode::kTyped, {DecodeOutcome::kKey, 6, alt_f3}},
+      {"\x1b]12;rgb:0/0/0\x07",
+       kEveryAnswer,
+       InputMode::kPasted,
+       {DecodeOutcome::kDropped, 15, {}}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(test.bytes)));
+    EXPECT_EQ(DecodeKey(AsBytes(test.bytes), map, false, test.mode, test.awaited), test.result);
+  }
+}
+
+// A CSI with an intermediate byte that no key has is no key: it goes whole, final byte and all.
+// rxvt's Shift+Ins still ends at its '$'.
+TEST(TerminalAnswers, DollarIsAnIntermediateExceptAfterAnRxvtKeysNumber) {
+  const KeyMap map = KeyMap::Build({});
+  const PcKey shift_insert = *Choose(VariantsOf(NamedKey::kInsert), kShift);
+  struct Case {
+    std::string_view bytes;
+    DecodeResult result;
+  };
+  const Case cases[] = {
+      {"\x1b[$y", {DecodeOutcome::kDropped, 4}},
+      {"\x1b[1$y", {DecodeOutcome::kDropped, 5}},
+      {"\x1b[4;2$y", {DecodeOutcome::kDropped, 7}},
+      {"\x1b[2$", {DecodeOutcome::kKey, 4, shift_insert}},
+      {"\x1b[2$y", {DecodeOutcome::kKey, 4, shift_insert}},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(test.bytes)));
+    EXPECT_EQ(DecodeKey(AsBytes(test.bytes), map, true), test.result);
+  }
+}
+
+class AnswersInInput : public testing::Test {
+ protected:
+  AnswersInInput() : input_(KeyMap::Build({}), milliseconds{50}) {}
+
+  void FeedAt(std::string_view bytes, int at_ms) {
+    const auto at = At(at_ms);
+    while (!bytes.empty()) {
+      bytes.remove_prefix(input_.Feed(AsBytes(bytes), at));
+      input_.Decode(keys_, at);
+    }
+    input_.Decode(keys_, at);
+  }
+  void DecodeAt(int at_ms) { input_.Decode(keys_, At(at_ms)); }
+  static TerminalInput::Clock::time_point At(int ms) {
+    return TerminalInput::Clock::time_point{} + milliseconds{ms};
+  }
+  std::string Typed() {
+    std::string typed;
+    while (!keys_.Empty()) typed += static_cast<char>(keys_.Pop());
+    return typed;
+  }
+  std::vector<AnswerKind> Answers() {
+    std::vector<AnswerKind> kinds;
+    while (const auto answer = input_.PopAnswer()) kinds.push_back(answer->kind);
+    return kinds;
+  }
+
+  TerminalInput input_;
+  KeyQueue keys_;
+};
+
+// Answers split at every byte come out as answers in their order, and only the keys are typed;
+// inside a paste they are text, whose escape sequences are dropped.
+TEST_F(AnswersInInput, SplitAnywhereAnswersAreNeverTyped) {
+  const std::string answers = std::string("\x1b[2;3R") + "\x1b[?12;2$y" + "\x1bP1$r2 q\x1b\\" +
                               "\x1b]12;rgb:0000/0000/0000\x07" + "\x1b[?62;22c";
   for (const bool pasted : {false, true}) {
     const std::string bytes =
         pasted ? "a\x1b[200~" + answers + "b\x1b[201~c" : "a" + answers + "bc";
     for (std::size_t split = 0; split <= bytes.size(); ++split) {
       SCOPED_TRACE(testing::Message() << (pasted ? "pasted, " : "typed, ") << "split at " << split);
-      TerminalInput input(KeyMap::Build({}), std::chrono::milliseconds{50});
-      KeyQueue keys;
-      const auto now = TerminalInput::Clock::now();
-      input.Feed(AsBytes(bytes).first(split), now);
-      input.Decode(keys, now);
-      input.Feed(AsBytes(bytes).subspan(split), now);
-      input.Decode(keys, now);
-      std::string typed;
-      while (!keys.Empty()) typed += static_cast<char>(keys.Pop());
-      EXPECT_EQ(typed, "abc");
-      std::vector<AnswerKind> kinds;
-      while (const auto answer = input.TakeAnswer()) kinds.push_back(answer->kind);
-      EXPECT_EQ(kinds,
-                (std::vector<AnswerKind>{AnswerKind::kCursorBlinking, AnswerKind::kCursorStyle,
-                                         AnswerKind::kCursorColor, AnswerKind::kDeviceAttributes}));
+      input_.Clear();
+      input_.AwaitAnswers(kEveryAnswer);
+      FeedAt(std::string_view(bytes).substr(0, split), 1000);
+      FeedAt(std::string_view(bytes).substr(split), 1000);
+      EXPECT_EQ(Typed(), "abc");
+      const std::vector<AnswerKind> every = {
+          AnswerKind::kCursorPosition, AnswerKind::kCursorBlinking, AnswerKind::kCursorStyle,
+          AnswerKind::kCursorColor, AnswerKind::kDeviceAttributes};
+      EXPECT_EQ(Answers(), pasted ? std::vector<AnswerKind>{} : every);
+      EXPECT_EQ(input_.AwaitingAnswers(), pasted);
     }
   }
+}
+
+// Each answer is taken once; the device attributes, asked last, end the wait for all of them.
+TEST_F(AnswersInInput, AnAnswerIsReadOnlyWhileItIsOutstanding) {
+  input_.AwaitAnswers(
+      {AnswerKind::kCursorStyle, AnswerKind::kCursorPosition, AnswerKind::kDeviceAttributes});
+  FeedAt("\x1bP1$r2 q\x1b\\\x1bP1$r5 q\x1b\\x", 1000);
+  EXPECT_EQ(Answers(), std::vector<AnswerKind>{AnswerKind::kCursorStyle});
+  FeedAt("\x1b[?62c\x1b[2;3Ry", 1010);
+  EXPECT_EQ(Answers(), std::vector<AnswerKind>{AnswerKind::kDeviceAttributes});
+  EXPECT_FALSE(input_.AwaitingAnswers());
+  EXPECT_EQ(Typed(), "xy");
+}
+
+// While answers are awaited an Esc waits for its sequence as long as a slow link may hold an
+// answer apart; once they are in, the Esc timer is the user's own again.
+TEST_F(AnswersInInput, EscWaitsForAnAnswersRestWhileAnswersAreAwaited) {
+  input_.AwaitAnswers({AnswerKind::kCursorPosition, AnswerKind::kDeviceAttributes});
+  FeedAt("\x1b", 1000);
+  EXPECT_EQ(input_.TimeToDecide(At(1000)), TerminalInput::kAnswerPatience);
+  DecodeAt(1055);
+  FeedAt("[2;3R\x1b", 1055);
+  DecodeAt(1200);
+  FeedAt("[?62c\x1b", 1200);
+  EXPECT_EQ(Answers(),
+            (std::vector<AnswerKind>{AnswerKind::kCursorPosition, AnswerKind::kDeviceAttributes}));
+  EXPECT_EQ(input_.TimeToDecide(At(1200)), milliseconds{50});
+  DecodeAt(1250);
+  EXPECT_EQ(Typed(), "\x1b");
+}
+
+// However long, a string or sequence is dropped whole, and what follows its end is read; in a
+// paste too, whose end mark still ends it. A pause ends an unterminated one as it ends a short.
+TEST_F(AnswersInInput, OverlongStringsAndSequencesAreDroppedWhole) {
+  const std::string fs(10'000, 'f');
+  const std::string digits(10'000, '1');
+  struct Case {
+    const char* name;
+    std::string bytes;
+    std::string typed;
+  };
+  const Case cases[] = {
+      {"colour answer", "\x1b]12;rgb:" + fs + "\x1b\\x", "x"},
+      {"OSC ended by BEL", "\x1b]12;rgb:" + fs + "\ax", "x"},
+      {"DCS", "\x1bP1$r" + fs + "\x1b\\x", "x"},
+      {"CSI", "\x1b[" + digits + "Rx", "x"},
+      {"CSI broken by a letter's byte", "\x1b[" + digits + "\rx", "\rx"},
+      {"in a paste", "\x1b[200~a\x1b]12;" + fs + "\x1b[201~b", "ab"},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    input_.Clear();
+    FeedAt(test.bytes, 1000);
+    EXPECT_EQ(Typed(), test.typed);
+    EXPECT_EQ(input_.Held(), 0u);
+  }
+  input_.Clear();
+  FeedAt("\x1b]12;" + fs, 1000);
+  DecodeAt(1050);
+  FeedAt("x", 1100);
+  EXPECT_EQ(Typed(), "x");
 }
 
 }  // namespace

@@ -293,57 +293,6 @@ TEST_F(TerminalInputTest, SkippedPastedLineEndsAtItsLineEndOrThePastesEnd) {
   }
 }
 
-// Esc [ 1 ; 2 R is Shift+F3 on xterm and a position report alike: a report only while one is
-// expected, and only the first; the keys around it are keys, in whatever pieces the bytes come.
-TEST_F(TerminalInputTest, PositionReportIsReadOnlyWhileOneIsExpected) {
-  const std::string bytes = "a\x1b[12;34Rb\x1b[1;2R";
-  for (std::size_t cut = 0; cut <= bytes.size(); ++cut) {
-    SCOPED_TRACE(cut);
-    input_.Clear();
-    input_.ExpectPositionReport(true);
-    FeedAt(bytes.substr(0, cut), 1000);
-    DecodeAt(1000);
-    FeedAt(bytes.substr(cut), 1010);
-    DecodeAt(1010);
-    EXPECT_EQ(input_.TakePositionReport(), (CursorPosition{.row = 12, .column = 34}));
-    EXPECT_EQ(input_.TakePositionReport(), std::nullopt);
-    const std::vector<int> keys = TakeKeys();
-    ASSERT_EQ(keys.size(), 4u) << "a, b and the extended Shift+F3";
-    EXPECT_EQ(keys[0], 'a');
-    EXPECT_EQ(keys[1], 'b');
-    EXPECT_EQ(keys[2], 0);
-  }
-}
-
-TEST(PositionReport, OnlyAWholeReportIsOne) {
-  struct Case {
-    std::string_view bytes;
-    bool more_may_follow;
-    PositionReportOutcome outcome;
-    std::size_t consumed;
-  };
-  const Case cases[] = {
-      {"\x1b[1;4R", false, PositionReportOutcome::kReport, 6},
-      {"\x1b[25;80Rx", false, PositionReportOutcome::kReport, 8},
-      {"\x1b[25;8", true, PositionReportOutcome::kNeedMore, 0},
-      {"\x1b[25;8", false, PositionReportOutcome::kNone, 0},
-      {"\x1b", true, PositionReportOutcome::kNeedMore, 0},
-      {"\x1b[;4R", false, PositionReportOutcome::kNone, 0},
-      {"\x1b[1;R", false, PositionReportOutcome::kNone, 0},
-      {"\x1b[1;4~", false, PositionReportOutcome::kNone, 0},
-      {"\x1bO1;4R", true, PositionReportOutcome::kNone, 0},
-      {"\x1b[123456;4R", false, PositionReportOutcome::kNone, 0},
-      {"x", true, PositionReportOutcome::kNone, 0},
-  };
-  for (const Case& test : cases) {
-    SCOPED_TRACE(test.bytes);
-    const PositionReportResult result =
-        ReadPositionReport(AsBytes(test.bytes), test.more_may_follow);
-    EXPECT_EQ(result.outcome, test.outcome);
-    EXPECT_EQ(result.consumed, test.consumed);
-  }
-}
-
 TEST(EscDelay, FromTheEnvironmentValue) {
   struct Case {
     const char* value;

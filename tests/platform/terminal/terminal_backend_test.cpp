@@ -379,29 +379,34 @@ TEST(TerminalBackend, EndingBeforeTheAnswersWaitsForThemAndGivesTheCursorBackAsT
   EXPECT_TRUE(child.ModesAsBefore());
 }
 
-// At start the backend draws a frame glyph and one repeat of it (REP) and asks where the cursor
-// went: only an answer that shows the repeat worked lets the screens use REP, and the answer is
-// never a key.
+// At start the backend draws a frame glyph and one repeat of it (REP) on the second row and asks
+// where the cursor went: only an answer that shows the repeat worked lets the screens use REP,
+// and the answer is never a key. The same report on the first row is Alt+F3, typed.
 TEST(TerminalBackend, RepeatIsUsedOnlyWhereTheStartupProbeProvedIt) {
   struct Case {
     const char* name;
     std::string_view answer;
     bool repeats;
+    std::string_view typed;
   };
-  const Case cases[] = {{"repeated right", "\x1b[1;3R", true},
-                        {"repeat ignored", "\x1b[1;2R", false},
-                        {"no answer", "", false}};
+  const Case cases[] = {{"repeated right", "\x1b[2;3R", true, "x"},
+                        {"repeat ignored", "\x1b[2;2R", false, "x"},
+                        {"no answer", "", false, "x"},
+                        {"Alt+F3 typed at once", "\x1b[1;3R", false,
+                         std::string_view("\0j"
+                                          "x",
+                                          3)}};
   const std::string glyph = "\xe2\x95\x90";  // the frame's double line
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    PtyChild child([](Backend& backend) {
+    PtyChild child([&test](Backend& backend) {
       backend.Show(ScreenWith(std::string(40, '\xCD'), 0x1F));
       KeyQueue keys;
-      if (WaitForKeys(backend, keys, 1) != InputEvent::kNone) return 1;
-      return Drain(keys) == "x" ? 0 : 2;
+      if (WaitForKeys(backend, keys, test.typed.size()) != InputEvent::kNone) return 1;
+      return Drain(keys) == test.typed ? 0 : 2;
     });
     ASSERT_TRUE(child.Started());
-    ASSERT_TRUE(child.ReadUntil("\x1b[6n"));
+    ASSERT_TRUE(child.ReadUntil("\x1b[2;1H\xe2\x95\x90\x1b[1b\x1b[6n"));
     const std::size_t asked = child.Output().size();
     child.Type(test.answer);
     std::string literal;

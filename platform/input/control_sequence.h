@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+// Control sequences as the terminal sends them (what follows Esc [ or Esc O, and the control
+// functions inside a DCS): where one ends, and its parts, read once for keys and answers alike.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <span>
+
+enum class Framing : std::uint8_t {
+  kComplete,    // `size` bytes, the final byte last, make the sequence
+  kUnfinished,  // every byte may go on a sequence, and its end has not come
+  kBroken,      // the byte at `size` belongs to no sequence: the bytes before it were none
+};
+
+struct SequenceFrame {
+  Framing framing = Framing::kUnfinished;
+  std::size_t size = 0;
+};
+
+// How the end of a sequence is found.
+struct FramingRules {
+  // rxvt ends its Shift-modified keys with '$' (Esc [ 2 $), which is otherwise an intermediate
+  // byte (Esc [ ? 12 ; 2 $ y): it is the final byte after one number of rxvt's keys (2 and up)
+  // alone, and an intermediate after anything else (Esc [ $ y, Esc [ 1 $ y, Esc [ 4 ; 2 $ y).
+  bool dollar_may_end = false;
+};
+
+// Where the sequence at the front of `body` ends: parameter bytes, intermediate bytes, then a
+// final byte.
+SequenceFrame FrameSequence(std::span<const std::uint8_t> body, FramingRules rules);
+
+struct ControlSequence {
+  static constexpr std::size_t kMaxParameters = 16;
+  static constexpr std::size_t kMaxIntermediates = 2;
+  // Every number a terminal sends is smaller; a longer one is held at this.
+  static constexpr unsigned kLargestParameter = 9'999'999;
+
+  std::uint8_t private_marker = 0;  // '<', '=', '>' or '?' before the parameters; 0 for none
+  std::array<unsigned, kMaxParameters> parameters{};
+  std::size_t count = 0;  // parameters given, an empty one being 0; past kMaxParameters unkept
+  std::array<std::uint8_t, kMaxIntermediates> intermediates{};
+  std::size_t intermediate_count = 0;
+  std::uint8_t final = 0;
+  // False when the bytes are out of their order (a parameter after an intermediate, a marker
+  // after a parameter) or there are more intermediates than any sequence has.
+  bool well_formed = true;
+
+  unsigned operator[](std::size_t index) const {
+    return index < count && index < kMaxParameters ? parameters[index] : 0;
+  }
+  // Digits and separators only: what every key's sequence is.
+  bool Plain() const { return well_formed && private_marker == 0 && intermediate_count == 0; }
+  // Well formed, with this marker and this one intermediate byte (0: none).
+  bool Is(std::uint8_t marker, std::uint8_t intermediate, std::uint8_t final_byte) const;
+};
+
+// The parts of a framed sequence (`sequence` ends in its final byte). Parameters are decimal
+// numbers split by ';'; sub-parameters after ':' are skipped.
+ControlSequence ParseSequence(std::span<const std::uint8_t> sequence);
