@@ -379,6 +379,27 @@ TEST(TerminalBackend, EndingBeforeTheAnswersWaitsForThemAndGivesTheCursorBackAsT
   EXPECT_TRUE(child.ModesAsBefore());
 }
 
+// A slow line: the answers come 300 ms after the ending, which waits for them, and gives the
+// cursor back as they said; none is left for the shell.
+TEST(TerminalBackend, EndingWaitsForAnswersASlowLineBringsLate) {
+  PtyChild child([](Backend& backend) {
+    const Screen screen = ScreenWith("field", 0x0E);
+    backend.Show(screen);
+    backend.Finish(Ending{}, screen);
+    return 0;
+  });
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.ReadUntil("\x1b[c"));
+  usleep(300'000);
+  child.Type("\x1b[2;3R\x1bP1$r6 q\x1b\\\x1b[?12;2$y\x1b[?62;22c");
+  EXPECT_TRUE(ExitedWith(child.Finish(), 0));
+  const std::string& output = child.Output();
+  const auto left = output.find(kLeaveAlternate);
+  ASSERT_NE(left, std::string::npos);
+  EXPECT_NE(output.find("\x1b[6 q\x1b[?12l", left), std::string::npos)
+      << testing::PrintToString(output.substr(left));
+}
+
 // At start the backend draws a frame glyph and one repeat of it (REP) on the second row and asks
 // where the cursor went: only an answer that shows the repeat worked lets the screens use REP,
 // and the answer is never a key. The same report on the first row is Alt+F3, typed.
