@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "app/field_table.h"
 
+#include <cstring>
+
 #include "app/form_state.h"
 #include "kit/line_editor.h"
 
@@ -59,16 +61,16 @@ constexpr std::array<FieldRow, 34> kFieldTable{{
 
 namespace {
 
-void Load(const FieldRow& row) {
-  if (!row.IsDigitGroup()) {
-    Form.EditBuffer = row.field.Text(Station);
-    return;
-  }
-  Form.EditBuffer.Clear();
+String255 Loaded(const FieldRow& row) {
+  if (!row.IsDigitGroup()) return row.field.Text(Station);
+  String255 text;
   for (int k = 0; k < row.Width(); ++k) {
-    Form.EditBuffer.Append(row.field.Position(Station, row.first_position + k));
+    text.Append(row.field.Position(Station, row.first_position + k));
   }
+  return text;
 }
+
+void Load(const FieldRow& row) { Form.EditBuffer = Loaded(row); }
 
 void Edit(const FieldRow& row) {
   switch (row.routine) {
@@ -90,25 +92,55 @@ void Edit(const FieldRow& row) {
 
 // A digit group gives back only the positions the edit left characters for; the length byte
 // of the field is never touched.
-void Store(const FieldRow& row) {
+void StoreInto(StationRecord& record, const FieldRow& row, const String255& text) {
   if (!row.IsDigitGroup()) {
-    row.field.SetText(Station, Form.EditBuffer);
+    row.field.SetText(record, text);
     return;
   }
   for (int k = 1; k <= row.Width(); ++k) {
-    if (Form.EditBuffer.size() >= static_cast<std::size_t>(k)) {
-      row.field.SetPosition(Station, row.first_position + k - 1, Form.EditBuffer.At(k));
+    if (text.size() >= static_cast<std::size_t>(k)) {
+      row.field.SetPosition(record, row.first_position + k - 1, text.At(k));
     }
   }
 }
 
+void Store(const FieldRow& row) { StoreInto(Station, row, Form.EditBuffer); }
+
+std::uint8_t ModeOf(const FieldRow& row) {
+  switch (row.routine) {
+    case EditRoutine::kText:
+      return kTextMode;
+    case EditRoutine::kNumber:
+      return kNumericMode;
+    case EditRoutine::kField:
+      break;
+  }
+  return row.mode;
+}
+
 }  // namespace
 
+// Loading and storing a field that is not edited gives back what was there, but for a length
+// byte beyond the capacity, which only a damaged file brings. A paste moves through fields by
+// the million, so the pass does only that for them.
 void RunFieldPass() {
   for (int number = 1; number <= FieldCount; ++number) {
     const FieldRow& row = kFieldTable[number - 1];
+    if (number != Form.FieldIndex) {
+      if (!row.IsDigitGroup()) row.field.ClampLength(Station);
+      continue;
+    }
     Load(row);
-    if (number == Form.FieldIndex) Edit(row);
+    Edit(row);
     Store(row);
   }
+  // The work string holds the last field, as a pass through all of them leaves it.
+  if (Form.FieldIndex != FieldCount) Load(kFieldTable.back());
+}
+
+bool LineEndKeepsField(int number) {
+  const FieldRow& row = kFieldTable[static_cast<std::size_t>(number - 1)];
+  StationRecord stored = Station;
+  StoreInto(stored, row, LineEndResult(Loaded(row), row.Width(), row.Width(), ModeOf(row)));
+  return std::memcmp(&stored, &Station, sizeof Station) == 0;
 }

@@ -40,3 +40,7 @@ extern const std::array<FieldRow, 34> kFieldTable;
 // Loads every field into EditBuffer in turn, edits the one numbered FieldIndex, and stores
 // each back into the record.
 void RunFieldPass();
+
+// Whether an edit of field `number` that Enter ends at once would store back exactly what the
+// record holds: a line end that passes through it changes nothing but the field index.
+bool LineEndKeepsField(int number);

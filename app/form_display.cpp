@@ -1,6 +1,10 @@
 // SPDX-License-Identifier: MIT
 #include "app/form_display.h"
 
+#include <algorithm>
+#include <cstring>
+
+#include "app/form_state.h"
 #include "app/station_record.h"
 #include "kit/frames.h"
 #include "kit/screen_writer.h"
@@ -51,16 +55,24 @@ String255 AsHours(const RecordField& field, int first) {
          Digits(field, first + 4, 2) + ":"_cp866 + Digits(field, first + 6, 2);
 }
 
+constexpr int kFieldRowsColumn = 3;
+
+void NoteDrawn(int row, int last_column) {
+  Form.Drawn.last_column[static_cast<std::size_t>(row)] = static_cast<std::uint8_t>(last_column);
+}
+
 void DrawConsoleRow(int row, const String255& label, const RecordField& field) {
-  MoveCursor(3, row);
+  MoveCursor(kFieldRowsColumn, row);
   WriteText(label);
   WriteGlyphs(Padded(field));
   WriteText(" "_cp866);
   CheckIoError();
+  NoteDrawn(row, Console.screen.cursor_x);
 }
 
 void DrawCellRow(int row, const String255& text) {
-  PutText(3, static_cast<std::uint8_t>(row), text);
+  PutText(kFieldRowsColumn, static_cast<std::uint8_t>(row), text);
+  NoteDrawn(row, std::min<int>(kScreenColumns, kFieldRowsColumn + static_cast<int>(text.size()) - 1));
 }
 
 // The form's frame round the whole screen: double lines, the inside cleared, no shadow. Its
@@ -88,8 +100,9 @@ void DrawFormFrame() {
           "                  Нажмите F10 для записи анкеты. Esc - отбой                  "_cp866);
 }
 
-void DrawFormFields() {
-  SetPanelColors();
+namespace {
+
+void DrawFieldRows() {
   DrawConsoleRow(6, "                   Название станции: "_cp866, kStationName);
   DrawConsoleRow(7, "                      СисОп: "_cp866, kSysopName);
 
@@ -111,4 +124,39 @@ void DrawFormFields() {
   DrawCellRow(20, "      BBS      │"_cp866 + Padded(kAboutLine2) + "│ "_cp866);
   DrawCellRow(21, "  и пара слов  │"_cp866 + Padded(kAboutLine3) + "│ "_cp866);
   DrawCellRow(22, "   от СисОпа   └"_cp866 + Repeat(glyph::kLightHorizontal, 58) + "┘ "_cp866);
+}
+
+bool SameAsDrawn() {
+  const DrawnFields& drawn = Form.Drawn;
+  return drawn.valid && drawn.attribute == Console.CurrentAttr && !IoErrorPending() &&
+         std::memcmp(&drawn.record, &Station, sizeof Station) == 0;
+}
+
+// Only the cells the rows were drawn in, from the first column to the last of each.
+void CopyDrawnCells(const Screen& from, Screen& to) {
+  for (int row = 1; row <= kScreenRows; ++row) {
+    const int last = Form.Drawn.last_column[static_cast<std::size_t>(row)];
+    if (last < kFieldRowsColumn) continue;
+    std::copy(&from.At(kFieldRowsColumn, row), &from.At(last, row) + 1,
+              &to.At(kFieldRowsColumn, row));
+  }
+  to.cursor_x = from.cursor_x;
+  to.cursor_y = from.cursor_y;
+}
+
+}  // namespace
+
+void DrawFormFields() {
+  SetPanelColors();
+  if (SameAsDrawn()) {
+    CopyDrawnCells(Form.Drawn.screen, Console.screen);
+    return;
+  }
+  Form.Drawn.valid = false;
+  Form.Drawn.last_column = {};
+  DrawFieldRows();
+  Form.Drawn.record = Station;
+  Form.Drawn.attribute = Console.CurrentAttr;
+  CopyDrawnCells(Console.screen, Form.Drawn.screen);
+  Form.Drawn.valid = !IoErrorPending();
 }

@@ -44,11 +44,25 @@ void MoveToNextField() {
   }
 }
 
+// A pasted line end in a field it leaves as it is changes only the field index. A run of them
+// (a paste of empty lines) moves on without building the screen for every field it passes, and
+// stops when the screen is due to be shown, so that the paste's progress still shows.
+void PassPastedLineEnds() {
+  while (Form.LastKey == pc_key::kEnter && Kit.PasteRest == PastedLineRest::kKept &&
+         KeysWaiting() && NextKeySource() == KeySource::kPasted &&
+         PeekKeyByte() == pc_key::kEnter && !ShowingDue() && LineEndKeepsField(Form.FieldIndex)) {
+    TakeKeyByte();
+    Form.Changed = 0;
+    MoveToNextField();
+  }
+}
+
 void RunFormLoop() {
   do {
     DrawFormFields();
     RunFieldPass();
     MoveToNextField();
+    PassPastedLineEnds();
   } while (Form.LastKey != pc_key::kEsc && Form.LastKey != pc_key::kF10);
 }
 

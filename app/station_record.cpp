@@ -33,6 +33,11 @@ void RecordField::SetText(StationRecord& record, const String255& text) const {
   bytes[0] = static_cast<std::uint8_t>(size);
 }
 
+void RecordField::ClampLength(StationRecord& record) const {
+  std::uint8_t& length = BytesOf(record, *this)[0];
+  length = std::min(length, capacity);
+}
+
 std::uint8_t RecordField::Position(const StationRecord& record, int position) const {
   return BytesOf(record, *this)[position];
 }

@@ -56,6 +56,8 @@ struct RecordField {
   CountedString<255> Text(const StationRecord& record) const;
   // Cut to the capacity; the bytes after the new length stay as they were.
   void SetText(StationRecord& record, const String255& text) const;
+  // A length byte beyond the capacity becomes the capacity, as SetText(Text()) would make it.
+  void ClampLength(StationRecord& record) const;
   // Digit positions count from 1 and ignore the length byte.
   std::uint8_t Position(const StationRecord& record, int position) const;
   void SetPosition(StationRecord& record, int position, std::uint8_t character) const;

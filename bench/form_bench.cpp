@@ -6,9 +6,10 @@
 // with --vs, the same against another form program, round by round, with the ratio.
 //   form_bench [--vs dialog|COMMAND] [--rounds N] [--idle SECONDS] [--settle MS]
 //              [--term NAME] [--size COLUMNSxROWS] [--json] [--trace] [--vorn PATH] [--bps N]
-//   form_bench --paste MIB [--old PATH] [--rounds N] [--vorn PATH]
-// --bps reads the pty at a modem's pace (10 bits a byte); --paste measures only a paste of that
-// many MiB, beside an older binary with --old.
+//   form_bench --paste MIB [--kind lines|line_ends|bytes] [--old PATH] [--rounds N] [--vorn PATH]
+// --bps reads the pty at a modem's pace (10 bits a byte); --paste measures only pastes of that
+// many MiB (text lines, bare line ends, every byte value) beside their floor, `cat` through the
+// same pty, and beside an older binary with --old.
 #include <fcntl.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -252,6 +253,7 @@ struct Settings {
   int bits_per_second = 0;              // the terminal reads at a modem's pace; 0 for no limit
   int paste_mib = 0;                    // with --paste: only the paste, of this many MiB
   std::optional<std::string> old_vorn;  // the paste beside this binary
+  std::optional<std::string> paste_kind;  // only this kind of paste
 };
 
 // What one run of a program gave, beside its figures.
@@ -361,13 +363,9 @@ class Run {
     }
     Put(figures, "storm_echo_ms", Ms(Clock::now() - sent));
   }
-  // A paste of `mib` MiB of text lines longer than most fields, then Esc: how long until the
-  // program has taken it all and left, and how often it drew meanwhile.
-  void Paste(int mib, Figures& figures) {
-    const std::string line = "A line of a file pasted by mistake, longer than most of the fields\n";
-    std::string text;
-    text.reserve(static_cast<std::size_t>(mib) << 20);
-    while (text.size() + line.size() <= (static_cast<std::size_t>(mib) << 20)) text += line;
+  // A paste of `text`, then Esc: how long until the program has taken it all and left, and how
+  // often it drew meanwhile.
+  void Paste(const std::string& kind, const std::string& text, Figures& figures) {
     const Clock::time_point start = Clock::now();
     const std::vector<Clock::time_point> drawn = program_->PasteWhileReading(text);
     const Clock::time_point written = Clock::now();
@@ -381,11 +379,9 @@ class Run {
     for (std::size_t i = 1; i < drawn.size(); ++i) {
       largest_gap = std::max(largest_gap, drawn[i] - drawn[i - 1]);
     }
-    Put(figures, "paste_seconds", seconds);
-    Put(figures, "paste_mib_per_second", mib / seconds);
-    Put(figures, "paste_writing_seconds", std::chrono::duration<double>(written - start).count());
-    Put(figures, "screens_while_pasting", static_cast<double>(drawn.size()));
-    Put(figures, "largest_gap_between_screens_while_pasting_ms", Ms(largest_gap));
+    Put(figures, kind + "_paste_seconds", seconds);
+    Put(figures, kind + "_screens_while_pasting", static_cast<double>(drawn.size()));
+    Put(figures, kind + "_largest_gap_between_screens_ms", Ms(largest_gap));
   }
 
   void Idle(Figures& figures) {
@@ -769,24 +765,106 @@ void PrintText(const Settings& settings, const std::vector<Measured>& measured) 
 // ---------------------------------------------------------------------------------------------
 // The paste, beside an older binary
 
-// Each binary in turn, round after round, each run a fresh one; the medians side by side.
+// What a paste may hold: lines of text longer than most fields, bare line ends (each a move to
+// the next field), and every byte value in turn.
+struct PasteKind {
+  const char* name;
+  std::string (*make)(std::size_t bytes);
+};
+
+std::string Cycled(std::string_view unit, std::size_t bytes) {
+  std::string text;
+  text.reserve(bytes);
+  while (text.size() + unit.size() <= bytes) text += unit;
+  return text;
+}
+
+std::string EveryByte() {
+  std::string bytes;
+  for (int value = 0; value < 256; ++value) bytes += static_cast<char>(value);
+  return bytes;
+}
+
+const PasteKind kPasteKinds[] = {
+    {"lines",
+     [](std::size_t bytes) {
+       return Cycled("A line of a file pasted by mistake, longer than most of the fields\n", bytes);
+     }},
+    {"line_ends", [](std::size_t bytes) { return std::string(bytes, '\n'); }},
+    {"bytes", [](std::size_t bytes) { return Cycled(EveryByte(), bytes); }},
+};
+
+// The floors: the same bytes through the same pty into `cat` in raw mode, which writes them back
+// for the terminal to show, and into a reader that drops them (`head -c` ends each once it has
+// them all).
+struct Floor {
+  const char* name;
+  const char* output;
+  const char* about;
+};
+
+const Floor kFloors[] = {
+    {"cat", "", "cat in raw mode through the same pty, writing the paste back to the terminal"},
+    {"reader", " >/dev/null", "the same, but dropping the paste: what the pty alone costs"},
+};
+
+double FloorSeconds(const Floor& floor, const std::string& text, const Settings& settings) {
+  PtyProgram cat(Launch{.arguments = {"/bin/sh", "-c",
+                                      "stty raw -echo && printf ready && exec head -c " +
+                                          std::to_string(text.size()) + floor.output},
+                        .directory = std::filesystem::temp_directory_path(),
+                        .term = settings.term,
+                        .columns = settings.columns,
+                        .rows = settings.rows});
+  const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);
+  while (cat.ScreenText().find("ready") == std::string::npos) {
+    if (cat.ended() || Clock::now() > give_up) throw std::runtime_error("cat never came up");
+    cat.ReadAnswer(milliseconds(1), milliseconds(100));
+  }
+  const Clock::time_point start = Clock::now();
+  cat.PasteWhileReading(text);
+  while (!cat.ended()) cat.ReadAnswer(milliseconds(1), milliseconds(100));
+  return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+// Each kind of paste through the floor and then each binary, round after round, each run a
+// fresh one; the medians side by side, with each binary's time over the floor's of its round.
 int ComparePastes(const Settings& settings) {
   std::vector<std::pair<std::string, std::string>> binaries = {{"vorn", settings.vorn}};
   if (settings.old_vorn) binaries.emplace_back("old", *settings.old_vorn);
-  std::vector<std::vector<Round>> rounds(binaries.size());
+  const std::size_t programs = binaries.size();
+  std::vector<std::vector<Round>> rounds(programs + std::size(kFloors));
+  const std::size_t bytes = static_cast<std::size_t>(settings.paste_mib) << 20;
   for (int round = 0; round < settings.rounds; ++round) {
-    for (std::size_t b = 0; b < binaries.size(); ++b) {
-      std::fprintf(stderr, "round %d of %d: %s pastes %d MiB\n", round + 1, settings.rounds,
-                   binaries[b].first.c_str(), settings.paste_mib);
-      const Profile profile = VornProfile(binaries[b].second, settings.rows);
-      Run run(profile, settings);
-      run.WaitForForm();
-      Round measured;
-      run.Paste(settings.paste_mib, measured.figures);
-      run.Finish();
-      rounds[b].push_back(measured);
+    std::vector<Round> measured(rounds.size());
+    for (const PasteKind& kind : kPasteKinds) {
+      if (settings.paste_kind && *settings.paste_kind != kind.name) continue;
+      const std::string text = kind.make(bytes);
+      const std::string name = kind.name;
+      std::fprintf(stderr, "round %d of %d: %d MiB of %s\n", round + 1, settings.rounds,
+                   settings.paste_mib, kind.name);
+      for (std::size_t f = 0; f < std::size(kFloors); ++f) {
+        Figures& figures = measured[programs + f].figures;
+        Put(figures, name + "_paste_seconds", FloorSeconds(kFloors[f], text, settings));
+        for (const char* figure :
+             {"_screens_while_pasting", "_largest_gap_between_screens_ms", "_paste_over_cat"}) {
+          Put(figures, name + figure, NAN);
+        }
+      }
+      const double cat_seconds = measured[programs].figures[measured[programs].figures.size() - 4].second;
+      for (std::size_t b = 0; b < programs; ++b) {
+        const Profile profile = VornProfile(binaries[b].second, settings.rows);
+        Run run(profile, settings);
+        run.WaitForForm();
+        Figures& figures = measured[b].figures;
+        run.Paste(name, text, figures);
+        run.Finish();
+        Put(figures, name + "_paste_over_cat", figures[figures.size() - 3].second / cat_seconds);
+      }
     }
+    for (std::size_t b = 0; b < rounds.size(); ++b) rounds[b].push_back(measured[b]);
   }
+  for (const Floor& floor : kFloors) binaries.emplace_back(floor.name, floor.about);
   std::vector<Measured> measured;
   for (std::size_t b = 0; b < binaries.size(); ++b) {
     measured.push_back({binaries[b].first, binaries[b].second, Medians(rounds[b]), {}});
@@ -808,7 +886,8 @@ int ComparePastes(const Settings& settings) {
                "usage: form_bench [--vs dialog|COMMAND] [--rounds N] [--idle SECONDS]\n"
                "                  [--settle MS] [--term NAME] [--size COLUMNSxROWS] [--json]\n"
                "                  [--trace] [--vorn PATH] [--bps N]\n"
-               "       form_bench --paste MIB [--old PATH] [--rounds N] [--vorn PATH]\n",
+               "       form_bench --paste MIB [--kind lines|line_ends|bytes] [--old PATH]\n"
+               "                  [--rounds N] [--vorn PATH]\n",
                problem);
   std::exit(2);
 }
@@ -846,6 +925,8 @@ Settings ParseOptions(int argc, char** argv) {
       settings.bits_per_second = Positive(value);
     } else if (option == "--paste") {
       settings.paste_mib = Positive(value);
+    } else if (option == "--kind") {
+      settings.paste_kind = value;
     } else if (option == "--old") {
       settings.old_vorn = value;
     } else if (option == "--size") {

@@ -119,14 +119,19 @@ bool IsBlankAt(const FieldEdit& edit, int position) {
   return position >= 1 && position <= edit.Length() && edit.text.At(position) == glyph::kBlank;
 }
 
+// The text as an edit starts with it, and the width and maximum length in their order.
+void TakeIn(FieldEdit& edit) {
+  if (edit.numeric) edit.text = NumericFilter(edit.text);
+  if (edit.width > edit.max_length) std::swap(edit.width, edit.max_length);
+  edit.text.Truncate(static_cast<std::size_t>(edit.max_length));
+}
+
 FieldEdit StartEdit(const FieldLayout& layout, const String255& given) {
   FieldEdit edit(layout);
   edit.text = given;
   edit.first_key = true;
   SetEditColors();
-  if (edit.numeric) edit.text = NumericFilter(edit.text);
-  if (edit.width > edit.max_length) std::swap(edit.width, edit.max_length);
-  edit.text.Truncate(static_cast<std::size_t>(edit.max_length));
+  TakeIn(edit);
   edit.window_pos = 0;
   edit.scroll = 0;
   SetEditedField(edit.column, edit.row, edit.RightMarkerColumn() - edit.column + 1);
@@ -365,6 +370,26 @@ bool EditGoesOn(const FieldEdit& edit) {
   return std::find(kEditingKeys.begin(), kEditingKeys.end(), edit.key) != kEditingKeys.end();
 }
 
+// A pasted character that types into a text field without ending the edit, taken while the
+// screen is not due to be shown: it needs the record and the editor's cells, and no cursor, clock
+// or markers, which the key after it draws as they stand then.
+bool TypesWithoutShowing(const FieldEdit& edit) {
+  return !edit.numeric && Kit.PasteRest == PastedLineRest::kKept && KeysWaiting() &&
+         NextKeySource() == KeySource::kPasted && IsCharacterKey(PeekKeyByte()) &&
+         edit.TextPos() + 1 < edit.max_length && !ShowingDue();
+}
+
+void TypePastedCharacters(FieldEdit& edit) {
+  while (TypesWithoutShowing(edit)) {
+    Kit.LastKeySource = KeySource::kPasted;
+    Kit.OrdinaryKey = 1;
+    edit.key = TakeKeyByte();
+    edit.extended = false;
+    TypeCharacter(edit);
+    edit.first_key = false;
+  }
+}
+
 void HandleKey(FieldEdit& edit) {
   // A blank empties a numeric field, whichever kind of key carries the code.
   if (edit.key == kSpace && edit.numeric) EmptyText(edit);
@@ -406,6 +431,7 @@ void EditField(std::uint8_t column, std::uint8_t row, String255 text, std::uint8
   const String255 original = text;
   FieldEdit edit = StartEdit(layout, text);
   do {
+    TypePastedCharacters(edit);
     DrawMarkers(edit);
     if (edit.redraw) DrawView(edit);
     edit.redraw = false;
@@ -439,4 +465,17 @@ void EditNumber(std::uint8_t column, std::uint8_t row, String255 text, std::uint
                 std::uint8_t& changed) {
   EditField(column, row, text, width, max_length, kNumericMode, glyph::kSquare, glyph::kSquare,
             glyph::kLeftTriangle, glyph::kRightTriangle, result, key, changed);
+}
+
+String255 LineEndResult(const String255& text, std::uint8_t width, std::uint8_t max_length,
+                        std::uint8_t mode) {
+  FieldEdit edit(FieldLayout{.column = 0,
+                             .row = 0,
+                             .width = width,
+                             .max_length = max_length,
+                             .numeric = mode == kNumericMode,
+                             .markers = {}});
+  edit.text = text;
+  TakeIn(edit);
+  return edit.numeric ? NumericFilter(edit.text) : edit.text;
 }

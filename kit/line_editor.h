@@ -38,3 +38,8 @@ struct WaitingEdit {
 
 // None unless the line editor waits for a key.
 std::optional<WaitingEdit> EditWaitingForKey();
+
+// What EditField gives back for `text` when its first key is Enter: the text as the editor takes
+// it in, cut to its length and, in numeric mode, filtered.
+String255 LineEndResult(const String255& text, std::uint8_t width, std::uint8_t max_length,
+                        std::uint8_t mode);

@@ -164,6 +164,14 @@ std::uint8_t NextKeyByte() {
   return Console.keys.Pop();
 }
 
+bool KeysWaiting() { return !Console.keys.Empty(); }
+
+std::uint8_t PeekKeyByte() { return Console.keys.Front(); }
+
+std::uint8_t TakeKeyByte() { return Console.keys.Pop(); }
+
+bool ShowingDue() { return Console.backend != nullptr && Console.backend->ShowingDue(); }
+
 KeySource NextKeySource() { return Console.keys.FrontSource(); }
 
 void SkipPastedLine() {

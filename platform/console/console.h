@@ -44,6 +44,15 @@ void ActOnSignals();
 
 bool KeyAvailable();
 std::uint8_t NextKeyByte();
+// Whether keys wait in the queue, without asking the device for more.
+bool KeysWaiting();
+// The byte NextKeyByte returns next, left in place; only while keys wait.
+std::uint8_t PeekKeyByte();
+// That byte taken, without asking the device for more: for a run of keys that waits for none.
+std::uint8_t TakeKeyByte();
+// Whether the device is due to show the screen although keys wait: a long paste shows its
+// progress.
+bool ShowingDue();
 // Where the byte NextKeyByte returns next came from: typed or pasted.
 KeySource NextKeySource();
 // Drops the pasted keys of the present line up to its line end, which stays, without making
