@@ -156,6 +156,79 @@ TEST_F(PastingTest, LargePasteIsTakenWholeAndTheFormStays) {
   EXPECT_EQ(FieldText(DataFile(), Field::kAboutLine3), line.substr(0, 58 - line.size()) + line);
 }
 
+// What a paste leaves, the form's rows as shown and both files, once it has been taken and F10
+// has recorded it.
+struct PasteOutcome {
+  std::vector<std::string> rows;
+  Bytes data_file;
+  Bytes submission_file;
+};
+
+class PasteAtOnceTest : public PastingTest {
+ protected:
+  // A record the editor puts right as it passes: letters among the modem phone's digits, and a
+  // station name whose length byte is beyond its capacity.
+  void PutOddRecord() const {
+    Bytes record = DefaultRecord();
+    SetField(record, Field::kSysopName, "Ivan");
+    const FieldLayout& phone = kRecordLayout[static_cast<std::size_t>(Field::kModemPhone)];
+    record.replace(phone.offset + 1, 7, "8a2b4c6");
+    SetField(record, Field::kStationName, "Old station name here");
+    record[kRecordLayout[static_cast<std::size_t>(Field::kStationName)].offset] = '\xff';
+    PutDataFile(record);
+  }
+
+  // With `key_by_key`, each byte of the paste comes alone, long after the one before, so that
+  // the program takes every key by itself; else the paste comes at once.
+  PasteOutcome PasteAndRecord(const std::string& text, bool key_by_key) {
+    PutOddRecord();
+    PtyTerminal vorn(Vorn());
+    EXPECT_TRUE(WaitForForm(vorn));
+    if (key_by_key) {
+      vorn.StartPaste();
+      for (const char byte : text) {
+        vorn.Send(std::string(1, byte));
+        std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        vorn.Drain();
+      }
+      vorn.EndPaste();
+    } else {
+      vorn.Paste(text);
+    }
+    EXPECT_TRUE(vorn.WaitFor(
+        "the paste taken", [](const PtyTerminal& shown) { return shown.UnreadInput() == 0; }));
+    // A screen goes out at most every 50 ms while keys wait; the last one once they are taken.
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    vorn.Drain();
+    PasteOutcome outcome;
+    for (int row = 5; row <= 22; ++row) outcome.rows.push_back(vorn.Row(row));
+    EXPECT_TRUE(RecordForm(vorn));
+    outcome.data_file = DataFile();
+    outcome.submission_file = SubmissionFile();
+    return outcome;
+  }
+};
+
+// Lines longer and shorter than their fields, runs of bare line ends that go round the form,
+// digits with their separators, tabs, controls and Cyrillic: taken at once, where keys wait in
+// runs, the paste leaves what it leaves taken one key at a time.
+TEST_F(PasteAtOnceTest, LeavesWhatTheSameKeysLeaveOneByOne) {
+  std::string text = std::string(6, '\n') + "A station name far longer than its field\nSysop\r\n";
+  text += "812-34-56\n\n\n";
+  text += "09:00-18:00\n\t10:00\x01-22:00\n";
+  text += std::string(40, '\n');
+  text += "Modem\x7f model\tUSR Courier \xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82\n";
+  text += "28800\r\n" + std::string(12, '\r') + "Ends\n";
+  for (int line = 0; line < 3; ++line) text += std::string(70, static_cast<char>('a' + line)) + "\n";
+  text += std::string(20, '\n') + "last words without a line end";
+
+  const PasteOutcome at_once = PasteAndRecord(text, false);
+  const PasteOutcome one_by_one = PasteAndRecord(text, true);
+  EXPECT_EQ(at_once.rows, one_by_one.rows);
+  EXPECT_TRUE(SameBytes(one_by_one.data_file, at_once.data_file));
+  EXPECT_EQ(at_once.submission_file, one_by_one.submission_file);
+}
+
 // A paste that keeps coming: the fields are seen filling while it is still being read, not only
 // once it is over.
 TEST_F(PastingTest, EndlessPasteIsShownWhileItIsRead) {
