@@ -4,7 +4,8 @@
 //   behaviour, and with no more than a capped number's worth of bytes for each byte of it;
 // - odd: the renderer, from any frame to any other in a terminal of any size from the least
 //   the form needs, must bring a terminal emulator (libvterm) to show the second frame's
-//   window: every character, its colours and attributes, and the cursor where it is visible.
+//   window: every character, its colours and attributes, and the cursor where it is visible;
+//   with runs of one glyph sent as a repeat (REP) or not, as the input chooses.
 #include <vterm.h>
 
 #include <array>
@@ -133,6 +134,8 @@ void FuzzRenderer(Reader& input) {
   const GridSize size = {40 + input.Byte() % 81, 10 + input.Byte() % 31};
   static const GlyphTable glyphs = Utf8Glyphs();
   FrameRenderer renderer(*caps, depth, glyphs);
+  // As after a terminal has proved that it repeats the glyphs right, which libvterm does.
+  renderer.UseRepeat(input.Byte() % 2 == 1);
   const Screen first = NextFrame(input, Screen{});
   const Screen second = NextFrame(input, first);
   std::string bytes = caps->smcup;
