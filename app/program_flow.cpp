@@ -45,12 +45,18 @@ void MoveToNextField() {
 }
 
 // A pasted line end in a field it leaves as it is changes only the field index. A run of them
-// (a paste of empty lines) moves on without building the screen for every field it passes, and
-// stops when the screen is due to be shown, so that the paste's progress still shows.
-void PassPastedLineEnds() {
-  while (Form.LastKey == pc_key::kEnter && Kit.PasteRest == PastedLineRest::kKept &&
+// (a paste of empty lines) moves on without building the screen for every field it passes,
+// unless the screen is due to be shown, so that the paste's progress still shows; a run is no
+// longer than the keys waiting, which comes to microseconds.
+bool LineEndPassesThrough() {
+  return Form.LastKey == pc_key::kEnter && Kit.PasteRest == PastedLineRest::kKept &&
          KeysWaiting() && NextKeySource() == KeySource::kPasted &&
-         PeekKeyByte() == pc_key::kEnter && !ShowingDue() && LineEndKeepsField(Form.FieldIndex)) {
+         PeekKeyByte() == pc_key::kEnter && LineEndKeepsField(Form.FieldIndex);
+}
+
+void PassPastedLineEnds() {
+  if (ShowingDue()) return;
+  while (LineEndPassesThrough()) {
     TakeKeyByte();
     Form.Changed = 0;
     MoveToNextField();

@@ -370,24 +370,26 @@ bool EditGoesOn(const FieldEdit& edit) {
   return std::find(kEditingKeys.begin(), kEditingKeys.end(), edit.key) != kEditingKeys.end();
 }
 
-// A pasted character that types into a text field without ending the edit, taken while the
-// screen is not due to be shown: it needs the record and the editor's cells, and no cursor, clock
-// or markers, which the key after it draws as they stand then.
+// A pasted character that types into a text field without ending the edit needs the record and
+// the editor's cells, and no cursor, clock or markers, which the key after it draws as they
+// stand then. The keys waiting are taken so while the screen is not due to be shown: no more
+// than the queue holds, which comes to microseconds.
 bool TypesWithoutShowing(const FieldEdit& edit) {
   return !edit.numeric && Kit.PasteRest == PastedLineRest::kKept && KeysWaiting() &&
          NextKeySource() == KeySource::kPasted && IsCharacterKey(PeekKeyByte()) &&
-         edit.TextPos() + 1 < edit.max_length && !ShowingDue();
+         edit.TextPos() + 1 < edit.max_length;
 }
 
 void TypePastedCharacters(FieldEdit& edit) {
-  while (TypesWithoutShowing(edit)) {
+  if (!TypesWithoutShowing(edit) || ShowingDue()) return;
+  do {
     Kit.LastKeySource = KeySource::kPasted;
     Kit.OrdinaryKey = 1;
     edit.key = TakeKeyByte();
     edit.extended = false;
     TypeCharacter(edit);
     edit.first_key = false;
-  }
+  } while (TypesWithoutShowing(edit));
 }
 
 void HandleKey(FieldEdit& edit) {

@@ -14,7 +14,8 @@ enum class KeySource : std::uint8_t { kTyped, kPasted, kPasteBegins, kSpelled };
 
 class KeyQueue {
  public:
-  static constexpr std::size_t kCapacity = 256;
+  // Room for a long paste's keys in runs long enough that reading the terminal costs little.
+  static constexpr std::size_t kCapacity = 4096;
 
   bool Empty() const { return count_ == 0; }
   std::size_t Size() const { return count_; }
