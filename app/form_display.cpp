@@ -96,8 +96,7 @@ void DrawFormFrame() {
   DrawTitle(" Заполнение анкеты на регистрацию BBS "_cp866, 1, 1);
   SetPanelColors();
   WriteAt(2, 23, Repeat(glyph::kLightHorizontal, 78));
-  WriteAt(2, 24,
-          "                  Нажмите F10 для записи анкеты. Esc - отбой                  "_cp866);
+  WriteAt(kHelpLineColumn, kHelpLineRow, kHelpLine);
 }
 
 namespace {

@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "app/form_display.h"
 #include "app/message_catalog.h"
 #include "app/program_flow.h"
 #include "platform/console/console.h"
@@ -65,11 +66,20 @@ std::vector<std::string> TooSmall(GridSize window, GridSize minimum) {
           gettext("Too small. Ctrl+C: leave.")};
 }
 
-constexpr TerminalTexts kFormTexts = {
+template <std::size_t N>
+std::string_view AsBytes(const CountedString<N>& text) {
+  return {reinterpret_cast<const char*>(text.chars.data()), text.length};
+}
+
+const TerminalTexts kFormTexts = {
     .no_terminal = NoTerminal,
     .cannot_draw = CannotDraw,
     .cannot_address = CannotAddress,
     .too_small = TooSmall,
+    .help_line = {.column = kHelpLineColumn,
+                  .row = kHelpLineRow,
+                  .usual = AsBytes(kHelpLine),
+                  .naming_ctrl_s = AsBytes(kHelpLineNamingCtrlS)},
 };
 
 // What main itself keeps for the run.

@@ -750,6 +750,14 @@ KeyMap KeyMap::Build(std::span<const TerminfoKey> terminfo) {
   return map;
 }
 
+void KeyMap::ReadSs3ArrowsAsCtrl() {
+  for (const FinalKey& arrow : std::span(kCursorFinals).first(4)) {
+    const std::string bytes = std::string("\x1bO") + static_cast<char>(arrow.final);
+    std::erase_if(entries_, [&](const Entry& entry) { return entry.bytes == bytes; });
+    if (const auto key = Choose(VariantsOf(arrow.key), kCtrl)) entries_.push_back({bytes, *key});
+  }
+}
+
 DecodeResult DecodeKey(std::span<const std::uint8_t> input, const KeyMap& map, bool more_may_follow,
                        InputMode mode, AnswerKinds awaited) {
   if (input.empty()) return NeedMore();

@@ -54,6 +54,11 @@ class KeyMap {
   void UseSingleByteCharset(const SingleByteCharset& charset) { charset_ = charset; }
   const std::optional<SingleByteCharset>& Charset() const { return charset_; }
 
+  // For a terminal whose cursor keys are kept in normal mode (Esc [ A..D) and that sends its
+  // Ctrl+arrows in the other mode's form: Esc O A..D are Ctrl+Up, Down, Right and Left, in place
+  // of what its entry says they are.
+  void ReadSs3ArrowsAsCtrl();
+
   // Esc [ M starts an X10 mouse report unless the terminal sends it for a key.
   bool ReadsX10Mouse() const { return x10_mouse_; }
 

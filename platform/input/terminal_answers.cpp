@@ -92,17 +92,38 @@ std::optional<TerminalAnswer> StyleAnswer(Bytes text) {
   return TerminalAnswer{.kind = AnswerKind::kCursorStyle, .values = {Value((*setting)[0]), 0, 0}};
 }
 
+// ESC [ > Pp ; Pv ; Pc c: up to three numbers are kept, any more are read over.
+std::optional<TerminalAnswer> KindAnswer(const ControlSequence& sequence) {
+  TerminalAnswer answer{.kind = AnswerKind::kTerminalKind};
+  for (std::size_t place = 0; place < answer.values.size(); ++place) {
+    answer.values[place] = Value(sequence[place]);
+  }
+  return answer;
+}
+
+// > | text: the name and version the terminal gives itself.
+std::optional<TerminalAnswer> VersionAnswer(std::string_view text) {
+  if (!TakePrefix(text, ">|")) return std::nullopt;
+  TerminalAnswer answer{.kind = AnswerKind::kTerminalVersion};
+  text.copy(answer.name.data(), std::min(text.size(), answer.name.size()));
+  return answer;
+}
+
 }  // namespace
 
 std::optional<TerminalAnswer> ControlSequenceAnswer(const ControlSequence& sequence) {
   if (sequence.Is('?', 0, 'c')) return TerminalAnswer{.kind = AnswerKind::kDeviceAttributes};
   if (sequence.Is('?', '$', 'y')) return BlinkingAnswer(sequence);
   if (sequence.Is(0, 0, 'R')) return PositionAnswer(sequence);
+  if (sequence.Is('>', 0, 'c')) return KindAnswer(sequence);
   return std::nullopt;
 }
 
 std::optional<TerminalAnswer> TerminalStringAnswer(std::uint8_t introducer, Bytes text) {
   if (introducer == ']') return ColorAnswer(AsText(text));
-  if (introducer == 'P') return StyleAnswer(text);
+  if (introducer == 'P') {
+    if (auto version = VersionAnswer(AsText(text))) return version;
+    return StyleAnswer(text);
+  }
   return std::nullopt;
 }

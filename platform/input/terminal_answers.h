@@ -18,11 +18,15 @@ enum class AnswerKind : std::uint8_t {
   kCursorBlinking,    // DECRQM for mode 12: values[0] is 1 set, 2 reset, 3 or 4 for good
   kCursorColor,       // OSC 12: values are red, green and blue, 0..65535
   kCursorPosition,    // CPR: values[0] is the row and values[1] the column, from 1
+  kTerminalKind,      // secondary device attributes (ESC [ > ... c): values are its first three
+                      // numbers, the kind of terminal, its version and a third
+  kTerminalVersion,   // XTVERSION (DCS > | text ST): name holds the text's start
 };
 
 struct TerminalAnswer {
   AnswerKind kind = AnswerKind::kDeviceAttributes;
   std::array<std::uint16_t, 3> values{};
+  std::array<char, 16> name{};  // with kTerminalVersion: its first characters, the rest zero
   friend constexpr bool operator==(const TerminalAnswer&, const TerminalAnswer&) = default;
 };
 
@@ -55,8 +59,10 @@ std::optional<TerminalAnswer> TerminalStringAnswer(std::uint8_t introducer,
                                                    std::span<const std::uint8_t> text);
 
 // The questions, written by the program at start: the cursor's style, its blinking, its colour,
-// and the device attributes that come last.
+// which terminal it is, and the device attributes that come last.
 inline constexpr const char* kCursorStyleQuestion = "\x1bP$q q\x1b\\";
 inline constexpr const char* kCursorBlinkingQuestion = "\x1b[?12$p";
 inline constexpr const char* kCursorColorQuestion = "\x1b]12;?\x1b\\";
+inline constexpr const char* kTerminalKindQuestion = "\x1b[>c";
+inline constexpr const char* kTerminalVersionQuestion = "\x1b[>0q";
 inline constexpr const char* kDeviceAttributesQuestion = "\x1b[c";

@@ -47,6 +47,9 @@ class TerminalInput {
                 SignalCharacters signal_characters = {})
       : map_(std::move(map)), esc_delay_(esc_delay), signal_characters_(signal_characters) {}
 
+  // The keys are read by `map` from now on.
+  void UseKeyMap(KeyMap map) { map_ = std::move(map); }
+
   std::size_t Room() const { return kCapacity - size_; }
   // Takes as many of `bytes` as there is room for and returns how many.
   std::size_t Feed(std::span<const std::uint8_t> bytes, Clock::time_point now);

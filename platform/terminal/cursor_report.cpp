@@ -58,6 +58,10 @@ bool CursorReport::Take(const TerminalAnswer& answer) {
     case AnswerKind::kCursorColor:
       color = answer.values;
       return true;
+    case AnswerKind::kCursorPosition:
+    case AnswerKind::kTerminalKind:
+    case AnswerKind::kTerminalVersion:
+      break;
   }
   return false;
 }
@@ -65,7 +69,7 @@ bool CursorReport::Take(const TerminalAnswer& answer) {
 std::string StartQuestions(const TerminalCaps& caps) {
   if (!caps.vt100_like) return {};
   return std::string(kCursorStyleQuestion) + kCursorBlinkingQuestion + kCursorColorQuestion +
-         kDeviceAttributesQuestion;
+         kTerminalKindQuestion + kTerminalVersionQuestion + kDeviceAttributesQuestion;
 }
 
 std::string CursorStyleSequence(const TerminalCaps& caps, const CursorReport& report, int style) {

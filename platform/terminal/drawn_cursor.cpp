@@ -1,9 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "platform/terminal/drawn_cursor.h"
 
-bool DrawsCursor(const TerminalCaps& caps, const CursorReport& report, ColorDepth depth) {
+bool DrawsCursor(const TerminalCaps& caps, const CursorReport& report, ColorDepth depth,
+                 const TerminalNeeds& needs) {
+  if (depth == ColorDepth::kMonochrome) return false;
+  if (needs.drawn_cursor_shapes) return true;
   return report.complete && !report.color && caps.cursor_color_reset.empty() &&
-         depth != ColorDepth::kMonochrome;
+         needs.cursor_style.empty();
 }
 
 // The text colour becomes the background without its bright bit, which a background lacks; the

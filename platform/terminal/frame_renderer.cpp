@@ -41,20 +41,23 @@ std::string RepeatSequence(int times) { return "\x1b[" + std::to_string(times) +
 
 FrameRenderer::FrameRenderer(TerminalCaps caps, ColorDepth depth, GlyphTable glyphs)
     : caps_(std::move(caps)), depth_(depth), glyphs_(std::move(glyphs)) {
-  UseCursorReport({});
+  UseCursorReport({}, {});
 }
 
 // Only what the report changes is shown afresh: an answer that changes nothing sends nothing.
-void FrameRenderer::UseCursorReport(const CursorReport& report) {
-  const std::array<std::string, 2> styles = {CursorStyleSequence(caps_, report, kStyleUnderline),
-                                             CursorStyleSequence(caps_, report, kStyleBlock)};
+void FrameRenderer::UseCursorReport(const CursorReport& report, const TerminalNeeds& needs) {
+  const TerminalCaps caps = WithNeeds(caps_, needs);
+  const std::array<std::string, 2> styles = {CursorStyleSequence(caps, report, kStyleUnderline),
+                                             CursorStyleSequence(caps, report, kStyleBlock)};
   // The cursor keeps the terminal's own colour in monochrome.
   const bool colored = report.color.has_value() && depth_ != ColorDepth::kMonochrome;
   if (styles != cursor_styles_ && shown_shape_ != CursorShape::kHidden) shown_shape_.reset();
   if (colored != cursor_report_.color.has_value()) shown_cursor_color_.reset();
   cursor_styles_ = styles;
   cursor_report_ = report;
-  draws_cursor_ = DrawsCursor(caps_, report, depth_);
+  if (needs.drawn_cursor_shapes != needs_.drawn_cursor_shapes) shown_valid_ = false;
+  needs_ = needs;
+  draws_cursor_ = DrawsCursor(caps_, report, depth_, needs);
   if (!colored) cursor_report_.color.reset();
 }
 
@@ -76,7 +79,14 @@ bool FrameRenderer::Changed(int index, const Screen& next) const {
     return false;
   }
   return !shown_valid_ ||
-         shown_[static_cast<std::size_t>(index)] != next.cells[static_cast<std::size_t>(index)];
+         shown_[static_cast<std::size_t>(index)] != next.cells[static_cast<std::size_t>(index)] ||
+         (index == underlined_) != (index == shown_underlined_);
+}
+
+TerminalStyle FrameRenderer::CellStyle(const Screen& next, int index) const {
+  TerminalStyle style = StyleFor(next.cells[static_cast<std::size_t>(index)].attribute, depth_);
+  style.underline = index == underlined_;
+  return style;
 }
 
 int FrameRenderer::TerminalColumn(int index) const {
@@ -87,12 +97,18 @@ int FrameRenderer::TerminalRow(int index) const {
   return placement_.window.TerminalRow(index / kScreenColumns + 1);
 }
 
+// Where the terminal's own cursor keeps one shape, the drawn one is an underline in the cell's
+// text colour while inserting.
 void FrameRenderer::Draw(const Screen& next, std::string& out) {
-  if (draws_cursor_) {
-    Render(WithDrawnCursor(next), out);
-  } else {
+  if (!draws_cursor_) {
     Render(next, out);
+  } else if (needs_.drawn_cursor_shapes && ShapeOf(next) == CursorShape::kUnderline) {
+    underlined_ = next.cursor_y * kScreenColumns + next.cursor_x;
+    Render(next, out);
+  } else {
+    Render(WithDrawnCursor(next), out);
   }
+  underlined_ = kNoCell;
 }
 
 void FrameRenderer::Render(const Screen& next, std::string& out) {
@@ -123,6 +139,7 @@ void FrameRenderer::Render(const Screen& next, std::string& out) {
   out += plain;
   state_ = plain_state;
   shown_ = next.cells;
+  shown_underlined_ = underlined_;
   shown_valid_ = true;
   ShowCursor(next, out);
 }
@@ -195,8 +212,7 @@ std::optional<TerminalStyle> FrameRenderer::SingleChangedStyle(const Screen& nex
   std::optional<TerminalStyle> style;
   for (int index = 0; index < static_cast<int>(kScreenCells); ++index) {
     if (!Changed(index, next)) continue;
-    const TerminalStyle cell_style =
-        StyleFor(next.cells[static_cast<std::size_t>(index)].attribute, depth_);
+    const TerminalStyle cell_style = CellStyle(next, index);
     if (style && *style != cell_style) return std::nullopt;
     style = cell_style;
   }
@@ -223,8 +239,7 @@ void FrameRenderer::DrawChanges(const Screen& next, TerminalState& state, std::s
 // that is cheaper than writing them one by one: how many cells it drew, 0 for none.
 int FrameRenderer::DrawRun(const Screen& next, int index, TerminalState& state,
                            std::string& out) const {
-  const TerminalStyle style =
-      StyleFor(next.cells[static_cast<std::size_t>(index)].attribute, depth_);
+  const TerminalStyle style = CellStyle(next, index);
   std::string erased;
   TerminalState erased_state = state;
   const int blanks = BlankRun(next, index, style);
@@ -254,7 +269,7 @@ std::optional<std::size_t> FrameRenderer::EraseRun(const Screen& next, int index
     more_in_row = Changed(later, next);
   }
   MoveTo(TerminalColumn(index), TerminalRow(index), next, state, out);
-  SetPen(StyleFor(next.cells[static_cast<std::size_t>(index)].attribute, depth_), state, out);
+  SetPen(CellStyle(next, index), state, out);
   if (!Erase(index, blanks, more_in_row, state, out)) return std::nullopt;
   return more_in_row ? StepOverCost(blanks) : 0;
 }
@@ -271,13 +286,13 @@ std::size_t FrameRenderer::StepOverCost(int blanks) const {
 // cells it drew, 0 where it does not pay.
 int FrameRenderer::RepeatRun(const Screen& next, int index, TerminalState& state,
                              std::string& out) const {
-  if (!repeat_) return 0;
+  if (!repeat_ || index == underlined_) return 0;
   const Cell& cell = next.cells[static_cast<std::size_t>(index)];
   const int row_end = (index / kScreenColumns + 1) * kScreenColumns;
   const int last_cell = placement_.terminal.columns - 3;  // the cursor stops before the last column
   int end = index;
   while (end < row_end && TerminalColumn(end) <= last_cell && Changed(end, next) &&
-         next.cells[static_cast<std::size_t>(end)] == cell) {
+         next.cells[static_cast<std::size_t>(end)] == cell && end != underlined_) {
     ++end;
   }
   const int run = end - index;
@@ -286,7 +301,7 @@ int FrameRenderer::RepeatRun(const Screen& next, int index, TerminalState& state
   const std::string repeat = RepeatSequence(run - 1);
   if (glyph.size() + repeat.size() >= glyph.size() * static_cast<std::size_t>(run)) return 0;
   MoveTo(TerminalColumn(index), TerminalRow(index), next, state, out);
-  SetPen(StyleFor(cell.attribute, depth_), state, out);
+  SetPen(CellStyle(next, index), state, out);
   out += glyph;
   out += repeat;
   state.column += run;
@@ -299,7 +314,7 @@ int FrameRenderer::BlankRun(const Screen& next, int index, const TerminalStyle& 
   int blanks = 0;
   for (int at = index; at < row_end && Changed(at, next); ++at) {
     const Cell& cell = next.cells[static_cast<std::size_t>(at)];
-    if (glyphs_[cell.character] != " " || StyleFor(cell.attribute, depth_) != style) break;
+    if (glyphs_[cell.character] != " " || CellStyle(next, at) != style) break;
     ++blanks;
   }
   return blanks;
@@ -310,7 +325,7 @@ int FrameRenderer::BlankRun(const Screen& next, int index, const TerminalStyle& 
 bool FrameRenderer::Erase(int index, int blanks, bool more_in_row, TerminalState& state,
                           std::string& out) const {
   const TerminalStyle& pen = *state.pen;
-  if (pen.reverse || (pen.background >= 0 && !caps_.bce)) return false;
+  if (pen.reverse || pen.underline || (pen.background >= 0 && !caps_.bce)) return false;
   const int written_cost = blanks * static_cast<int>(glyphs_[' '].size());
   // Up to the terminal's right edge, el is enough.
   if (!more_in_row && TerminalColumn(index) + blanks == placement_.terminal.columns &&
@@ -340,7 +355,7 @@ void FrameRenderer::DrawCell(const Screen& next, int index, TerminalState& state
     return;
   }
   MoveTo(column, row, next, state, out);
-  SetPen(StyleFor(cell.attribute, depth_), state, out);
+  SetPen(CellStyle(next, index), state, out);
   if (margins_in_the_way) out += caps_.rmam;
   out += glyphs_[cell.character];
   if (margins_in_the_way) out += caps_.smam;
@@ -363,11 +378,11 @@ void FrameRenderer::InsertCorner(const Screen& next, int index, TerminalState& s
   const Cell& corner = next.cells[static_cast<std::size_t>(index)];
   const Cell& before = next.cells[static_cast<std::size_t>(index - 1)];
   MoveTo(column - 1, row, next, state, out);
-  SetPen(StyleFor(corner.attribute, depth_), state, out);
+  SetPen(CellStyle(next, index), state, out);
   out += glyphs_[corner.character];
   state.column = column;
   MoveTo(column - 1, row, next, state, out);
-  SetPen(StyleFor(before.attribute, depth_), state, out);
+  SetPen(CellStyle(next, index - 1), state, out);
   const bool insert_mode = caps_.ich1.empty() && caps_.ich.empty();
   out += insert_mode           ? caps_.smir
          : !caps_.ich1.empty() ? caps_.ich1
@@ -481,7 +496,7 @@ std::optional<std::string> FrameRenderer::WriteThrough(int column, int row, cons
   std::string cells;
   for (int form_column = from; form_column < to; ++form_column) {
     const Cell& cell = next.At(form_column + 1, form_row + 1);
-    if (StyleFor(cell.attribute, depth_) != *state.pen) return std::nullopt;
+    if (CellStyle(next, form_row * kScreenColumns + form_column) != *state.pen) return std::nullopt;
     cells += glyphs_[cell.character];
   }
   return cells;
@@ -494,7 +509,7 @@ void FrameRenderer::SetPen(const TerminalStyle& style, TerminalState& state,
   if (state.pen == style) return;
   TerminalStyle pen = state.pen.value_or(TerminalStyle{});
   bool reset = !state.pen || (pen.bold && !style.bold) || (pen.reverse && !style.reverse) ||
-               (pen.blink && !style.blink);
+               (pen.blink && !style.blink) || (pen.underline && !style.underline);
   const bool to_own_colors = (style.foreground < 0 && pen.foreground >= 0) ||
                              (style.background < 0 && pen.background >= 0);
   if (!reset && to_own_colors) {
@@ -512,6 +527,7 @@ void FrameRenderer::SetPen(const TerminalStyle& style, TerminalState& state,
   if (style.bold && !pen.bold) out += caps_.bold;
   if (style.reverse && !pen.reverse) out += caps_.rev;
   if (style.blink && !pen.blink) out += caps_.blink;
+  if (style.underline && !pen.underline) out += caps_.smul;
   if (style.foreground >= 0 && style.foreground != pen.foreground) {
     out += ColorSequence(caps_.setaf, caps_.setrgbf, 38, style.foreground);
   }

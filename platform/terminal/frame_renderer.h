@@ -15,6 +15,7 @@
 #include "platform/terminal/cursor_report.h"
 #include "platform/terminal/drawn_cursor.h"
 #include "platform/terminal/glyph_table.h"
+#include "platform/terminal/known_terminals.h"
 #include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/terminal_colors.h"
 
@@ -40,9 +41,9 @@ class FrameRenderer {
   // draws every cell.
   void Forget(const Placement& placement);
 
-  // What the terminal has said of its cursor so far: the shapes and the colour the cursor may be
-  // given. The next frame shows the cursor afresh.
-  void UseCursorReport(const CursorReport& report);
+  // What the terminal has said of its cursor so far, and what it needs as a known terminal: the
+  // shapes and the colour the cursor may be given. The next frame shows the cursor afresh.
+  void UseCursorReport(const CursorReport& report, const TerminalNeeds& needs = {});
 
   // Runs of one glyph go as the glyph and a repeat (REP), once the terminal has shown that it
   // repeats the form's glyphs right.
@@ -91,6 +92,7 @@ class FrameRenderer {
   void SetPen(const TerminalStyle& style, TerminalState& state, std::string& out) const;
   std::optional<TerminalStyle> SingleChangedStyle(const Screen& next) const;
   bool Changed(int index, const Screen& next) const;
+  TerminalStyle CellStyle(const Screen& next, int index) const;
   // The terminal cell of the screen cell `index` (the window shows it).
   int TerminalColumn(int index) const;
   int TerminalRow(int index) const;
@@ -110,4 +112,8 @@ class FrameRenderer {
   bool repeat_ = false;
   std::optional<CursorShape> shown_shape_;  // kHidden once civis has gone out
   bool draws_cursor_ = false;  // the terminal's cursor is hidden, its cell drawn swapped
+  TerminalNeeds needs_;
+  static constexpr int kNoCell = -1;
+  int underlined_ = kNoCell;        // the drawn insert cursor's cell in the frame being drawn
+  int shown_underlined_ = kNoCell;  // ... and in the one the terminal shows
 };

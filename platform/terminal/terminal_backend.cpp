@@ -30,8 +30,9 @@ namespace {
 
 // The terminal's strings for the keys the decoder knows, and typed text in the character set the
 // screen is shown in.
-KeyMap TerminalKeyMap() {
+KeyMap TerminalKeyMap(const TerminalNeeds& needs) {
   KeyMap map = KeyMap::Build(TerminfoKeyStrings(KeyMap::TerminfoNames()));
+  if (needs.normal_cursor_keys) map.ReadSs3ArrowsAsCtrl();
   if (const auto charset = LocaleSingleByteCharset()) map.UseSingleByteCharset(*charset);
   return map;
 }
@@ -44,6 +45,25 @@ std::chrono::milliseconds CoarseNow() {
                                                 std::chrono::nanoseconds(now.tv_nsec));
 }
 
+// `screen` as a terminal that may keep F10 shows it: the line naming F10 names Ctrl+S too.
+Screen WithCtrlSNamed(const Screen& screen, const F10Line& line) {
+  const std::size_t start = static_cast<std::size_t>((line.row - 1) * kScreenColumns + line.column - 1);
+  const auto holds = [&](std::string_view text) {
+    return line.row >= 1 && line.row <= kScreenRows && line.column >= 1 &&
+           start + text.size() <= static_cast<std::size_t>(line.row * kScreenColumns) &&
+           std::equal(text.begin(), text.end(), screen.cells.begin() + static_cast<std::ptrdiff_t>(start),
+                      [](char byte, const Cell& cell) { return static_cast<std::uint8_t>(byte) == cell.character; });
+  };
+  if (line.usual.empty() || line.usual.size() != line.naming_ctrl_s.size() || !holds(line.usual)) {
+    return screen;
+  }
+  Screen shown = screen;
+  for (std::size_t at = 0; at < line.naming_ctrl_s.size(); ++at) {
+    shown.cells[start + at].character = static_cast<std::uint8_t>(line.naming_ctrl_s[at]);
+  }
+  return shown;
+}
+
 }  // namespace
 
 class TerminalBackend final : public Backend {
@@ -53,9 +73,12 @@ class TerminalBackend final : public Backend {
       : session_(std::move(session)),
         texts_(texts),
         depth_(session_->Depth()),
-        input_(TerminalKeyMap(), EscDelayFrom(std::getenv("ESCDELAY")), session_->TypedSignals()),
+        needs_(session_->Needs()),
+        input_(TerminalKeyMap(needs_), EscDelayFrom(std::getenv("ESCDELAY")),
+               session_->TypedSignals()),
         renderer_(session_->Caps(), depth_, std::move(glyphs)),
         words_colors_(WordsColorsFor(session_->Caps(), depth_)) {
+    if (needs_ != TerminalNeeds{}) renderer_.UseCursorReport(session_->Cursor(), needs_);
     session_->Output().WatchKeys(session_->InputFd(), [this](std::span<const std::uint8_t> bytes) {
       TakeKeysWhileDraining(bytes);
     });
@@ -94,11 +117,13 @@ class TerminalBackend final : public Backend {
   void TakeKeysWhileDraining(std::span<const std::uint8_t> bytes);
   void TakeAnswers();
   void GiveUpLateAnswers();
+  void UseNeeds();
   void AwaitLastAnswer();
 
   std::unique_ptr<TerminalSession> session_;  // null once finished
   TerminalTexts texts_;
   ColorDepth depth_;
+  TerminalNeeds needs_;  // of the terminal as known so far
   TerminalInput input_;
   FrameRenderer renderer_;
   WordsColors words_colors_;
@@ -158,7 +183,8 @@ void TerminalBackend::Draw() {
     notice_shown_ = true;
     notice_on_screen_ = true;
   } else {
-    renderer_.Draw(latest_, update_);
+    renderer_.Draw(needs_.names_ctrl_s ? WithCtrlSNamed(latest_, texts_.help_line) : latest_,
+                   update_);
     notice_on_screen_ = false;
   }
   if (!update_.empty()) session_->Output().Send(update_);
@@ -250,19 +276,29 @@ InputEvent TerminalBackend::PollKeys(KeyQueue& keys) {
   return RaiseTypedSignal(typed_signal);
 }
 
-// What the terminal says of its cursor changes how it may be shown, and how it is given back.
+// What the terminal says of its cursor and of itself changes how the cursor may be shown and
+// given back, how its keys are read, and the help line.
 void TerminalBackend::TakeAnswers() {
-  bool cursor_told = false;
+  bool told = false;
   while (const auto answer = input_.PopAnswer()) {
     if (answer->kind == AnswerKind::kCursorPosition) {
       renderer_.UseRepeat(repeat_probe_.Answered(*answer));
     } else {
-      cursor_told |= session_->TakeAnswer(*answer);
+      told |= session_->TakeAnswer(*answer);
     }
   }
-  if (!cursor_told) return;
-  renderer_.UseCursorReport(session_->Cursor());
+  if (!told) return;
+  UseNeeds();
   latest_drawn_ = false;
+}
+
+void TerminalBackend::UseNeeds() {
+  const TerminalNeeds needs = session_->Needs();
+  renderer_.UseCursorReport(session_->Cursor(), needs);
+  if (needs.normal_cursor_keys != needs_.normal_cursor_keys) {
+    input_.UseKeyMap(TerminalKeyMap(needs));
+  }
+  needs_ = needs;
 }
 
 // Answers that have not come by now will not: from here on their bytes are what they would be

@@ -14,7 +14,7 @@ struct TerminalCaps {
   // Inserting a blank cell, or a number of them; insert mode on and off.
   std::string ich1, ich, smir, rmir;
   // Attributes and colours, by palette number and (setrgbf, setrgbb) by red, green and blue.
-  std::string sgr0, bold, rev, blink, setaf, setab, setrgbf, setrgbb, op;
+  std::string sgr0, bold, rev, blink, smul, setaf, setab, setrgbf, setrgbb, op;
   // The cursor's visibility and its style (Ss takes 0 default, 2 block, 4 underline; Se resets
   // it).
   std::string civis, cnorm, cursor_style, cursor_style_reset;

@@ -25,6 +25,7 @@ struct TerminalStyle {
   bool bold = false;
   bool reverse = false;
   bool blink = false;
+  bool underline = false;  // in the text colour: the drawn cursor while inserting
   friend constexpr bool operator==(const TerminalStyle&, const TerminalStyle&) = default;
 };
 

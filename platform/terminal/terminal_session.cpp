@@ -26,6 +26,9 @@ std::string TerminalTypeName() {
   return type != nullptr && *type != '\0' ? type : gettext("(unset)");
 }
 
+// Cursor keys in normal mode, for a terminal that sends Ctrl+arrows in the other mode's form.
+constexpr std::string_view kNormalCursorKeys = "\x1b[?1l";
+
 std::string Failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 // A signal may cut tcsetattr short; any other refusal means the terminal cannot take the modes.
@@ -127,6 +130,9 @@ bool TerminalSession::LoadDescription(const TerminalTexts& texts, std::string& e
     return false;
   }
   depth_ = ChooseDepth(caps_, CurrentColorEnvironment());
+  clues_ = EnvironmentClues(std::getenv("TERM"), std::getenv("VTE_VERSION"),
+                            std::getenv("KONSOLE_VERSION"), std::getenv("TMUX"), std::getenv("STY"));
+  known_ = Identify(clues_);
   return true;
 }
 
@@ -140,12 +146,18 @@ bool TerminalSession::TakeOver() {
   }
   taken_over_ = true;
   // The repeat probe's question is asked once, at start.
-  output_->Send(EnteringSequence(caps_, std::exchange(repeat_question_, std::string())));
+  output_->Send(Entering(std::exchange(repeat_question_, std::string())));
   return true;
 }
 
+std::string TerminalSession::Entering(std::string_view first_question) const {
+  std::string entering = EnteringSequence(caps_, first_question);
+  if (Needs().normal_cursor_keys) entering += kNormalCursorKeys;
+  return entering;
+}
+
 void TerminalSession::RearmRestore() {
-  leaving_ = LeavingSequence(caps_, Size().rows, CursorGiveBack(caps_, cursor_));
+  leaving_ = LeavingSequence(caps_, Size().rows, CursorGiveBack(WithNeeds(caps_, Needs()), cursor_));
   ArmCrashRestore(tty_.Get(), leaving_, saved_modes_);
 }
 
@@ -163,7 +175,8 @@ AnswerKinds TerminalSession::AnswersAsked() const {
   if (repeat_asked_) kinds.Add(AnswerKind::kCursorPosition);
   if (asked_) {
     for (const AnswerKind kind : {AnswerKind::kCursorStyle, AnswerKind::kCursorBlinking,
-                                  AnswerKind::kCursorColor, AnswerKind::kDeviceAttributes}) {
+                                  AnswerKind::kCursorColor, AnswerKind::kTerminalKind,
+                                  AnswerKind::kTerminalVersion, AnswerKind::kDeviceAttributes}) {
       kinds.Add(kind);
     }
   }
@@ -171,7 +184,17 @@ AnswerKinds TerminalSession::AnswersAsked() const {
 }
 
 bool TerminalSession::TakeAnswer(const TerminalAnswer& answer) {
-  if (!cursor_.Take(answer)) return false;
+  if (clues_.Take(answer)) {
+    const KnownTerminal* known = Identify(clues_);
+    if (known == known_) return false;
+    const bool keys_were_normal = Needs().normal_cursor_keys;
+    known_ = known;
+    if (taken_over_ && !keys_were_normal && Needs().normal_cursor_keys) {
+      output_->Send(kNormalCursorKeys);
+    }
+  } else if (!cursor_.Take(answer)) {
+    return false;
+  }
   if (taken_over_) RearmRestore();
   return true;
 }
@@ -260,7 +283,7 @@ void TerminalSession::TakeBack() {
   if (!taken_over_) return;
   // Refused, the terminal has gone: the next read finds the hang-up.
   SetProgramModes();
-  output_->SendUnlessQueued(EnteringSequence(caps_));
+  output_->SendUnlessQueued(Entering({}));
 }
 
 bool TerminalSession::InForeground() const {

@@ -13,6 +13,7 @@
 #include "platform/input/terminal_input.h"
 #include "platform/terminal/cursor_report.h"
 #include "platform/terminal/glyph_table.h"
+#include "platform/terminal/known_terminals.h"
 #include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/terminal_colors.h"
 #include "platform/terminal/terminal_output.h"
@@ -69,12 +70,14 @@ class TerminalSession {
   // The user's INTR and SUSP characters, which the program reads as bytes while it runs.
   SignalCharacters TypedSignals() const;
 
-  // What the terminal has said of its cursor, asked at start; leaving, a crash's included, puts
-  // back what it said. False when `answer` says nothing of the cursor.
+  // What the terminal has said of its cursor and of itself, asked at start; leaving, a crash's
+  // included, puts back what it said. False when `answer` says nothing of either.
   bool TakeAnswer(const TerminalAnswer& answer);
   const CursorReport& Cursor() const { return cursor_; }
   // The answers the questions asked at start will bring.
   AnswerKinds AnswersAsked() const;
+  // What the terminal needs as a known one, from its answers and the environment so far.
+  TerminalNeeds Needs() const { return NeedsOf(known_); }
   // Works out again what leaving writes, and arms the crash restore with it: whenever what it
   // depends on (the size, an answer from the terminal) has changed.
   void RearmRestore();
@@ -104,6 +107,7 @@ class TerminalSession {
   void Ask();
   void GiveBack(Leaving leaving);
   bool SetProgramModes();
+  std::string Entering(std::string_view first_question) const;
 
   FileHandle tty_;  // read-write, non-blocking: the modes and every byte drawn
   termios saved_modes_{};
@@ -114,6 +118,8 @@ class TerminalSession {
   bool given_back_ = false;  // by Ctrl-Z, and not yet taken back
   TerminalCaps caps_;
   CursorReport cursor_;
+  TerminalClues clues_;
+  const KnownTerminal* known_ = nullptr;
   bool asked_ = false;
   std::string repeat_question_;  // the repeat probe, until entering has asked it
   bool repeat_asked_ = false;

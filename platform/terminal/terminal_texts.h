@@ -9,6 +9,16 @@
 
 #include "platform/console/screen_window.h"
 
+// A line of the form that a terminal which may keep F10 for its menu shows otherwise: where
+// the screen holds `usual` (code page 866) from `column` on in `row`, it shows `naming_ctrl_s`,
+// of the same length.
+struct F10Line {
+  int column = 0;
+  int row = 0;
+  std::string_view usual;
+  std::string_view naming_ctrl_s;
+};
+
 struct TerminalTexts {
   // There is no terminal to open; `reason` names the device and the system's error.
   std::string (*no_terminal)(std::string_view reason) = nullptr;
@@ -19,4 +29,5 @@ struct TerminalTexts {
   // from the longest to the shortest, in the locale's character set: the first that fits the
   // window is shown, wrapped.
   std::vector<std::string> (*too_small)(GridSize window, GridSize minimum) = nullptr;
+  F10Line help_line;
 };

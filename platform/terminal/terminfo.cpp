@@ -86,6 +86,7 @@ constexpr auto kStringCaps = std::to_array<StringCap>({
     StringCap{&TerminalCaps::bold, "bold"},
     StringCap{&TerminalCaps::rev, "rev"},
     StringCap{&TerminalCaps::blink, "blink"},
+    StringCap{&TerminalCaps::smul, "smul"},
     StringCap{&TerminalCaps::setaf, "setaf"},
     StringCap{&TerminalCaps::setab, "setab"},
     StringCap{&TerminalCaps::setrgbf, "setrgbf"},

@@ -22,7 +22,8 @@ using std::chrono::milliseconds;
 
 constexpr AnswerKinds kEveryAnswer = {AnswerKind::kDeviceAttributes, AnswerKind::kCursorStyle,
                                       AnswerKind::kCursorBlinking, AnswerKind::kCursorColor,
-                                      AnswerKind::kCursorPosition};
+                                      AnswerKind::kCursorPosition, AnswerKind::kTerminalKind,
+                                      AnswerKind::kTerminalVersion};
 
 TerminalAnswer Answer(AnswerKind kind, std::uint16_t first, std::uint16_t second = 0,
                       std::uint16_t third = 0) {
@@ -100,6 +101,16 @@ TEST(TerminalAnswers, EachAnswerIsReadWholeAndWhatItSays) {
       {"a position past any screen", "\x1b[99999999;3R",
        Answer(AnswerKind::kCursorPosition, 0xFFFF, 3)},
       {"a position with three numbers", "\x1b[2;3;4R", std::nullopt},
+      {"VTE's kind", "\x1b[>65;7006;1c", Answer(AnswerKind::kTerminalKind, 65, 7006, 1)},
+      {"PuTTY's kind", "\x1b[>0;136;0c", Answer(AnswerKind::kTerminalKind, 0, 136, 0)},
+      {"a kind of one number, more read over", "\x1b[>85c",
+       Answer(AnswerKind::kTerminalKind, 85)},
+      {"a kind of four numbers", "\x1b[>1;2;3;4c", Answer(AnswerKind::kTerminalKind, 1, 2, 3)},
+      {"a kind with an empty number", "\x1b[>;95;0c", Answer(AnswerKind::kTerminalKind, 0, 95)},
+      {"a kind with a number too long", "\x1b[>1234567;0c",
+       Answer(AnswerKind::kTerminalKind, 0xFFFF, 0)},
+      {"a kind with a sub-parameter", "\x1b[>1:2;3c", Answer(AnswerKind::kTerminalKind, 1, 3)},
+      {"a kind with an intermediate", "\x1b[>1$c", std::nullopt},
   };
   const KeyMap map = KeyMap::Build({});
   for (const Case& test : cases) {
@@ -136,6 +147,15 @@ TEST(TerminalAnswers, UnawaitedOrPastedAnswersAreNoAnswers) {
        InputMode::kTyped,
        {DecodeOutcome::kDropped, 10, {}}},
       {"\x1b[?62c", {}, InputMode::kTyped, {DecodeOutcome::kDropped, 6, {}}},
+      {"\x1b[>65;7006;1c", kEveryAnswer, InputMode::kPasted, {DecodeOutcome::kDropped, 15, {}}},
+      {"\x1b[>65;7006;1c",
+       {AnswerKind::kDeviceAttributes},
+       InputMode::kTyped,
+       {DecodeOutcome::kDropped, 15, {}}},
+      {"\x1bP>|XTerm(379)\x1b\\",
+       kEveryAnswer,
+       InputMode::kPasted,
+       {DecodeOutcome::kDropped, 16, {}}},
       {"\x1b[2;3R", {}, InputMode::kTyped, {DecodeOutcome::kDropped, 6, {}}},
       {"\x1b[1;3R", kEveryAnswer, InputMode::kTyped, {DecodeOutcome::kKey, 6, alt_f3}},
       {"\x1b]12;rgb:0/0/0\x07",
@@ -226,13 +246,15 @@ TEST_F(AnswersInInput, SplitAnywhereAnswersAreNeverTyped) {
   }
 }
 
-// Each answer is taken once; the device attributes, asked last, end the wait for all of them.
+// Each answer is taken once; the device attributes, asked last, end the wait for all of them,
+// the terminal's kind and version among them.
 TEST_F(AnswersInInput, AnAnswerIsReadOnlyWhileItIsOutstanding) {
-  input_.AwaitAnswers(
-      {AnswerKind::kCursorStyle, AnswerKind::kCursorPosition, AnswerKind::kDeviceAttributes});
+  input_.AwaitAnswers({AnswerKind::kCursorStyle, AnswerKind::kCursorPosition,
+                       AnswerKind::kTerminalKind, AnswerKind::kTerminalVersion,
+                       AnswerKind::kDeviceAttributes});
   FeedAt("\x1bP1$r2 q\x1b\\\x1bP1$r5 q\x1b\\x", 1000);
   EXPECT_EQ(Answers(), std::vector<AnswerKind>{AnswerKind::kCursorStyle});
-  FeedAt("\x1b[?62c\x1b[2;3Ry", 1010);
+  FeedAt("\x1b[?62c\x1b[2;3R\x1b[>65;7006;1c\x1bP>|XTerm(379)\x1b\\y", 1010);
   EXPECT_EQ(Answers(), std::vector<AnswerKind>{AnswerKind::kDeviceAttributes});
   EXPECT_FALSE(input_.AwaitingAnswers());
   EXPECT_EQ(Typed(), "xy");
@@ -285,6 +307,37 @@ TEST_F(AnswersInInput, OverlongStringsAndSequencesAreDroppedWhole) {
   DecodeAt(1050);
   FeedAt("x", 1100);
   EXPECT_EQ(Typed(), "x");
+}
+
+TerminalAnswer Version(std::string_view name) {
+  TerminalAnswer answer{.kind = AnswerKind::kTerminalVersion};
+  name.copy(answer.name.data(), answer.name.size());
+  return answer;
+}
+
+TEST(TerminalAnswers, TheVersionKeepsTheStartOfItsName) {
+  const KeyMap map = KeyMap::Build({});
+  const struct {
+    std::string_view bytes;
+    std::optional<TerminalAnswer> answer;
+  } cases[] = {
+      {"\x1bP>|XTerm(379)\x1b\\", Version("XTerm(379)")},
+      {"\x1bP>|Konsole 22.12.3\x07", Version("Konsole 22.12.3")},
+      {"\x1bP>|a name longer than sixteen\x1b\\", Version("a name longer th")},
+      {"\x1bP>|\x1b\\", Version("")},
+      {"\x1bP>XTerm\x1b\\", std::nullopt},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::string(test.bytes)));
+    const DecodeResult result =
+        DecodeKey(AsBytes(test.bytes), map, true, InputMode::kTyped, kEveryAnswer);
+    EXPECT_EQ(result.consumed, test.bytes.size());
+    EXPECT_EQ(result.outcome,
+              test.answer ? DecodeOutcome::kAnswer : DecodeOutcome::kDropped);
+    if (test.answer) {
+      EXPECT_EQ(result.answer, *test.answer);
+    }
+  }
 }
 
 }  // namespace

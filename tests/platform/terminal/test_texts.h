@@ -19,4 +19,5 @@ inline constexpr TerminalTexts kTestTexts = {
                   " NEEDS " + std::to_string(minimum.columns) + "x" + std::to_string(minimum.rows),
               "TINY"};
         },
+    .help_line = {},
 };
