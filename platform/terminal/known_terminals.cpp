@@ -76,7 +76,8 @@ TerminalClues EnvironmentClues(const char* term, const char* vte_version,
                                const char* konsole_version, const char* tmux, const char* sty) {
   TerminalClues clues;
   clues.term = term != nullptr ? term : "";
-  const bool between = TermNames(clues.term, "screen") || TermNames(clues.term, "tmux") ||
+  // screen, screen.xterm-256color, tmux-256color, ...
+  const bool between = clues.term.starts_with("screen") || clues.term.starts_with("tmux") ||
                        tmux != nullptr || sty != nullptr;
   if (between) return clues;
   clues.environment = {vte_version != nullptr && *vte_version != '\0',

@@ -127,6 +127,10 @@ struct VtermCallbacks {
       terminal.captured_output_->append(bytes, length);
       return;
     }
+    if (terminal.kind_answer_ && std::string_view(bytes, length).starts_with("\x1b[>")) {
+      bytes = terminal.kind_answer_->data();
+      length = terminal.kind_answer_->size();
+    }
     const int master = terminal.master_;
     while (length > 0) {
       const ssize_t written = write(master, bytes, length);
@@ -202,6 +206,7 @@ PtyTerminal::~PtyTerminal() {
 }
 
 void PtyTerminal::Start(const ProgramRun& run) {
+  kind_answer_ = run.kind_answer;
   winsize size{};
   if (run.size_reported) {
     size.ws_row = static_cast<unsigned short>(rows_);

@@ -79,6 +79,10 @@ struct ProgramRun {
   int rows = 25;
   bool size_reported = true;  // false: the pty reports 0 x 0, whatever size the screen has
   std::optional<uid_t> user;  // run as this user, with its group and no others
+  // What the terminal answers for its secondary device attributes in place of libvterm's own
+  // (ESC [ > 0 ; 100 ; 0 c): another terminal's kind, or nothing for a terminal that answers
+  // none.
+  std::optional<std::string> kind_answer = {};
 };
 
 ExecPlan MakeExecPlan(const ProgramRun& run);
@@ -182,6 +186,7 @@ class PtyTerminal {
   CursorShape cursor_shape_ = CursorShape::kBlock;
   bool alternate_screen_ = false;
   std::string received_;
+  std::optional<std::string> kind_answer_;
   std::optional<std::string> captured_output_;  // the terminal's answers, kept from the program
 };
 

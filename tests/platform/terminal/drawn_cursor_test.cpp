@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 #include <string>
 
 #include "platform/terminal/frame_renderer.h"
+#include "platform/terminal/known_terminals.h"
 #include "platform/terminal/terminfo.h"
 #include "tests/terminal/vterm_screen.h"
 
@@ -60,8 +63,30 @@ class ShownTerminal {
     return cursor.col == column - 1 && cursor.row == row - 1;
   }
   bool CursorVisible() const { return cursor_visible_; }
+  bool Underlined(int column, int row) const { return Cell(column, row).attrs.underline != 0; }
+  // WCAG 2's contrast between the cell's text colour and `background`'s background.
+  double Contrast(int column, int row, bool text, int background_column) const {
+    const auto luminance = [this](VTermColor color) {
+      vterm_screen_convert_color_to_rgb(screen_, &color);
+      const auto linear = [](std::uint8_t value) {
+        const double share = value / 255.0;
+        return share <= 0.03928 ? share / 12.92 : std::pow((share + 0.055) / 1.055, 2.4);
+      };
+      return 0.2126 * linear(color.rgb.red) + 0.7152 * linear(color.rgb.green) +
+             0.0722 * linear(color.rgb.blue);
+    };
+    const VTermScreenCell mark = Cell(column, row);
+    const double first = luminance(text ? mark.fg : mark.bg);
+    const double second = luminance(Cell(background_column, row).bg);
+    return (std::max(first, second) + 0.05) / (std::min(first, second) + 0.05);
+  }
 
  private:
+  VTermScreenCell Cell(int column, int row) const {
+    VTermScreenCell cell{};
+    vterm_screen_get_cell(screen_, {.row = row - 1, .col = column - 1}, &cell);
+    return cell;
+  }
   static void Ignore(const char* /*bytes*/, std::size_t /*length*/, void* /*user*/) {}
   static int Property(VTermProp property, VTermValue* value, void* user) {
     if (property == VTERM_PROP_CURSORVISIBLE) {
@@ -159,6 +184,83 @@ TEST(DrawnCursorTest, CursorIsLeftToTheTerminalWhereItsColourCanBeSet) {
     plain.Render(Form(), plain_bytes);
     EXPECT_EQ(drawn_bytes, plain_bytes);
   }
+}
+
+// PuTTY, rxvt-unicode, mlterm and zutty keep one shape of their own: the program's cursor is an
+// underline in the cell's text colour while inserting and the swapped cell while overwriting,
+// each standing out from the field at 3:1 or more, and each gone from a cell it left.
+TEST(DrawnCursorTest, TerminalOfOneShapeShowsInsertAsAnUnderlineAndOverwriteAsABlock) {
+  const auto caps = TerminalCapsOf("xterm");
+  if (!caps) GTEST_SKIP() << "no terminfo entry for xterm";
+  const TerminalNeeds needs = {.drawn_cursor_shapes = true};
+  for (const ColorDepth depth : {ColorDepth::kEight, ColorDepth::kSixteen, ColorDepth::kDirect}) {
+    SCOPED_TRACE(static_cast<int>(depth));
+    FrameRenderer renderer(*caps, depth, Utf8Glyphs());
+    renderer.Forget({});
+    renderer.UseCursorReport({}, needs);  // before any answer: the table says so already
+    ShownTerminal terminal;
+    Screen screen = Form();
+    const auto redraw = [&] {
+      std::string bytes;
+      renderer.Draw(screen, bytes);
+      terminal.Feed(bytes);
+    };
+    redraw();
+    EXPECT_TRUE(terminal.Underlined(30, kFieldRow));
+    EXPECT_EQ(terminal.Colors(30, kFieldRow), terminal.Colors(31, kFieldRow)) << "not swapped";
+    EXPECT_FALSE(terminal.Underlined(29, kFieldRow));
+    EXPECT_FALSE(terminal.Underlined(31, kFieldRow)) << "the pen's underline stays in its cell";
+    EXPECT_GE(terminal.Contrast(30, kFieldRow, true, 31), 3.0);
+    EXPECT_FALSE(terminal.CursorVisible());
+
+    screen.cursor_start = 0;  // Ins: overwrite
+    redraw();
+    EXPECT_FALSE(terminal.Underlined(30, kFieldRow));
+    EXPECT_GE(terminal.Contrast(30, kFieldRow, false, 31), 3.0);
+
+    screen.cursor_start = kUnderlineCursor;  // Ins again, then a move left
+    screen.cursor_x = kFieldColumn;
+    redraw();
+    EXPECT_TRUE(terminal.Underlined(29, kFieldRow));
+    EXPECT_FALSE(terminal.Underlined(30, kFieldRow));
+    EXPECT_EQ(terminal.Colors(30, kFieldRow), terminal.Colors(31, kFieldRow));
+
+    screen.cursor_start = kHiddenCursorStart;
+    redraw();
+    EXPECT_FALSE(terminal.Underlined(29, kFieldRow));
+  }
+}
+
+// The Linux console's own cursor takes the cell's colour and the PC's shapes: it is shown, not
+// drawn, as ESC [ ? 2 c while inserting and ESC [ ? 6 c while overwriting, and leaving gives the
+// kernel's default shape back.
+TEST(DrawnCursorTest, LinuxConsoleShowsItsOwnCursorInThePcShapes) {
+  const auto caps = TerminalCapsOf("linux");
+  if (!caps) GTEST_SKIP() << "no terminfo entry for linux";
+  const TerminalNeeds needs =
+      NeedsOf(Identify(EnvironmentClues("linux", nullptr, nullptr, nullptr, nullptr)));
+  FrameRenderer renderer(*caps, ColorDepth::kEight, Utf8Glyphs());
+  renderer.Forget({});
+  renderer.UseCursorReport({.complete = true}, needs);
+  ShownTerminal terminal;
+  Screen screen = Form();
+  std::string bytes;
+  renderer.Draw(screen, bytes);
+  terminal.Feed(bytes);
+  EXPECT_NE(bytes.find(caps->cnorm + "\x1b[?2c"), std::string::npos) << testing::PrintToString(bytes);
+  EXPECT_TRUE(terminal.CursorVisible());
+  EXPECT_EQ(terminal.Colors(30, kFieldRow), terminal.Colors(31, kFieldRow)) << "not drawn";
+
+  screen.cursor_start = 0;
+  bytes.clear();
+  renderer.Draw(screen, bytes);
+  EXPECT_EQ(bytes, "\x1b[?6c");
+
+  const std::string give_back = CursorGiveBack(WithNeeds(*caps, needs), {.complete = true});
+  const std::string leaving = LeavingSequence(*caps, 25, give_back);
+  EXPECT_NE(leaving.find(caps->cnorm), std::string::npos);
+  EXPECT_EQ(leaving.find("\x1b[?2c"), std::string::npos);
+  EXPECT_EQ(leaving.find("\x1b[?6c"), std::string::npos);
 }
 
 }  // namespace

@@ -366,7 +366,7 @@ TEST(TerminalBackend, EndingBeforeTheAnswersWaitsForThemAndGivesTheCursorBackAsT
     return 0;
   });
   ASSERT_TRUE(child.Started());
-  ASSERT_TRUE(child.ReadUntil("\x1bP$q q\x1b\\\x1b[?12$p\x1b]12;?\x1b\\\x1b[c"));
+  ASSERT_TRUE(child.ReadUntil("\x1bP$q q\x1b\\\x1b[?12$p\x1b]12;?\x1b\\\x1b[>c\x1b[>0q\x1b[c"));
   child.Type("\x1bP1$r6 q\x1b\\\x1b[?12;2$y\x1b]12;rgb:1234/5678/9abc\x07\x1b[?62;22c");
   const int status = child.Finish();
   EXPECT_TRUE(ExitedWith(status, 0));
