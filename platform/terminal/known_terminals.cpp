@@ -24,10 +24,7 @@ constexpr auto kKnownTerminals = std::to_array<KnownTerminal>({
      .environment = kKonsoleVersion,
      // Its own reset brings its profile's blinking back; 0 elsewhere means a blinking block.
      .needs = {.cursor_style_reset = "\x1b[0 q"}},
-    {.name = "VTE",
-     .kind = 65,
-     .environment = kVteVersion,
-     .needs = {.names_ctrl_s = true}},
+    {.name = "VTE", .kind = 65, .environment = kVteVersion, .needs = {.names_ctrl_s = true}},
     {.name = "PuTTY",
      .kind = 0,
      .kind_version = 136,
@@ -48,8 +45,7 @@ bool TermNames(std::string_view term, std::string_view name) {
 }
 
 bool KindMatches(const KnownTerminal& terminal, const std::array<std::uint16_t, 3>& kind) {
-  return terminal.kind == kind[0] &&
-         (!terminal.kind_version || terminal.kind_version == kind[1]);
+  return terminal.kind == kind[0] && (!terminal.kind_version || terminal.kind_version == kind[1]);
 }
 
 template <typename Matches>
@@ -88,17 +84,20 @@ TerminalClues EnvironmentClues(const char* term, const char* vte_version,
 const KnownTerminal* Identify(const TerminalClues& clues) {
   if (!clues.version.empty()) {
     if (const auto* found = Find([&](const KnownTerminal& terminal) {
-          return !terminal.version_prefix.empty() && clues.version.starts_with(terminal.version_prefix);
+          return !terminal.version_prefix.empty() &&
+                 clues.version.starts_with(terminal.version_prefix);
         })) {
       return found;
     }
   }
   if (clues.kind) {
-    if (const auto* found = Find([&](const KnownTerminal& t) { return KindMatches(t, *clues.kind); })) {
+    if (const auto* found =
+            Find([&](const KnownTerminal& t) { return KindMatches(t, *clues.kind); })) {
       return found;
     }
   }
-  if (const auto* found = Find([&](const KnownTerminal& t) { return TermNames(clues.term, t.term); })) {
+  if (const auto* found =
+          Find([&](const KnownTerminal& t) { return TermNames(clues.term, t.term); })) {
     return found;
   }
   if (clues.kind || !clues.version.empty()) return nullptr;

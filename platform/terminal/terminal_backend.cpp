@@ -47,12 +47,16 @@ std::chrono::milliseconds CoarseNow() {
 
 // `screen` as a terminal that may keep F10 shows it: the line naming F10 names Ctrl+S too.
 Screen WithCtrlSNamed(const Screen& screen, const F10Line& line) {
-  const std::size_t start = static_cast<std::size_t>((line.row - 1) * kScreenColumns + line.column - 1);
+  const std::size_t start =
+      static_cast<std::size_t>((line.row - 1) * kScreenColumns + line.column - 1);
   const auto holds = [&](std::string_view text) {
     return line.row >= 1 && line.row <= kScreenRows && line.column >= 1 &&
            start + text.size() <= static_cast<std::size_t>(line.row * kScreenColumns) &&
-           std::equal(text.begin(), text.end(), screen.cells.begin() + static_cast<std::ptrdiff_t>(start),
-                      [](char byte, const Cell& cell) { return static_cast<std::uint8_t>(byte) == cell.character; });
+           std::equal(text.begin(), text.end(),
+                      screen.cells.begin() + static_cast<std::ptrdiff_t>(start),
+                      [](char byte, const Cell& cell) {
+                        return static_cast<std::uint8_t>(byte) == cell.character;
+                      });
   };
   if (line.usual.empty() || line.usual.size() != line.naming_ctrl_s.size() || !holds(line.usual)) {
     return screen;

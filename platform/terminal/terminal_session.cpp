@@ -130,8 +130,9 @@ bool TerminalSession::LoadDescription(const TerminalTexts& texts, std::string& e
     return false;
   }
   depth_ = ChooseDepth(caps_, CurrentColorEnvironment());
-  clues_ = EnvironmentClues(std::getenv("TERM"), std::getenv("VTE_VERSION"),
-                            std::getenv("KONSOLE_VERSION"), std::getenv("TMUX"), std::getenv("STY"));
+  clues_ =
+      EnvironmentClues(std::getenv("TERM"), std::getenv("VTE_VERSION"),
+                       std::getenv("KONSOLE_VERSION"), std::getenv("TMUX"), std::getenv("STY"));
   known_ = Identify(clues_);
   return true;
 }
@@ -157,7 +158,8 @@ std::string TerminalSession::Entering(std::string_view first_question) const {
 }
 
 void TerminalSession::RearmRestore() {
-  leaving_ = LeavingSequence(caps_, Size().rows, CursorGiveBack(WithNeeds(caps_, Needs()), cursor_));
+  leaving_ =
+      LeavingSequence(caps_, Size().rows, CursorGiveBack(WithNeeds(caps_, Needs()), cursor_));
   ArmCrashRestore(tty_.Get(), leaving_, saved_modes_);
 }
 
@@ -174,9 +176,9 @@ AnswerKinds TerminalSession::AnswersAsked() const {
   AnswerKinds kinds;
   if (repeat_asked_) kinds.Add(AnswerKind::kCursorPosition);
   if (asked_) {
-    for (const AnswerKind kind : {AnswerKind::kCursorStyle, AnswerKind::kCursorBlinking,
-                                  AnswerKind::kCursorColor, AnswerKind::kTerminalKind,
-                                  AnswerKind::kTerminalVersion, AnswerKind::kDeviceAttributes}) {
+    for (const AnswerKind kind :
+         {AnswerKind::kCursorStyle, AnswerKind::kCursorBlinking, AnswerKind::kCursorColor,
+          AnswerKind::kTerminalKind, AnswerKind::kTerminalVersion, AnswerKind::kDeviceAttributes}) {
       kinds.Add(kind);
     }
   }

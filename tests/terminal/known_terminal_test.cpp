@@ -24,9 +24,8 @@ class KnownTerminalTest : public VornTest {
     PtyTerminal terminal(run);
     EXPECT_TRUE(terminal.WaitForCursor(40, 6));  // the first field waits
     terminal.Send("q");
-    EXPECT_TRUE(terminal.WaitFor("the letter typed", [](const PtyTerminal& shown) {
-      return shown.cursor_column() == 41;
-    }));
+    EXPECT_TRUE(terminal.WaitFor(
+        "the letter typed", [](const PtyTerminal& shown) { return shown.cursor_column() == 41; }));
     std::string line = terminal.Text(2, 24, 78);
     terminal.Press(Key::kCtrlS);
     EXPECT_TRUE(WaitForClosingMessage(terminal));

@@ -76,8 +76,7 @@ class WindowSizesTest : public VornTest {
   // (cursor_column, cursor_row).
   static testing::AssertionResult ShowsWindow(PtyTerminal& terminal,
                                               const std::vector<std::string>& form, int column,
-                                              int row, int cursor_column, int cursor_row,
-                                              bool cursor_drawn = false) {
+                                              int row, int cursor_column, int cursor_row) {
     const std::vector<std::string> expected = WindowOf(form, column, row, terminal);
     auto shown = terminal.WaitFor(
         "the form from column " + std::to_string(column) + ", row " + std::to_string(row),
@@ -91,23 +90,7 @@ class WindowSizesTest : public VornTest {
     if (!shown) return shown;
     const int shown_column = cursor_column - column + 1;
     const int shown_row = cursor_row - row + 1;
-    if (cursor_drawn) return ShowsDrawnCursor(terminal, shown_column, shown_row);
     return terminal.WaitForCursor(shown_column, shown_row);
-  }
-
-  // The linux console says no colour of its cursor, and its entry cannot reset one: the
-  // program draws the cursor, the field's cell in swapped colours (brown behind, black in
-  // front), with the terminal's own cursor hidden in that place.
-  static testing::AssertionResult ShowsDrawnCursor(PtyTerminal& terminal, int column, int row) {
-    constexpr int kBlack = 0;
-    constexpr int kBrown = 3;
-    return terminal.WaitFor(
-        "the cursor drawn at column " + std::to_string(column) + ", row " + std::to_string(row),
-        [&](const PtyTerminal& now) {
-          const TerminalCell cell = now.Cell(column, row);
-          return !now.cursor_visible() && now.cursor_column() == column &&
-                 now.cursor_row() == row && cell.background == kBrown && cell.foreground == kBlack;
-        });
   }
 
   static std::vector<std::string> Editing(const FormValues& values, int column, int row,
@@ -233,16 +216,12 @@ TEST_F(WindowSizesTest, UnreportedSizeComesFromTheEnvironmentTheEntryOrThePc) {
     std::filesystem::remove(PathOf(kDataFileName));
     PtyTerminal vorn(run);
     FormValues values;
-    const bool drawn = test.type == std::string_view("linux");
-    const auto cursor_at = [&vorn, drawn](int column, int row) {
-      return drawn ? ShowsDrawnCursor(vorn, column, row) : vorn.WaitForCursor(column, row);
-    };
-    ASSERT_TRUE(ShowsWindow(vorn, Editing(values, 39, 6, 21), test.window_column, 1, 40, 6, drawn));
+    ASSERT_TRUE(ShowsWindow(vorn, Editing(values, 39, 6, 21), test.window_column, 1, 40, 6));
     vorn.Send("Sized");
     values.station_name = "Sized";
-    ASSERT_TRUE(cursor_at(45 - test.window_column + 1, 6));
+    ASSERT_TRUE(vorn.WaitForCursor(45 - test.window_column + 1, 6));
     vorn.Resize(100, 30);
-    ASSERT_TRUE(cursor_at(55, 8));  // centred
+    ASSERT_TRUE(vorn.WaitForCursor(55, 8));  // centred
     vorn.Resize(80, 25);
     ASSERT_TRUE(RecordForm(vorn));
     EXPECT_EQ(FieldText(DataFile(), Field::kStationName), "Sized");

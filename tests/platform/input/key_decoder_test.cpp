@@ -393,11 +393,12 @@ TEST(KeyDecoderTest, TerminalStringThatExtendsAnAltKeyWaitsForItsEnd) {
 TEST(KeyDecoderTest, Ss3ArrowsReadAsCtrlForATerminalKeptInNormalMode) {
   KeyMap normal = KeyMap::Build(kXterm256Color);
   normal.ReadSs3ArrowsAsCtrl();
-  ExpectStreams({{"\x1b[D\x1b[C\x1b[A\x1b[B", {Extended(75), Extended(77), Extended(72), Extended(80)}},
-                 {"\x1bOD\x1bOC", {Extended(pc_key::kCtrlLeft), Extended(pc_key::kCtrlRight)}},
-                 {"\x1b[1;5D\x1b[1;5C", {Extended(pc_key::kCtrlLeft), Extended(pc_key::kCtrlRight)}},
-                 {"\x1bOH\x1bOF", {Extended(71), Extended(79)}}},
-                normal);
+  ExpectStreams(
+      {{"\x1b[D\x1b[C\x1b[A\x1b[B", {Extended(75), Extended(77), Extended(72), Extended(80)}},
+       {"\x1bOD\x1bOC", {Extended(pc_key::kCtrlLeft), Extended(pc_key::kCtrlRight)}},
+       {"\x1b[1;5D\x1b[1;5C", {Extended(pc_key::kCtrlLeft), Extended(pc_key::kCtrlRight)}},
+       {"\x1bOH\x1bOF", {Extended(71), Extended(79)}}},
+      normal);
   // Every other terminal keeps the entry's application-mode arrows.
   ExpectStreams({{"\x1bOD\x1bOC", {Extended(75), Extended(77)}},
                  {"\x1b[1;5D", {Extended(pc_key::kCtrlLeft)}}},

@@ -21,8 +21,8 @@ namespace {
 using std::chrono::milliseconds;
 
 constexpr AnswerKinds kEveryAnswer = {AnswerKind::kDeviceAttributes, AnswerKind::kCursorStyle,
-                                      AnswerKind::kCursorBlinking, AnswerKind::kCursorColor,
-                                      AnswerKind::kCursorPosition, AnswerKind::kTerminalKind,
+                                      AnswerKind::kCursorBlinking,   AnswerKind::kCursorColor,
+                                      AnswerKind::kCursorPosition,   AnswerKind::kTerminalKind,
                                       AnswerKind::kTerminalVersion};
 
 TerminalAnswer Answer(AnswerKind kind, std::uint16_t first, std::uint16_t second = 0,
@@ -103,8 +103,7 @@ TEST(TerminalAnswers, EachAnswerIsReadWholeAndWhatItSays) {
       {"a position with three numbers", "\x1b[2;3;4R", std::nullopt},
       {"VTE's kind", "\x1b[>65;7006;1c", Answer(AnswerKind::kTerminalKind, 65, 7006, 1)},
       {"PuTTY's kind", "\x1b[>0;136;0c", Answer(AnswerKind::kTerminalKind, 0, 136, 0)},
-      {"a kind of one number, more read over", "\x1b[>85c",
-       Answer(AnswerKind::kTerminalKind, 85)},
+      {"a kind of one number, more read over", "\x1b[>85c", Answer(AnswerKind::kTerminalKind, 85)},
       {"a kind of four numbers", "\x1b[>1;2;3;4c", Answer(AnswerKind::kTerminalKind, 1, 2, 3)},
       {"a kind with an empty number", "\x1b[>;95;0c", Answer(AnswerKind::kTerminalKind, 0, 95)},
       {"a kind with a number too long", "\x1b[>1234567;0c",
@@ -147,11 +146,11 @@ TEST(TerminalAnswers, UnawaitedOrPastedAnswersAreNoAnswers) {
        InputMode::kTyped,
        {DecodeOutcome::kDropped, 10, {}}},
       {"\x1b[?62c", {}, InputMode::kTyped, {DecodeOutcome::kDropped, 6, {}}},
-      {"\x1b[>65;7006;1c", kEveryAnswer, InputMode::kPasted, {DecodeOutcome::kDropped, 15, {}}},
+      {"\x1b[>65;7006;1c", kEveryAnswer, InputMode::kPasted, {DecodeOutcome::kDropped, 13, {}}},
       {"\x1b[>65;7006;1c",
        {AnswerKind::kDeviceAttributes},
        InputMode::kTyped,
-       {DecodeOutcome::kDropped, 15, {}}},
+       {DecodeOutcome::kDropped, 13, {}}},
       {"\x1bP>|XTerm(379)\x1b\\",
        kEveryAnswer,
        InputMode::kPasted,
@@ -332,8 +331,7 @@ TEST(TerminalAnswers, TheVersionKeepsTheStartOfItsName) {
     const DecodeResult result =
         DecodeKey(AsBytes(test.bytes), map, true, InputMode::kTyped, kEveryAnswer);
     EXPECT_EQ(result.consumed, test.bytes.size());
-    EXPECT_EQ(result.outcome,
-              test.answer ? DecodeOutcome::kAnswer : DecodeOutcome::kDropped);
+    EXPECT_EQ(result.outcome, test.answer ? DecodeOutcome::kAnswer : DecodeOutcome::kDropped);
     if (test.answer) {
       EXPECT_EQ(result.answer, *test.answer);
     }

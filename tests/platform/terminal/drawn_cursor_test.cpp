@@ -247,7 +247,8 @@ TEST(DrawnCursorTest, LinuxConsoleShowsItsOwnCursorInThePcShapes) {
   std::string bytes;
   renderer.Draw(screen, bytes);
   terminal.Feed(bytes);
-  EXPECT_NE(bytes.find(caps->cnorm + "\x1b[?2c"), std::string::npos) << testing::PrintToString(bytes);
+  EXPECT_NE(bytes.find(caps->cnorm + "\x1b[?2c"), std::string::npos)
+      << testing::PrintToString(bytes);
   EXPECT_TRUE(terminal.CursorVisible());
   EXPECT_EQ(terminal.Colors(30, kFieldRow), terminal.Colors(31, kFieldRow)) << "not drawn";
 

@@ -22,8 +22,10 @@ std::string_view NameOf(const KnownTerminal* terminal) {
 }
 
 TEST(KnownTerminalsTest, AnswersDecideFirstAndTheEnvironmentOnlyWhereNothingSitsBetween) {
-  const TerminalClues xterm = EnvironmentClues("xterm-256color", nullptr, nullptr, nullptr, nullptr);
-  const TerminalClues vte_env = EnvironmentClues("xterm-256color", "7006", nullptr, nullptr, nullptr);
+  const TerminalClues xterm =
+      EnvironmentClues("xterm-256color", nullptr, nullptr, nullptr, nullptr);
+  const TerminalClues vte_env =
+      EnvironmentClues("xterm-256color", "7006", nullptr, nullptr, nullptr);
   const struct {
     const char* name;
     TerminalClues clues;
@@ -45,20 +47,22 @@ TEST(KnownTerminalsTest, AnswersDecideFirstAndTheEnvironmentOnlyWhereNothingSits
        "unknown"},
       {"an inherited variable, another terminal answering",
        Answered(vte_env, Kind{41, 379, 0}, "XTerm(379)"), "xterm"},
-      {"an inherited variable, an unknown terminal answering",
-       Answered(vte_env, Kind{84, 0, 0}), "unknown"},
-      {"XTVERSION before a kind number that VTE shares", Answered(xterm, Kind{65, 379, 0}, "XTerm(379)"),
-       "xterm"},
+      {"an inherited variable, an unknown terminal answering", Answered(vte_env, Kind{84, 0, 0}),
+       "unknown"},
+      {"XTVERSION before a kind number that VTE shares",
+       Answered(xterm, Kind{65, 379, 0}, "XTerm(379)"), "xterm"},
       {"Konsole by its variable",
        EnvironmentClues("xterm-256color", nullptr, "221203", nullptr, nullptr), "Konsole"},
       {"Konsole by its answers", Answered(xterm, Kind{1, 115, 0}, "Konsole 22.12.3"), "Konsole"},
       {"kitty shares Konsole's first number", Answered(xterm, Kind{1, 4000, 26}), "unknown"},
-      {"PuTTY", Answered(EnvironmentClues("xterm", nullptr, nullptr, nullptr, nullptr), Kind{0, 136, 0}),
+      {"PuTTY",
+       Answered(EnvironmentClues("xterm", nullptr, nullptr, nullptr, nullptr), Kind{0, 136, 0}),
        "PuTTY"},
       {"Alacritty shares PuTTY's first number", Answered(xterm, Kind{0, 1700, 1}), "unknown"},
       {"rxvt-unicode by its kind", Answered(xterm, Kind{85, 95, 0}), "rxvt-unicode"},
       {"rxvt-unicode by TERM",
-       EnvironmentClues("rxvt-unicode-256color", nullptr, nullptr, nullptr, nullptr), "rxvt-unicode"},
+       EnvironmentClues("rxvt-unicode-256color", nullptr, nullptr, nullptr, nullptr),
+       "rxvt-unicode"},
       {"mlterm", Answered(xterm, Kind{24, 279, 0}), "mlterm"},
       {"zutty", Answered(xterm, Kind{64, 0, 0}), "zutty"},
       {"the Linux console", EnvironmentClues("linux", nullptr, nullptr, nullptr, nullptr),
