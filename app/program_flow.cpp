@@ -9,6 +9,7 @@
 #include "kit/keyboard.h"
 #include "kit/kit_state.h"
 #include "kit/screen_writer.h"
+#include "platform/console/careful_save.h"
 #include "platform/console/console.h"
 #include "platform/console/cp866.h"
 #include "platform/console/io_error.h"
@@ -72,9 +73,11 @@ void RunFormLoop() {
   } while (Form.LastKey != pc_key::kEsc && Form.LastKey != pc_key::kF10);
 }
 
-// Both files from this run, even when another copy saves in the same directory at once.
+// Both files from this run, even when another copy saves in the same directory at once. What a
+// killed save left is cleared only under the lock, where no other save can be on its way.
 void SaveForm() {
   const SaveLock lock(StationFile.handle);
+  if (lock.Held()) RemoveSaveLeftovers(kSubmissionFileName);
   SaveStationFile();
   WriteSubmissionFile();
 }

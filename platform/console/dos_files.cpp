@@ -34,8 +34,6 @@ constexpr std::array kErrnoTable{
     ErrnoRow{ETXTBSY, kAccessDenied},      ErrnoRow{EBADF, kFileNotOpen},
 };
 
-constexpr std::uint16_t kTextFileRecordSize = 1;
-
 void Fail(const DosFile& file, int error_number, FileOperation operation) {
   SetIoError(DosErrorFor(error_number, operation), error_number, file.name);
 }
@@ -91,179 +89,14 @@ void Open(DosFile& file, std::string name, const std::string& path, int flags,
   file.record_size = record_size;
 }
 
-// "dir/" of "dir/name", "" of a bare name.
-std::string DirectoryOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
-}
-
-// The file a chain of symbolic links ends at, or `path` itself when it is no link. A loop gives
-// up after as many links as the system would follow; opening the result then fails.
-std::string FollowLinks(std::string path) {
-  constexpr int kMostLinks = 40;
-  for (int hop = 0; hop < kMostLinks; ++hop) {
-    std::array<char, PATH_MAX> target;
-    const ssize_t size = ::readlink(path.c_str(), target.data(), target.size());
-    if (size < 0 || static_cast<std::size_t>(size) == target.size()) break;
-    const std::string_view link(target.data(), static_cast<std::size_t>(size));
-    std::string next = link.starts_with('/') ? std::string() : DirectoryOf(path);
-    next += link;
-    path = std::move(next);
-  }
-  return path;
-}
-
-mode_t NewFileMode() {
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  return 0666 & ~mask;
-}
-
-// The one hidden name a save writes beside `target` before renaming it over it, so that what a
-// save killed before its rename left is taken over by the next. Hidden, so that a mailer
-// watching the folder does not take it for a file to send.
-std::string HiddenBeside(const std::string& target) {
-  const std::string directory = DirectoryOf(target);
-  return directory + "." + target.substr(directory.size()) + ".tmp";
-}
-
-// An unnamed file in the target's directory where the file system makes them (it is linked in
-// only once written whole), else the hidden name made afresh.
-int MakeTemporary(const std::string& target, bool& unnamed) {
-  const std::string directory = DirectoryOf(target);
-  const std::string hidden = HiddenBeside(target);
-  ::unlink(hidden.c_str());
-  int descriptor = -1;
-  // It is linked in through /proc, which a chroot may lack.
-  if (::access("/proc/self/fd", X_OK) == 0) {
-    descriptor =
-        ::open(directory.empty() ? "." : directory.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
-  }
-  unnamed = descriptor >= 0;
-  if (!unnamed) {
-    descriptor = ::open(hidden.c_str(), O_CREAT | O_EXCL | O_WRONLY | O_NOFOLLOW | O_CLOEXEC, 0600);
-  }
-  return descriptor;
-}
-
-bool LinkIn(int descriptor, const std::string& name) {
-  const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
-  return ::linkat(AT_FDCWD, self.c_str(), AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0;
-}
-
-// The new file takes the old one's owner, group and mode (a new file's mode where there was
-// none); false when any of them cannot be kept, as only root may give a file away.
-bool KeepAttributes(int descriptor, const struct stat* old_file) {
-  if (old_file == nullptr) return ::fchmod(descriptor, NewFileMode()) == 0;
-  struct stat made {};
-  if (::fstat(descriptor, &made) != 0) return false;
-  const bool same_owner = made.st_uid == old_file->st_uid && made.st_gid == old_file->st_gid;
-  if (!same_owner && ::fchown(descriptor, old_file->st_uid, old_file->st_gid) != 0) return false;
-  // A set-group-ID bit is dropped silently for a group the user is not in.
-  const mode_t mode = old_file->st_mode & 07777;
-  return ::fchmod(descriptor, mode) == 0 && ::fstat(descriptor, &made) == 0 &&
-         (made.st_mode & 07777) == mode;
-}
-
-// A new file beside `target`, to be renamed over it when closed whole; false, with nothing
-// left behind, when it cannot be made as the old file was.
-bool CreateBeside(DosFile& file, const std::string& target, const struct stat* old_file) {
-  bool unnamed = false;
-  const int descriptor = MakeTemporary(target, unnamed);
-  if (descriptor < 0) return false;
-  if (!KeepAttributes(descriptor, old_file)) {
-    ::close(descriptor);
-    if (!unnamed) ::unlink(HiddenBeside(target).c_str());
+// Writes all of `bytes`, going on after partial writes, keeping what they overwrite where asked;
+// false (with the error set) otherwise.
+bool WriteAll(DosFile& file, std::span<const std::uint8_t> bytes, OverwrittenBytes* overwritten) {
+  file.written = true;
+  if (overwritten != nullptr && !KeepOverwritten(file.descriptor, *overwritten, bytes.size())) {
+    Fail(file, errno, FileOperation::kWrite);
     return false;
   }
-  file.open = true;
-  file.written = true;
-  file.descriptor = descriptor;
-  file.record_size = kTextFileRecordSize;
-  file.temporary = HiddenBeside(target);
-  file.unnamed = unnamed;
-  file.replaces = target;
-  return true;
-}
-
-// Emptied and written where it is, as the PC wrote every file.
-void WriteInPlace(DosFile& file, int descriptor) {
-  if (::ftruncate(descriptor, 0) != 0) {
-    Fail(file, errno, FileOperation::kOpen);
-    ::close(descriptor);
-    return;
-  }
-  file.open = true;
-  file.written = true;
-  file.descriptor = descriptor;
-  file.record_size = kTextFileRecordSize;
-}
-
-// Replaced by a whole new file where nothing about it changes but its contents; written in place
-// when it has other links, or its owner, group or mode cannot be kept, or no new file can be
-// made beside it. One that its permissions keep the user from writing is access denied, and
-// stays as it was.
-void ReplaceRegular(DosFile& file, const std::string& target, const struct stat& old_file) {
-  const int in_place = ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
-  if (in_place < 0) {
-    Fail(file, errno, FileOperation::kOpen);
-    return;
-  }
-  if (old_file.st_nlink == 1 && CreateBeside(file, target, &old_file)) {
-    ::close(in_place);
-    return;
-  }
-  WriteInPlace(file, in_place);
-}
-
-// Devices such as /dev/full cannot be synced; that is not a failure of the data.
-void Sync(const DosFile& file, int descriptor) {
-  if (::fsync(descriptor) != 0 && errno != EINVAL && errno != EROFS) {
-    Fail(file, errno, FileOperation::kClose);
-  }
-}
-
-void SyncDirectoryOf(const DosFile& file, const std::string& path) {
-  const std::string directory = DirectoryOf(path);
-  const int descriptor =
-      ::open(directory.empty() ? "." : directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (descriptor < 0) return;
-  Sync(file, descriptor);
-  ::close(descriptor);
-}
-
-// The old file is replaced only by a whole new one: after any failure it stays as it was.
-void CloseReplacing(DosFile& file) {
-  bool whole = !IoErrorPending();
-  if (whole && ::fsync(file.descriptor) != 0) {
-    Fail(file, errno, FileOperation::kClose);
-    whole = false;
-  }
-  if (whole && file.unnamed) {
-    whole = LinkIn(file.descriptor, file.temporary);
-    if (!whole) Fail(file, errno, FileOperation::kClose);
-    file.unnamed = !whole;
-  }
-  file.open = false;
-  if (::close(file.descriptor) != 0 && whole && errno != EINTR) {
-    Fail(file, errno, FileOperation::kClose);
-    whole = false;
-  }
-  if (whole && ::rename(file.temporary.c_str(), file.replaces.c_str()) != 0) {
-    Fail(file, errno, FileOperation::kClose);
-    whole = false;
-  }
-  if (whole) {
-    SyncDirectoryOf(file, file.replaces);
-  } else if (!file.unnamed) {
-    ::unlink(file.temporary.c_str());
-  }
-  file = {};
-}
-
-// Writes all of `bytes`, going on after partial writes; false (with the error set) otherwise.
-bool WriteAll(DosFile& file, std::span<const std::uint8_t> bytes) {
-  file.written = true;
   while (!bytes.empty()) {
     const ssize_t count = ::write(file.descriptor, bytes.data(), bytes.size());
     if (count < 0 && errno == EINTR) {
@@ -292,9 +125,7 @@ DosFile& DosFile::operator=(DosFile&& other) noexcept {
   descriptor = std::exchange(other.descriptor, 0);
   record_size = std::exchange(other.record_size, 0);
   name = std::move(other.name);
-  temporary = std::exchange(other.temporary, {});
-  unnamed = std::exchange(other.unnamed, false);
-  replaces = std::exchange(other.replaces, {});
+  save = std::exchange(other.save, {});
   return *this;
 }
 
@@ -303,8 +134,11 @@ DosFile::~DosFile() { Drop(); }
 // A file dropped before it was closed replaces nothing.
 void DosFile::Drop() noexcept {
   if (!open) return;
-  ::close(descriptor);
-  if (!temporary.empty() && !unnamed) ::unlink(temporary.c_str());
+  if (SavingCarefully(*this)) {
+    AbandonTextSave(*this);
+  } else {
+    ::close(descriptor);
+  }
 }
 
 std::uint16_t DosErrorFor(int error_number, FileOperation operation) {
@@ -380,7 +214,9 @@ void ReadRecord(DosFile& file, std::span<std::uint8_t> record) {
 
 void WriteRecord(DosFile& file, std::span<const std::uint8_t> record) {
   if (!RequireOpen(file)) return;
-  WriteAll(file, record);
+  OverwrittenBytes overwritten;
+  StartKeeping(file.descriptor, overwritten);
+  if (!WriteAll(file, record, &overwritten)) PutBackOverwritten(file.descriptor, overwritten);
 }
 
 void CreateTextFile(DosFile& file, std::string_view name) {
@@ -393,13 +229,13 @@ void CreateTextFile(DosFile& file, std::string_view name) {
   if (::stat(target.c_str(), &status) != 0) {
     if (errno != ENOENT) {
       Fail(file, errno, FileOperation::kOpen);
-    } else if (!CreateBeside(file, target, nullptr)) {
+    } else if (!CreateBeside(file, target)) {
       // The directory takes no new files, or not as this one must be: the PC's way, in place.
       Open(file, std::move(found), target, O_CREAT | O_TRUNC, kTextFileRecordSize);
       if (file.open) file.written = true;
     }
   } else if (S_ISREG(status.st_mode)) {
-    ReplaceRegular(file, target, status);
+    StartReplacing(file, target, status);
   } else {
     // A device takes its lines where it is, and fails where it is (a full disk stays 101).
     Open(file, std::move(found), target, O_CREAT | O_TRUNC, kTextFileRecordSize);
@@ -415,16 +251,24 @@ void WriteTextLine(DosFile& file, const String255& text) {
   for (std::uint8_t byte : text) line[size++] = byte;
   line[size++] = 0x0D;
   line[size++] = 0x0A;
-  WriteAll(file, std::span(line).first(size));
+  WriteAll(file, std::span(line).first(size),
+           file.save.in_place ? &file.save.overwritten : nullptr);
+}
+
+// Devices such as /dev/full cannot be synced; that is not a failure of the data.
+void SyncDescriptor(const DosFile& file, int descriptor) {
+  if (::fsync(descriptor) != 0 && errno != EINVAL && errno != EROFS) {
+    Fail(file, errno, FileOperation::kClose);
+  }
 }
 
 void CloseFile(DosFile& file) {
   if (!RequireOpen(file)) return;
-  if (!file.replaces.empty()) {
-    CloseReplacing(file);
+  if (SavingCarefully(file)) {
+    FinishTextSave(file);
     return;
   }
-  if (file.written) Sync(file, file.descriptor);
+  if (file.written) SyncDescriptor(file, file.descriptor);
   file.open = false;
   if (::close(file.descriptor) != 0 && file.written && errno != EINTR) {
     Fail(file, errno, FileOperation::kClose);

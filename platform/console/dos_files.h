@@ -8,7 +8,11 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console/careful_save.h"
 #include "platform/console/counted_string.h"
+
+// A text file is a file of one-byte records.
+inline constexpr std::uint16_t kTextFileRecordSize = 1;
 
 // An open file owns its descriptor: replacing or dropping the handle closes it unchecked (and
 // removes the new file of a replacement). CloseFile is the close whose failure counts.
@@ -25,10 +29,7 @@ struct DosFile {
   int descriptor = 0;
   std::uint16_t record_size = 0;
   std::string name;  // as found in the directory, for the error's message
-  // A text file written beside the file it replaces: renamed over `replaces` when closed whole.
-  std::string temporary;
-  bool unnamed = false;  // the temporary has no name until it is linked in, whole, as `temporary`
-  std::string replaces;
+  TextSave save;  // of a text file saved carefully
 
  private:
   void Drop() noexcept;
@@ -51,15 +52,20 @@ void CreateFile(DosFile& file, std::string_view name, std::uint16_t record_size)
 void SeekRecord(DosFile& file, std::uint32_t record);
 // A short read stores what it got and leaves error 100.
 void ReadRecord(DosFile& file, std::span<std::uint8_t> record);
+// A write that fails part way puts back what was there: the file holds the old record or the new.
 void WriteRecord(DosFile& file, std::span<const std::uint8_t> record);
 
 // With an error pending, creates and truncates nothing. A regular file (or none) is written
 // beside itself and replaces the old one only when closed whole, where nothing about the file
 // changes but its contents; through a symbolic link, the file it names is replaced. It is
 // written in place when it has other links, its owner, group or mode cannot be kept, or no new
-// file can be made beside it; so are devices. A file that may not be written is access denied.
+// file can be made beside it: then it is cut to its new length only once written whole, and a
+// failed write puts its old bytes back. Devices are written in place as they are. A file that
+// may not be written is access denied.
 void CreateTextFile(DosFile& file, std::string_view name);
 void WriteTextLine(DosFile& file, const String255& text);
 
 // Makes what was written durable before it closes.
 void CloseFile(DosFile& file);
+// fsync, where devices such as /dev/full that cannot be synced are no failure of the data.
+void SyncDescriptor(const DosFile& file, int descriptor);

@@ -24,9 +24,11 @@ bool TryLock(int descriptor) {
 
 bool HeldByAnother() { return errno == EAGAIN || errno == EACCES || errno == EINTR; }
 
+// A break, typed or sent, ends the wait at once, before anything is written.
 void Pause() {
   const timespec pause{0, kPollNanoseconds};
-  if (::nanosleep(&pause, nullptr) != 0 && errno == EINTR) ActOnSignals();
+  ::nanosleep(&pause, nullptr);
+  ActOnSignals();
 }
 
 }  // namespace

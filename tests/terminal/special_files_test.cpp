@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Files that are not plain files, and saves that fail: the program never blocks on a file, and
 // a failed save leaves the submission file of the run before it whole.
+#include <fcntl.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -145,6 +146,78 @@ TEST_F(SpecialFilesTest, SubmissionPastTheFileSizeLimitIsError101AndTheOldFileSt
   ASSERT_NO_FATAL_FAILURE(ExpectRuntimeErrorEnding(vorn, 101));
   EXPECT_TRUE(SameBytes(kOldSubmission, SubmissionFile()));
   EXPECT_EQ(Names(), (std::vector<std::string>{"ADM_VORN.ME", "vorndat.dat"}));  // no temporary
+}
+
+// A disk full both for new files and for more blocks (an exhausted quota, a full copy-on-write
+// file system): the submission is written in place, runs out of room part way, and the old one
+// is put back byte for byte.
+TEST_F(SpecialFilesTest, SubmissionOnADiskFullForNewFilesAndBlocksKeepsTheOldFile) {
+  PutDataFile(DefaultRecord());
+  WriteFileBytes(PathOf(kSubmissionFileName), kOldSubmission);
+  ProgramRun run = Vorn();
+  run.environment["LD_PRELOAD"] = VORN_FULL_DISK;
+  run.environment["FULL_DISK_FILE"] = std::string(kSubmissionFileName);
+  run.environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+  PtyTerminal vorn(run);
+  ASSERT_TRUE(WaitForForm(vorn));
+  vorn.Press(Key::kF10);
+  ASSERT_TRUE(EndLostMessage(vorn));
+  ASSERT_NO_FATAL_FAILURE(ExpectRuntimeErrorEnding(vorn, 101));
+  EXPECT_TRUE(SameBytes(kOldSubmission, SubmissionFile()));
+  EXPECT_EQ(Names(), (std::vector<std::string>{"ADM_VORN.ME", "vorndat.dat"}));
+}
+
+// A file-size limit below one record (512 bytes in dash) cuts the record's write short: what
+// was written of it is put back, so that the next run starts from the old record, not a mixture.
+TEST_F(SpecialFilesTest, RecordWriteCutShortByTheFileSizeLimitLeavesTheOldRecord) {
+  Bytes old_record = DefaultRecord();
+  SetField(old_record, Field::kStationName, "Old");
+  SetField(old_record, Field::kAboutLine3, "The last field, past the limit");
+  PutDataFile(old_record);
+  PtyTerminal vorn(VornUnder("ulimit -f 1"));
+  ASSERT_TRUE(WaitForForm(vorn));
+  vorn.Send("New");
+  ASSERT_TRUE(vorn.WaitForText(6, "New"));
+  vorn.Press(Key::kF10);
+  ASSERT_TRUE(EndLostMessage(vorn));
+  ASSERT_NO_FATAL_FAILURE(ExpectRuntimeErrorEnding(vorn, 101));
+  EXPECT_TRUE(SameBytes(old_record, DataFile()));
+  EXPECT_FALSE(Exists(kSubmissionFileName));
+}
+
+// Another copy holds the save's lock: a break, typed or sent, ends the wait at once, and
+// nothing is written.
+TEST_F(SpecialFilesTest, BreakWhileWaitingForAnotherSaversLockWritesNothing) {
+  struct Case {
+    const char* name;
+    void (*brk)(PtyTerminal&);
+  };
+  const Case cases[] = {
+      {"Ctrl+C typed", [](PtyTerminal& vorn) { vorn.Send("\x03"); }},
+      {"SIGINT sent", [](PtyTerminal& vorn) { vorn.Signal(SIGINT); }},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    PutDataFile(DefaultRecord());
+    std::filesystem::remove(PathOf(kSubmissionFileName));
+    const int other_saver = open(PathOf(kDataFileName).c_str(), O_RDWR | O_CLOEXEC);
+    struct flock whole {};
+    whole.l_type = F_WRLCK;
+    whole.l_whence = SEEK_SET;
+    ASSERT_EQ(fcntl(other_saver, F_OFD_SETLK, &whole), 0);
+    PtyTerminal vorn(Vorn());
+    ASSERT_TRUE(WaitForForm(vorn));
+    vorn.Send("New");
+    ASSERT_TRUE(vorn.WaitForText(6, "New"));
+    vorn.Press(Key::kF10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));  // well inside the wait
+    test.brk(vorn);
+    ASSERT_TRUE(vorn.WaitForExit(kDeadline));
+    close(other_saver);
+    EXPECT_EQ(vorn.exit_status(), 255);
+    EXPECT_TRUE(SameBytes(DefaultRecord(), DataFile()));
+    EXPECT_FALSE(Exists(kSubmissionFileName));
+  }
 }
 
 // A SysOp may link the submission file into a mailer's folder: the link stays a link, and the

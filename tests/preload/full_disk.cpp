@@ -1,0 +1,135 @@
+// SPDX-License-Identifier: MIT
+// Preloaded into the program: a disk that is full both for new files and for more blocks of the
+// file named by FULL_DISK_FILE, as an exhausted quota or a full copy-on-write file system is.
+// Every new file fails with ENOSPC; that file's bytes can be rewritten, but it cannot grow.
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdarg>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+template <typename Function>
+Function Next(const char* name) {
+  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
+}
+
+bool MakesANewFile(int directory, const char* path, int flags) {
+  if ((flags & O_TMPFILE) == O_TMPFILE) return true;
+  if ((flags & O_CREAT) == 0) return false;
+  struct stat status {};
+  return ::fstatat(directory, path, &status, 0) != 0 && errno == ENOENT;
+}
+
+bool IsTheFullFile(int descriptor) {
+  const char* wanted = std::getenv("FULL_DISK_FILE");
+  if (wanted == nullptr) return false;
+  const std::string self = "/proc/self/fd/" + std::to_string(descriptor);
+  std::array<char, 4096> target{};
+  const ssize_t size = ::readlink(self.c_str(), target.data(), target.size() - 1);
+  if (size <= 0) return false;
+  const std::string name(target.data(), static_cast<std::size_t>(size));
+  const auto slash = name.find_last_of('/');
+  return name.substr(slash == std::string::npos ? 0 : slash + 1) == wanted;
+}
+
+// How much of a write at `offset` fits without growing the file; -1 when none does.
+ssize_t Room(int descriptor, off_t offset, std::size_t count) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
+    return static_cast<ssize_t>(count);
+  }
+  if (offset >= status.st_size) return -1;
+  return static_cast<ssize_t>(std::min<off_t>(static_cast<off_t>(count), status.st_size - offset));
+}
+
+int OpenAt(int directory, const char* path, int flags, mode_t mode, const char* real) {
+  if (MakesANewFile(directory, path, flags)) {
+    errno = ENOSPC;
+    return -1;
+  }
+  using OpenAtFunction = int (*)(int, const char*, int, ...);
+  return Next<OpenAtFunction>(real)(directory, path, flags, mode);
+}
+
+mode_t ModeOf(int flags, va_list arguments) {
+  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE
+             ? static_cast<mode_t>(va_arg(arguments, unsigned))
+             : 0;
+}
+
+}  // namespace
+
+extern "C" {
+
+int open(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeOf(flags, arguments);
+  va_end(arguments);
+  return OpenAt(AT_FDCWD, path, flags, mode, "openat");
+}
+
+int open64(const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeOf(flags, arguments);
+  va_end(arguments);
+  return OpenAt(AT_FDCWD, path, flags, mode, "openat64");
+}
+
+int openat(int directory, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeOf(flags, arguments);
+  va_end(arguments);
+  return OpenAt(directory, path, flags, mode, "openat");
+}
+
+int openat64(int directory, const char* path, int flags, ...) {
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = ModeOf(flags, arguments);
+  va_end(arguments);
+  return OpenAt(directory, path, flags, mode, "openat64");
+}
+
+ssize_t write(int descriptor, const void* bytes, std::size_t count) {
+  using WriteFunction = ssize_t (*)(int, const void*, std::size_t);
+  if (IsTheFullFile(descriptor)) {
+    const ssize_t room = Room(descriptor, ::lseek(descriptor, 0, SEEK_CUR), count);
+    if (room < 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    count = static_cast<std::size_t>(room);
+  }
+  return Next<WriteFunction>("write")(descriptor, bytes, count);
+}
+
+ssize_t pwrite(int descriptor, const void* bytes, std::size_t count, off_t offset) {
+  using PwriteFunction = ssize_t (*)(int, const void*, std::size_t, off_t);
+  if (IsTheFullFile(descriptor)) {
+    const ssize_t room = Room(descriptor, offset, count);
+    if (room < 0) {
+      errno = ENOSPC;
+      return -1;
+    }
+    count = static_cast<std::size_t>(room);
+  }
+  return Next<PwriteFunction>("pwrite")(descriptor, bytes, count, offset);
+}
+
+ssize_t pwrite64(int descriptor, const void* bytes, std::size_t count, off_t offset) {
+  return pwrite(descriptor, bytes, count, offset);
+}
+
+}  // extern "C"
