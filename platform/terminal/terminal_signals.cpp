@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -62,6 +63,10 @@ static_assert(NoFatalSignalIsOtherwiseHandled(), "a fatal signal is noted, ignor
 
 // Room for every mode's restoring string, however long a terminfo entry makes them.
 constexpr std::size_t kRestoreCapacity = 4096;
+// The fatal signals' own stack, so that a stack overflow, whose SIGSEGV finds no room on the
+// full stack, still restores the terminal. The restore needs little; the kernel's signal frame,
+// with the vector registers' state, needs some kilobytes of its own.
+constexpr std::size_t kAlternateStackSize = 64 * 1024;
 
 struct RestoreSlot {
   char bytes[kRestoreCapacity] = {};
@@ -84,6 +89,10 @@ struct TerminalSignalState {
   RestoreSlot restore[2] = {};
   volatile std::sig_atomic_t armed_slot = 0;
   bool exit_hook_registered = false;
+
+  alignas(16) char alternate_stack[kAlternateStackSize] = {};
+  stack_t previous_stack{};
+  bool stack_set = false;
 };
 
 TerminalSignalState Signals;
@@ -109,6 +118,8 @@ void NoteSignal(int signal_number) {
 void RestoreTerminalNow() {
   if (!Signals.crash_armed) return;
   Signals.crash_armed = 0;
+  // Pairs with the fence in ArmCrashRestore: the slot is read only after the flag that armed it.
+  std::atomic_signal_fence(std::memory_order_acquire);
   if (tcgetpgrp(Signals.crash_fd) != getpgrp()) return;
   const RestoreSlot& restore = Signals.restore[Signals.armed_slot];
   // The descriptor never blocks: when a stalled terminal has no room for these bytes, what it
@@ -146,6 +157,19 @@ bool Install(int signal_number, void (*handler)(int), int flags, struct sigactio
   return sigaction(signal_number, &action, &previous) == 0;
 }
 
+bool SetAlternateStack() {
+  stack_t stack{};
+  stack.ss_sp = Signals.alternate_stack;
+  stack.ss_size = sizeof Signals.alternate_stack;
+  Signals.stack_set = sigaltstack(&stack, &Signals.previous_stack) == 0;
+  return Signals.stack_set;
+}
+
+void PutBackStack() {
+  if (Signals.stack_set) sigaltstack(&Signals.previous_stack, nullptr);
+  Signals.stack_set = false;
+}
+
 // False as soon as an action fails.
 template <typename Action>
 bool ForEachFatalSignal(Action action) {
@@ -170,8 +194,8 @@ bool InstallTerminalSignals() {
   }
   // A refusal is a set-up failure: the program ends before the terminal is changed, so the
   // handlers already set have nothing to restore.
-  Signals.installed = ForEachFatalSignal([](int signal_number) {
-    return Install(signal_number, OnFatalSignal, SA_RESETHAND,
+  Signals.installed = SetAlternateStack() && ForEachFatalSignal([](int signal_number) {
+    return Install(signal_number, OnFatalSignal, SA_RESETHAND | SA_ONSTACK,
                    Signals.previous_fatal[signal_number]);
   });
   return Signals.installed;
@@ -187,6 +211,7 @@ void RemoveTerminalSignals() {
     sigaction(signal_number, &Signals.previous_fatal[signal_number], nullptr);
     return true;
   });
+  PutBackStack();
   close(Signals.wake_read);
   close(Signals.wake_write);
   Signals.wake_read = Signals.wake_write = -1;
@@ -238,6 +263,8 @@ bool ArmCrashRestore(int tty_fd, std::string_view restore_bytes, const termios& 
   restore.saved_modes = saved;
   Signals.crash_fd = tty_fd;
   if (!Signals.exit_hook_registered) Signals.exit_hook_registered = std::atexit(OnExit) == 0;
+  // The slot is whole before a handler can see it armed: no store above may sink below.
+  std::atomic_signal_fence(std::memory_order_release);
   Signals.armed_slot = next;
   Signals.crash_armed = 1;
   return restore.size == restore_bytes.size();

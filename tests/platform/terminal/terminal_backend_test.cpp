@@ -461,6 +461,37 @@ TEST(TerminalBackend, CrashGivesTheTerminalBackAndDiesOfItsSignal) {
   EXPECT_TRUE(child.ModesAsBefore());
 }
 
+// Deep enough to overflow any stack; the depth read at run time keeps it from being folded.
+volatile int overflow_depth_seen = 0;
+[[gnu::noinline]] int Overflow(int depth) {
+  volatile char frame[512];
+  frame[0] = static_cast<char>(depth);
+  overflow_depth_seen = depth;
+  if (depth < 0) return 0;
+  return Overflow(depth + 1) + frame[0];
+}
+
+// A stack overflow's SIGSEGV finds the stack full: the restore runs on a stack of its own.
+TEST(TerminalBackend, StackOverflowGivesTheTerminalBackAndDiesOfItsSignal) {
+#if defined(__SANITIZE_ADDRESS__)
+  GTEST_SKIP() << "the address sanitizer takes SIGSEGV on its own stack, and reports instead";
+#endif
+  PtyChild child([](Backend& backend) {
+    backend.Show(ScreenWith("about to overflow", 0x4F));
+    backend.WaitForInput(std::chrono::milliseconds(500));
+    return Overflow(0);
+  });
+  ASSERT_TRUE(child.Started());
+  const int status = child.Finish();
+  ASSERT_TRUE(WIFSIGNALED(status)) << status;
+  EXPECT_EQ(WTERMSIG(status), SIGSEGV);
+  const std::string& output = child.Output();
+  const auto drawn = output.find("about to overflow");
+  ASSERT_NE(drawn, std::string::npos);
+  EXPECT_NE(output.find(kLeaveAlternate, drawn), std::string::npos);
+  EXPECT_TRUE(child.ModesAsBefore());
+}
+
 // Answers read while the form runs are what a crash gives back too.
 TEST(TerminalBackend, CrashGivesTheCursorBackAsTheTerminalAnswered) {
   PtyChild child([](Backend& backend) {
