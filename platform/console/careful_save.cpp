@@ -346,8 +346,8 @@ void PutBackOverwritten(int descriptor, const OverwrittenBytes& overwritten) {
   const off_t reached = ::lseek(descriptor, 0, SEEK_CUR);
   if (reached < overwritten.start) return;
   // Only what was written: a file-size limit lets no byte past it be rewritten.
-  const auto changed = std::min(static_cast<std::size_t>(reached - overwritten.start),
-                                overwritten.bytes.size());
+  const auto changed =
+      std::min(static_cast<std::size_t>(reached - overwritten.start), overwritten.bytes.size());
   const auto write_at = [descriptor](const std::uint8_t* bytes, std::size_t size, off_t offset) {
     return ::pwrite(descriptor, bytes, size, offset);
   };

@@ -29,7 +29,7 @@ struct DosFile {
   int descriptor = 0;
   std::uint16_t record_size = 0;
   std::string name;  // as found in the directory, for the error's message
-  TextSave save;  // of a text file saved carefully
+  TextSave save;     // of a text file saved carefully
 
  private:
   void Drop() noexcept;

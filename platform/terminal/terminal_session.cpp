@@ -217,7 +217,7 @@ bool TerminalSession::SetProgramModes() {
 
 // The mirror of TakeOver. TCSANOW: the queue is either written or given up, and TCSADRAIN
 // would wait for a terminal that may have stopped reading.
-void TerminalSession::GiveBack(Leaving leaving) {
+void TerminalSession::GiveBack(Leaving leaving, bool for_good) {
   taken_over_ = false;
   if (leaving == Leaving::kUntouched) {
     DisarmCrashRestore();
@@ -237,6 +237,7 @@ void TerminalSession::GiveBack(Leaving leaving) {
     output_->Send(leaving_);
     output_->DropUnsent();
   }
+  HoldTypedSignals(for_good);
   // A terminal that refuses its modes now has gone; there is nothing more to give back.
   SetModes(tty_.Get(), saved_modes_);
   DisarmCrashRestore();
@@ -265,7 +266,7 @@ SignalCharacters TerminalSession::TypedSignals() const {
 
 void TerminalSession::Suspend() {
   if (!taken_over_) return;
-  GiveBack(Leaving::kOrderly);
+  GiveBack(Leaving::kOrderly, false);
   StopUntilContinued();
   // Continued in the background (`kill %1` sends SIGTERM with its SIGCONT): the terminal stays
   // the shell's until TakeBack, so that an ending can leave without touching it.
@@ -274,6 +275,7 @@ void TerminalSession::Suspend() {
   } else {
     given_back_ = true;
   }
+  ReleaseTypedSignals();
 }
 
 void TerminalSession::TakeBack() {
@@ -299,7 +301,7 @@ bool TerminalSession::StillThere() const {
 
 void TerminalSession::Restore(Leaving leaving) {
   if (taken_over_) {
-    GiveBack(leaving);
+    GiveBack(leaving, true);
     // Keys typed after the last one the program read, and any replies, stay out of the shell.
     if (leaving != Leaving::kUntouched) tcflush(tty_.Get(), TCIFLUSH);
   }

@@ -105,7 +105,8 @@ class TerminalSession {
   bool LoadDescription(const TerminalTexts& texts, std::string& error);
   bool TakeOver();
   void Ask();
-  void GiveBack(Leaving leaving);
+  // For a Ctrl-Z, or for good.
+  void GiveBack(Leaving leaving, bool for_good);
   bool SetProgramModes();
   std::string Entering(std::string_view first_question) const;
 

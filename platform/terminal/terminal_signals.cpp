@@ -90,6 +90,9 @@ struct TerminalSignalState {
   volatile std::sig_atomic_t armed_slot = 0;
   bool exit_hook_registered = false;
 
+  sigset_t before_hold{};  // the mask HoldTypedSignals found
+  bool holding = false;
+
   alignas(16) char alternate_stack[kAlternateStackSize] = {};
   stack_t previous_stack{};
   bool stack_set = false;
@@ -195,9 +198,9 @@ bool InstallTerminalSignals() {
   // A refusal is a set-up failure: the program ends before the terminal is changed, so the
   // handlers already set have nothing to restore.
   Signals.installed = SetAlternateStack() && ForEachFatalSignal([](int signal_number) {
-    return Install(signal_number, OnFatalSignal, SA_RESETHAND | SA_ONSTACK,
-                   Signals.previous_fatal[signal_number]);
-  });
+                        return Install(signal_number, OnFatalSignal, SA_RESETHAND | SA_ONSTACK,
+                                       Signals.previous_fatal[signal_number]);
+                      });
   return Signals.installed;
 }
 
@@ -251,6 +254,33 @@ void StopUntilContinued() {
   sigaction(SIGTSTP, &default_action, &ours);
   kill(getpid(), SIGTSTP);
   sigaction(SIGTSTP, &ours, nullptr);
+}
+
+void HoldTypedSignals(bool for_good) {
+  sigset_t typed;
+  sigemptyset(&typed);
+  sigaddset(&typed, SIGINT);
+  sigaddset(&typed, SIGQUIT);
+  if (for_good) sigaddset(&typed, SIGTSTP);
+  sigset_t before;
+  if (sigprocmask(SIG_BLOCK, &typed, &before) != 0 || Signals.holding) return;
+  Signals.before_hold = before;
+  Signals.holding = !for_good;
+}
+
+void ReleaseTypedSignals() {
+  if (!Signals.holding) return;
+  Signals.holding = false;
+  sigset_t quit;
+  sigemptyset(&quit);
+  sigaddset(&quit, SIGQUIT);
+  const timespec at_once{0, 0};
+  siginfo_t info{};
+  bool sent = false;
+  // SI_USER, SI_QUEUE and SI_TKILL are at most zero: a process sent it; the kernel's are above.
+  while (sigtimedwait(&quit, &info, &at_once) == SIGQUIT) sent |= info.si_code <= 0;
+  sigprocmask(SIG_SETMASK, &Signals.before_hold, nullptr);
+  if (sent) raise(SIGQUIT);
 }
 
 bool ArmCrashRestore(int tty_fd, std::string_view restore_bytes, const termios& saved) {

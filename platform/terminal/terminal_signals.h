@@ -37,6 +37,16 @@ void SignalOwnJob(int signal_number);
 // Stops the process as the default SIGTSTP would, and returns once it is continued.
 void StopUntilContinued();
 
+// While the terminal has its own modes back, its driver makes signals of the interrupt, quit and
+// suspend characters again, and keys typed in that moment would end the program as no typed key
+// may. They are held from the moment the modes are given back: for a Ctrl-Z, until the program's
+// modes are set again (the suspend signal stays free, as it stops the process); when leaving,
+// for good.
+void HoldTypedSignals(bool for_good);
+// After a Ctrl-Z: a quit signal that the terminal made of a key is dropped, as the key would have
+// been; one sent by a process still ends the program. An interrupt, typed or sent, breaks off.
+void ReleaseTypedSignals();
+
 // What a crash or any other signal that ends the process writes to the tty, and which termios it
 // puts back, before the process dies with the signal's default action (so that core dumps still
 // work). Also run at exit if armed. Nothing is done from the background. False when the bytes do

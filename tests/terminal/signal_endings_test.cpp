@@ -115,6 +115,60 @@ TEST_F(SignalEndingsTest, SuspendedJobKilledFromTheShellEnds) {
   if (!ended()) kill(job, SIGKILL);  // nothing outlives the test; the shell goes with `shell`
 }
 
+// How often the program has entered the alternate screen, as at start and after every Ctrl-Z.
+std::size_t TimesEntered(const PtyTerminal& terminal) {
+  constexpr std::string_view kEnter = "\x1b[?1049h";
+  std::size_t count = 0;
+  for (auto at = terminal.Received().find(kEnter); at != std::string::npos;
+       at = terminal.Received().find(kEnter, at + kEnter.size())) {
+    ++count;
+  }
+  return count;
+}
+
+// With no job-control shell above (the program leads its own session, as under tmux or ssh -t),
+// Ctrl-Z stops nothing: the terminal is given back and taken again at once. A key typed in that
+// moment is still a key, never the signal the terminal's driver would make of it: Ctrl-\ leaves
+// the form running, a burst of Ctrl-C breaks off as a typed one does.
+TEST_F(SignalEndingsTest, KeysTypedRightAfterCtrlZStayKeys) {
+  PtyTerminal vorn(VornUnder("ulimit -c 0"));
+  ASSERT_TRUE(WaitForForm(vorn));
+  for (int round = 0; round < 300; ++round) {
+    const std::size_t entered = TimesEntered(vorn);
+    vorn.Send("\x1a");
+    // Ctrl-\ over the next 2 ms, first at once, later a little later each round.
+    std::this_thread::sleep_for(std::chrono::microseconds(round % 10 * 20));
+    for (int quit = 0; quit < 20; ++quit) {
+      vorn.Send("\x1c");
+      std::this_thread::sleep_for(std::chrono::microseconds(100));
+    }
+    ASSERT_TRUE(vorn.WaitFor(
+        "the form taken back",
+        [entered](const PtyTerminal& shown) { return TimesEntered(shown) > entered; }, kDeadline))
+        << "round " << round;
+  }
+  vorn.Press(Key::kEsc);
+  ASSERT_TRUE(vorn.WaitForExit(kDeadline));
+  EXPECT_EQ(vorn.exit_status(), 0);
+  EXPECT_TRUE(LeftTerminalAsFound(vorn));
+
+  for (int run = 0; run < 40; ++run) {
+    SCOPED_TRACE("run " + std::to_string(run));
+    PtyTerminal broken(VornUnder("ulimit -c 0"));
+    ASSERT_TRUE(WaitForForm(broken));
+    broken.Send("\x1a");
+    std::this_thread::sleep_for(std::chrono::microseconds(run % 8 * 150));
+    for (int burst = 0; burst < 30 && broken.running(); ++burst) {
+      broken.Send("\x03");
+      std::this_thread::sleep_for(std::chrono::microseconds(300));
+      broken.Drain();
+    }
+    ASSERT_TRUE(broken.WaitForExit(kDeadline));
+    EXPECT_EQ(broken.exit_status(), 255);
+    EXPECT_TRUE(LeftTerminalAsFound(broken));
+  }
+}
+
 // The characters the user set with stty count, not fixed bytes: ^K breaks off, and Ctrl-Z, with
 // no suspend character set, is an ordinary key that leaves the form running.
 TEST_F(SignalEndingsTest, UsersOwnInterruptAndSuspendCharactersCount) {

@@ -213,11 +213,12 @@ TEST_P(TextFileSaveTest, ReplacementKeepsOwnerGroupAndMode) {
   EXPECT_EQ(Strays(), std::vector<std::string>{});
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Ways, TextFileSaveTest,
-    testing::Values(NewFileWay{"Unnamed", "/proc/self/fd"},
-                    NewFileWay{"Named", "/nonexistent/fd"}),
-    [](const testing::TestParamInfo<NewFileWay>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(Ways, TextFileSaveTest,
+                         testing::Values(NewFileWay{"Unnamed", "/proc/self/fd"},
+                                         NewFileWay{"Named", "/nonexistent/fd"}),
+                         [](const testing::TestParamInfo<NewFileWay>& info) {
+                           return info.param.name;
+                         });
 
 // Under a hidden name, the new file is visible while it is written: when another file takes its
 // name meanwhile, that one is neither renamed into place nor removed, and the old file stays.
