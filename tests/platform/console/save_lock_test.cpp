@@ -10,6 +10,8 @@
 #include <thread>
 
 #include "platform/console/dos_files.h"
+#include "tests/doubles/headless_backend.h"
+#include "tests/support/program_state.h"
 #include "tests/support/temp_directory.h"
 
 namespace {
@@ -39,7 +41,9 @@ class OtherSaver {
 
 class SaveLockTest : public testing::Test {
  protected:
+  // The wait looks at the keys between its tries: a backend of the test's own to look at.
   void SetUp() override {
+    ResetProgramState(backend_);
     OpenExisting(file_, "data.dat", 1);
     ASSERT_TRUE(file_.open);
   }
@@ -48,6 +52,7 @@ class SaveLockTest : public testing::Test {
   const bool made_ =
       ::close(::open((directory_ / "data.dat").c_str(), O_CREAT | O_WRONLY, 0644)) == 0;
   DosFile file_;
+  HeadlessBackend backend_;
 };
 
 TEST_F(SaveLockTest, SecondSaverWaitsForTheFirstAndKeepsTheLockPastTheFilesClose) {
