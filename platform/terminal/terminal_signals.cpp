@@ -66,7 +66,7 @@ constexpr std::size_t kRestoreCapacity = 4096;
 // The fatal signals' own stack, so that a stack overflow, whose SIGSEGV finds no room on the
 // full stack, still restores the terminal. The restore needs little; the kernel's signal frame,
 // with the vector registers' state, needs some kilobytes of its own.
-constexpr std::size_t kAlternateStackSize = 64 * 1024;
+constexpr std::size_t kAlternateStackSize = std::size_t{64} * 1024;
 
 struct RestoreSlot {
   char bytes[kRestoreCapacity] = {};

@@ -148,23 +148,32 @@ TEST_F(SpecialFilesTest, SubmissionPastTheFileSizeLimitIsError101AndTheOldFileSt
   EXPECT_EQ(Names(), (std::vector<std::string>{"ADM_VORN.ME", "vorndat.dat"}));  // no temporary
 }
 
-// A disk full both for new files and for more blocks (an exhausted quota, a full copy-on-write
-// file system): the submission is written in place, runs out of room part way, and the old one
-// is put back byte for byte.
-TEST_F(SpecialFilesTest, SubmissionOnADiskFullForNewFilesAndBlocksKeepsTheOldFile) {
-  PutDataFile(DefaultRecord());
-  WriteFileBytes(PathOf(kSubmissionFileName), kOldSubmission);
-  ProgramRun run = Vorn();
-  run.environment["LD_PRELOAD"] = VORN_FULL_DISK;
-  run.environment["FULL_DISK_FILE"] = std::string(kSubmissionFileName);
-  run.environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
-  PtyTerminal vorn(run);
-  ASSERT_TRUE(WaitForForm(vorn));
-  vorn.Press(Key::kF10);
-  ASSERT_TRUE(EndLostMessage(vorn));
-  ASSERT_NO_FATAL_FAILURE(ExpectRuntimeErrorEnding(vorn, 101));
-  EXPECT_TRUE(SameBytes(kOldSubmission, SubmissionFile()));
-  EXPECT_EQ(Names(), (std::vector<std::string>{"ADM_VORN.ME", "vorndat.dat"}));
+// A disk that takes no new file: out of inodes alone, the submission is written in place, whole;
+// full for blocks as well (an exhausted quota, a full copy-on-write file system), it runs out of
+// room part way, and the old one is put back byte for byte.
+TEST_F(SpecialFilesTest, SubmissionOnADiskThatTakesNoNewFileIsWrittenInPlaceOrKeptAsItWas) {
+  for (const bool blocks_full : {false, true}) {
+    SCOPED_TRACE(blocks_full ? "out of blocks too" : "out of inodes");
+    PutDataFile(DefaultRecord());
+    WriteFileBytes(PathOf(kSubmissionFileName), kOldSubmission);
+    ProgramRun run = Vorn();
+    run.environment["LD_PRELOAD"] = VORN_FULL_DISK;
+    if (blocks_full) run.environment["FULL_DISK_FILE"] = std::string(kSubmissionFileName);
+    run.environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+    PtyTerminal vorn(run);
+    ASSERT_TRUE(WaitForForm(vorn));
+    if (blocks_full) {
+      vorn.Press(Key::kF10);
+      ASSERT_TRUE(EndLostMessage(vorn));
+      ASSERT_NO_FATAL_FAILURE(ExpectRuntimeErrorEnding(vorn, 101));
+      EXPECT_TRUE(SameBytes(kOldSubmission, SubmissionFile()));
+    } else {
+      ASSERT_TRUE(RecordForm(vorn));
+      EXPECT_EQ(vorn.exit_status(), 0);
+      EXPECT_EQ(SubmissionFile().size(), 126U);
+    }
+    EXPECT_EQ(Names(), (std::vector<std::string>{"ADM_VORN.ME", "vorndat.dat"}));
+  }
 }
 
 // A file-size limit below one record (512 bytes in dash) cuts the record's write short: what
