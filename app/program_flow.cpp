@@ -58,7 +58,7 @@ bool LineEndPassesThrough() {
 void PassPastedLineEnds() {
   if (ShowingDue()) return;
   while (LineEndPassesThrough()) {
-    TakeKeyByte();
+    PopKeyByte();
     Form.Changed = 0;
     MoveToNextField();
   }

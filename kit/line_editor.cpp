@@ -120,7 +120,7 @@ bool IsBlankAt(const FieldEdit& edit, int position) {
 }
 
 // The text as an edit starts with it, and the width and maximum length in their order.
-void TakeIn(FieldEdit& edit) {
+void FitGivenText(FieldEdit& edit) {
   if (edit.numeric) edit.text = NumericFilter(edit.text);
   if (edit.width > edit.max_length) std::swap(edit.width, edit.max_length);
   edit.text.Truncate(static_cast<std::size_t>(edit.max_length));
@@ -131,7 +131,7 @@ FieldEdit StartEdit(const FieldLayout& layout, const String255& given) {
   edit.text = given;
   edit.first_key = true;
   SetEditColors();
-  TakeIn(edit);
+  FitGivenText(edit);
   edit.window_pos = 0;
   edit.scroll = 0;
   SetEditedField(edit.column, edit.row, edit.RightMarkerColumn() - edit.column + 1);
@@ -192,7 +192,7 @@ bool IsPasted() {
 // The rest of a typed character's spelling goes into the field its first character went to, and
 // what does not fit there is dropped: it never spills into the next field. False for a key that
 // is dropped.
-bool TakeSpelledKey() {
+bool KeepSpelledKey() {
   if (Kit.LastKeySource == KeySource::kSpelled) return !Kit.SpellingCut;
   Kit.SpellingCut = false;
   return true;
@@ -205,7 +205,7 @@ bool IsPastedSeparator(std::uint8_t key) {
 
 // Pasted text is typed as if typed, but so that its lines stay one to a field and a formatted
 // number runs through its digit groups. False for a pasted key that is dropped.
-bool TakePastedKey(FieldEdit& edit) {
+bool KeepPastedKey(FieldEdit& edit) {
   if (Kit.LastKeySource != KeySource::kPasted) Kit.PasteRest = PastedLineRest::kKept;
   if (!IsPasted()) return true;
   const bool line_end = edit.key == kEnter;
@@ -241,7 +241,7 @@ void ReadKey(FieldEdit& edit) {
     Kit.EditAtWait = &edit;
     do {
       WaitKey(edit.key, Kit.OrdinaryKey);
-    } while (!TakeSpelledKey() || !TakePastedKey(edit));
+    } while (!KeepSpelledKey() || !KeepPastedKey(edit));
   }
   HideCursor();
 }
@@ -385,7 +385,7 @@ void TypePastedCharacters(FieldEdit& edit) {
   do {
     Kit.LastKeySource = KeySource::kPasted;
     Kit.OrdinaryKey = 1;
-    edit.key = TakeKeyByte();
+    edit.key = PopKeyByte();
     edit.extended = false;
     TypeCharacter(edit);
     edit.first_key = false;
@@ -478,6 +478,6 @@ String255 LineEndResult(const String255& text, std::uint8_t width, std::uint8_t 
                              .numeric = mode == kNumericMode,
                              .markers = {}});
   edit.text = text;
-  TakeIn(edit);
+  FitGivenText(edit);
   return edit.numeric ? NumericFilter(edit.text) : edit.text;
 }

@@ -168,7 +168,7 @@ bool KeysWaiting() { return !Console.keys.Empty(); }
 
 std::uint8_t PeekKeyByte() { return Console.keys.Front(); }
 
-std::uint8_t TakeKeyByte() { return Console.keys.Pop(); }
+std::uint8_t PopKeyByte() { return Console.keys.Pop(); }
 
 bool ShowingDue() { return Console.backend != nullptr && Console.backend->ShowingDue(); }
 

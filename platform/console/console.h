@@ -49,7 +49,7 @@ bool KeysWaiting();
 // The byte NextKeyByte returns next, left in place; only while keys wait.
 std::uint8_t PeekKeyByte();
 // That byte taken, without asking the device for more: for a run of keys that waits for none.
-std::uint8_t TakeKeyByte();
+std::uint8_t PopKeyByte();
 // Whether the device is due to show the screen although keys wait: a long paste shows its
 // progress.
 bool ShowingDue();

@@ -17,7 +17,7 @@ std::uint16_t Value(unsigned number) {
 }
 
 // The control function at the front of `text`, which it leaves after it.
-std::optional<ControlSequence> TakeSequence(Bytes& text) {
+std::optional<ControlSequence> ConsumeSequence(Bytes& text) {
   const SequenceFrame frame = FrameSequence(text, {});
   if (frame.framing != Framing::kComplete) return std::nullopt;
   const ControlSequence sequence = ParseSequence(text.first(frame.size));
@@ -25,7 +25,7 @@ std::optional<ControlSequence> TakeSequence(Bytes& text) {
   return sequence;
 }
 
-bool TakePrefix(std::string_view& text, std::string_view prefix) {
+bool ConsumePrefix(std::string_view& text, std::string_view prefix) {
   if (!text.starts_with(prefix)) return false;
   text.remove_prefix(prefix.size());
   return true;
@@ -45,7 +45,7 @@ std::optional<TerminalAnswer> PositionAnswer(const ControlSequence& sequence) {
 }
 
 // One colour component of 1 to 4 hexadecimal digits, scaled to 16 bits.
-std::optional<std::uint16_t> TakeComponent(std::string_view& text) {
+std::optional<std::uint16_t> ConsumeComponent(std::string_view& text) {
   unsigned value = 0;
   std::size_t digits = 0;
   for (; digits < text.size() && digits < 5; ++digits) {
@@ -65,11 +65,11 @@ std::optional<std::uint16_t> TakeComponent(std::string_view& text) {
 
 // 12 ; rgb: R / G / B
 std::optional<TerminalAnswer> ColorAnswer(std::string_view text) {
-  if (!TakePrefix(text, "12;rgb:")) return std::nullopt;
+  if (!ConsumePrefix(text, "12;rgb:")) return std::nullopt;
   TerminalAnswer answer{.kind = AnswerKind::kCursorColor};
   for (std::size_t component = 0; component < answer.values.size(); ++component) {
-    if (component > 0 && !TakePrefix(text, "/")) return std::nullopt;
-    const auto value = TakeComponent(text);
+    if (component > 0 && !ConsumePrefix(text, "/")) return std::nullopt;
+    const auto value = ConsumeComponent(text);
     if (!value) return std::nullopt;
     answer.values[component] = *value;
   }
@@ -80,11 +80,11 @@ std::optional<TerminalAnswer> ColorAnswer(std::string_view text) {
 // 1 $ r Ps SP q: DECRQSS's "valid" and the setting as a DECSCUSR of a style the terminal knows
 // (0 $ r is a question it does not).
 std::optional<TerminalAnswer> StyleAnswer(Bytes text) {
-  const auto valid = TakeSequence(text);
+  const auto valid = ConsumeSequence(text);
   if (!valid || valid->count != 1 || (*valid)[0] != 1 || !valid->Is(0, '$', 'r')) {
     return std::nullopt;
   }
-  const auto setting = TakeSequence(text);
+  const auto setting = ConsumeSequence(text);
   if (!setting || !text.empty() || setting->count > 1 || (*setting)[0] > 6 ||
       !setting->Is(0, ' ', 'q')) {
     return std::nullopt;
@@ -103,7 +103,7 @@ std::optional<TerminalAnswer> KindAnswer(const ControlSequence& sequence) {
 
 // > | text: the name and version the terminal gives itself.
 std::optional<TerminalAnswer> VersionAnswer(std::string_view text) {
-  if (!TakePrefix(text, ">|")) return std::nullopt;
+  if (!ConsumePrefix(text, ">|")) return std::nullopt;
   TerminalAnswer answer{.kind = AnswerKind::kTerminalVersion};
   text.copy(answer.name.data(), std::min(text.size(), answer.name.size()));
   return answer;

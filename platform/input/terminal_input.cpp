@@ -69,7 +69,7 @@ TypedSignal TerminalInput::Decode(KeyQueue& keys, Clock::time_point now) {
       NoteWait(now);
       break;
     }
-    if (!Take(result, keys)) break;
+    if (!Apply(result, keys)) break;
     start += std::max<std::size_t>(result.consumed, 1);
   }
   Consume(std::min(start, size_));
@@ -100,7 +100,7 @@ void TerminalInput::EndSilentPaste(Clock::time_point now) {
 }
 
 // False when the key queue is full: the key stays here until the program has taken some.
-bool TerminalInput::Take(const DecodeResult& result, KeyQueue& keys) {
+bool TerminalInput::Apply(const DecodeResult& result, KeyQueue& keys) {
   switch (result.outcome) {
     case DecodeOutcome::kPasteStart:
       mode_ = InputMode::kPasted;
@@ -120,7 +120,7 @@ bool TerminalInput::Take(const DecodeResult& result, KeyQueue& keys) {
       long_rest_ = result.outcome;
       return true;
     case DecodeOutcome::kSpelled:
-      return TakeSpelling(result.spelling, keys);
+      return QueueSpelling(result.spelling, keys);
     case DecodeOutcome::kKey:
       break;
     default:
@@ -136,7 +136,7 @@ bool TerminalInput::Take(const DecodeResult& result, KeyQueue& keys) {
 }
 
 // A spelling goes in whole or waits, as one key does.
-bool TerminalInput::TakeSpelling(const Cp866Spelling& spelling, KeyQueue& keys) {
+bool TerminalInput::QueueSpelling(const Cp866Spelling& spelling, KeyQueue& keys) {
   if (keys.Room() < spelling.size) return false;
   const bool typed = mode_ == InputMode::kTyped;
   bool first = true;

@@ -95,8 +95,8 @@ class TerminalInput {
                   Clock::time_point now) const;
   void NoteWait(Clock::time_point now);
   void EndSilentPaste(Clock::time_point now);
-  bool Take(const DecodeResult& result, KeyQueue& keys);
-  bool TakeSpelling(const Cp866Spelling& spelling, KeyQueue& keys);
+  bool Apply(const DecodeResult& result, KeyQueue& keys);
+  bool QueueSpelling(const Cp866Spelling& spelling, KeyQueue& keys);
   KeySource SourceOfNextKey();
   TypedSignal SignalOfByte(std::uint8_t byte) const;
   std::size_t NextSignalAt(std::size_t from) const;

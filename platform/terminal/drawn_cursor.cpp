@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/terminal/drawn_cursor.h"
 
-bool DrawsCursor(const TerminalCaps& caps, const CursorReport& report, ColorDepth depth,
+bool DrawsCursor(const TerminalCaps& caps, const CursorLook& look, ColorDepth depth,
                  const TerminalNeeds& needs) {
   if (depth == ColorDepth::kMonochrome) return false;
   if (needs.drawn_cursor_shapes) return true;
-  return report.complete && !report.color && caps.cursor_color_reset.empty() &&
+  return look.complete && !look.color && caps.cursor_color_reset.empty() &&
          needs.cursor_style.empty();
 }
 

@@ -4,7 +4,7 @@
 #pragma once
 
 #include "platform/console/screen.h"
-#include "platform/terminal/cursor_report.h"
+#include "platform/terminal/cursor_look.h"
 #include "platform/terminal/known_terminals.h"
 #include "platform/terminal/terminal_caps.h"
 #include "platform/terminal/terminal_colors.h"
@@ -15,7 +15,7 @@
 // keeps one shape, and false for one whose own shapes take the cell's colour (the Linux
 // console). Never in monochrome, where the fields are drawn in the terminal's own colours, on
 // which its cursor shows.
-bool DrawsCursor(const TerminalCaps& caps, const CursorReport& report, ColorDepth depth,
+bool DrawsCursor(const TerminalCaps& caps, const CursorLook& look, ColorDepth depth,
                  const TerminalNeeds& needs = {});
 
 // `screen` with the cell under its cursor in swapped colours, where the cursor is shown.

@@ -41,24 +41,24 @@ std::string RepeatSequence(int times) { return "\x1b[" + std::to_string(times) +
 
 FrameRenderer::FrameRenderer(TerminalCaps caps, ColorDepth depth, GlyphTable glyphs)
     : caps_(std::move(caps)), depth_(depth), glyphs_(std::move(glyphs)) {
-  UseCursorReport({}, {});
+  UseCursorLook({}, {});
 }
 
-// Only what the report changes is shown afresh: an answer that changes nothing sends nothing.
-void FrameRenderer::UseCursorReport(const CursorReport& report, const TerminalNeeds& needs) {
+// Only what the look changes is shown afresh: an answer that changes nothing sends nothing.
+void FrameRenderer::UseCursorLook(const CursorLook& look, const TerminalNeeds& needs) {
   const TerminalCaps caps = WithNeeds(caps_, needs);
-  const std::array<std::string, 2> styles = {CursorStyleSequence(caps, report, kStyleUnderline),
-                                             CursorStyleSequence(caps, report, kStyleBlock)};
+  const std::array<std::string, 2> styles = {CursorStyleSequence(caps, look, kStyleUnderline),
+                                             CursorStyleSequence(caps, look, kStyleBlock)};
   // The cursor keeps the terminal's own colour in monochrome.
-  const bool colored = report.color.has_value() && depth_ != ColorDepth::kMonochrome;
+  const bool colored = look.color.has_value() && depth_ != ColorDepth::kMonochrome;
   if (styles != cursor_styles_ && shown_shape_ != CursorShape::kHidden) shown_shape_.reset();
-  if (colored != cursor_report_.color.has_value()) shown_cursor_color_.reset();
+  if (colored != cursor_look_.color.has_value()) shown_cursor_color_.reset();
   cursor_styles_ = styles;
-  cursor_report_ = report;
+  cursor_look_ = look;
   if (needs.drawn_cursor_shapes != needs_.drawn_cursor_shapes) shown_valid_ = false;
   needs_ = needs;
-  draws_cursor_ = DrawsCursor(caps_, report, depth_, needs);
-  if (!colored) cursor_report_.color.reset();
+  draws_cursor_ = DrawsCursor(caps_, look, depth_, needs);
+  if (!colored) cursor_look_.color.reset();
 }
 
 Placement PlacementOf(const ScreenWindow& window, GridSize terminal) {
@@ -191,7 +191,7 @@ void FrameRenderer::ColorCursor(const Screen& next, std::string& out) {
   const std::uint8_t attribute = next.At(next.cursor_x + 1, next.cursor_y + 1).attribute;
   const std::uint32_t color = PcRgb(attribute & 0x0F);
   if (shown_cursor_color_ == color) return;
-  out += CursorColorSequence(cursor_report_, color);
+  out += CursorColorSequence(cursor_look_, color);
   shown_cursor_color_ = color;
 }
 

@@ -12,7 +12,7 @@
 
 #include "platform/console/screen.h"
 #include "platform/console/screen_window.h"
-#include "platform/terminal/cursor_report.h"
+#include "platform/terminal/cursor_look.h"
 #include "platform/terminal/drawn_cursor.h"
 #include "platform/terminal/glyph_table.h"
 #include "platform/terminal/known_terminals.h"
@@ -43,7 +43,7 @@ class FrameRenderer {
 
   // What the terminal has said of its cursor so far, and what it needs as a known terminal: the
   // shapes and the colour the cursor may be given. The next frame shows the cursor afresh.
-  void UseCursorReport(const CursorReport& report, const TerminalNeeds& needs = {});
+  void UseCursorLook(const CursorLook& report, const TerminalNeeds& needs = {});
 
   // Runs of one glyph go as the glyph and a repeat (REP), once the terminal has shown that it
   // repeats the form's glyphs right.
@@ -103,7 +103,7 @@ class FrameRenderer {
   ColorDepth depth_;
   GlyphTable glyphs_;
   std::array<std::string, 2> cursor_styles_;  // underline, block
-  CursorReport cursor_report_;
+  CursorLook cursor_look_;
   std::optional<std::uint32_t> shown_cursor_color_;
   Placement placement_;
   TerminalState state_;

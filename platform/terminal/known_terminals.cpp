@@ -56,7 +56,7 @@ const KnownTerminal* Find(Matches matches) {
 
 }  // namespace
 
-bool TerminalClues::Take(const TerminalAnswer& answer) {
+bool TerminalClues::Apply(const TerminalAnswer& answer) {
   if (answer.kind == AnswerKind::kTerminalKind) {
     kind = answer.values;
     return true;

@@ -50,7 +50,7 @@ struct TerminalClues {
   // tmux or GNU screen, whose sessions inherit them.
   std::array<bool, 2> environment{};
   // Notes what `answer` says; false when it says nothing of the terminal's identity.
-  bool Take(const TerminalAnswer& answer);
+  bool Apply(const TerminalAnswer& answer);
 };
 
 // The clues the environment gives: TERM, and VTE_VERSION and KONSOLE_VERSION unless TERM names

@@ -82,9 +82,9 @@ class TerminalBackend final : public Backend {
                session_->TypedSignals()),
         renderer_(session_->Caps(), depth_, std::move(glyphs)),
         words_colors_(WordsColorsFor(session_->Caps(), depth_)) {
-    if (needs_ != TerminalNeeds{}) renderer_.UseCursorReport(session_->Cursor(), needs_);
+    if (needs_ != TerminalNeeds{}) renderer_.UseCursorLook(session_->Cursor(), needs_);
     session_->Output().WatchKeys(session_->InputFd(), [this](std::span<const std::uint8_t> bytes) {
-      TakeKeysWhileDraining(bytes);
+      WatchBreaksWhileDraining(bytes);
     });
     answers_asked_ = RepeatProbe::Clock::now();
     repeat_probe_.Start(session_->RepeatAsked(), answers_asked_);
@@ -114,12 +114,12 @@ class TerminalBackend final : public Backend {
   void Draw();
   bool ProbeHolds();
   InputEvent HandleSignals();
-  InputEvent TakeEnding();
+  InputEvent PopEnding();
   InputEvent NoteEnding(InputEvent event);
   bool ReadTerminal();
   InputEvent RaiseTypedSignal(TypedSignal typed_signal);
-  void TakeKeysWhileDraining(std::span<const std::uint8_t> bytes);
-  void TakeAnswers();
+  void WatchBreaksWhileDraining(std::span<const std::uint8_t> bytes);
+  void ApplyAnswers();
   void GiveUpLateAnswers();
   void UseNeeds();
   void AwaitLastAnswer();
@@ -213,20 +213,20 @@ bool TerminalBackend::ShowingDue() {
 
 // Signals take effect here, at the key wait, never in the middle of a file write.
 InputEvent TerminalBackend::HandleSignals() {
-  if (const InputEvent ending = TakeEnding(); ending != InputEvent::kNone) return ending;
-  if (TakeTerminalSignal(TerminalSignal::kSuspend)) {
+  if (const InputEvent ending = PopEnding(); ending != InputEvent::kNone) return ending;
+  if (PopTerminalSignal(TerminalSignal::kSuspend)) {
     // Keys typed before Ctrl-Z belong to the form, not to the shell that gets the terminal.
     ReadTerminal();
     session_->Suspend();
     layout_stale_ = true;
     // A job killed while stopped (`kill %1`) gets its SIGTERM with the SIGCONT that resumes it.
-    if (const InputEvent ending = TakeEnding(); ending != InputEvent::kNone) return ending;
+    if (const InputEvent ending = PopEnding(); ending != InputEvent::kNone) return ending;
   }
-  if (TakeTerminalSignal(TerminalSignal::kContinue)) {
-    session_->TakeBack();
+  if (PopTerminalSignal(TerminalSignal::kContinue)) {
+    session_->ResumeAfterStop();
     layout_stale_ = true;
   }
-  if (TakeTerminalSignal(TerminalSignal::kResize)) {
+  if (PopTerminalSignal(TerminalSignal::kResize)) {
     layout_stale_ = true;
     resize_pacing_.Resized(ResizePacing::Clock::now());
   }
@@ -234,10 +234,10 @@ InputEvent TerminalBackend::HandleSignals() {
   return InputEvent::kNone;
 }
 
-InputEvent TerminalBackend::TakeEnding() {
-  if (TakeTerminalSignal(TerminalSignal::kHangup)) return NoteEnding(InputEvent::kHangup);
-  if (TakeTerminalSignal(TerminalSignal::kTerminate)) return NoteEnding(InputEvent::kTerminate);
-  if (TakeTerminalSignal(TerminalSignal::kInterrupt)) return NoteEnding(InputEvent::kBreak);
+InputEvent TerminalBackend::PopEnding() {
+  if (PopTerminalSignal(TerminalSignal::kHangup)) return NoteEnding(InputEvent::kHangup);
+  if (PopTerminalSignal(TerminalSignal::kTerminate)) return NoteEnding(InputEvent::kTerminate);
+  if (PopTerminalSignal(TerminalSignal::kInterrupt)) return NoteEnding(InputEvent::kBreak);
   return InputEvent::kNone;
 }
 
@@ -276,19 +276,19 @@ InputEvent TerminalBackend::PollKeys(KeyQueue& keys) {
   KeyQueue& decoded = notice_on_screen_ || !WindowUsable(size_) ? unseen : keys;
   GiveUpLateAnswers();
   const TypedSignal typed_signal = input_.Decode(decoded, TerminalInput::Clock::now());
-  TakeAnswers();
+  ApplyAnswers();
   return RaiseTypedSignal(typed_signal);
 }
 
 // What the terminal says of its cursor and of itself changes how the cursor may be shown and
 // given back, how its keys are read, and the help line.
-void TerminalBackend::TakeAnswers() {
+void TerminalBackend::ApplyAnswers() {
   bool told = false;
   while (const auto answer = input_.PopAnswer()) {
     if (answer->kind == AnswerKind::kCursorPosition) {
       renderer_.UseRepeat(repeat_probe_.Answered(*answer));
     } else {
-      told |= session_->TakeAnswer(*answer);
+      told |= session_->ApplyAnswer(*answer);
     }
   }
   if (!told) return;
@@ -298,7 +298,7 @@ void TerminalBackend::TakeAnswers() {
 
 void TerminalBackend::UseNeeds() {
   const TerminalNeeds needs = session_->Needs();
-  renderer_.UseCursorReport(session_->Cursor(), needs);
+  renderer_.UseCursorLook(session_->Cursor(), needs);
   if (needs.normal_cursor_keys != needs_.normal_cursor_keys) {
     input_.UseKeyMap(TerminalKeyMap(needs));
   }
@@ -332,7 +332,7 @@ void TerminalBackend::AwaitLastAnswer() {
     KeyQueue dropped;
     const std::size_t held = input_.Held();
     input_.Decode(dropped, TerminalInput::Clock::now());
-    TakeAnswers();
+    ApplyAnswers();
     if (input_.Held() == held && held > 0 && input_.Room() == 0) return;
   }
 }
@@ -356,7 +356,7 @@ InputEvent TerminalBackend::RaiseTypedSignal(TypedSignal typed_signal) {
 // While the program leaves or stops, the keys are given up, but a typed break still ends the
 // wait, read as every key is read, so that a paste holding one does not. The break is this
 // program's alone; the interrupt character goes to the whole job, as the driver sends it.
-void TerminalBackend::TakeKeysWhileDraining(std::span<const std::uint8_t> bytes) {
+void TerminalBackend::WatchBreaksWhileDraining(std::span<const std::uint8_t> bytes) {
   const auto now = TerminalInput::Clock::now();
   bool more = true;
   while (more) {
@@ -430,7 +430,7 @@ int TerminalBackend::Finish(const Ending& asked, const Screen& screen) {
       session_->Restore(Leaving::kOrderly);
       // A signal that cut the wait short ended the program: the leaving went at once, and the
       // signal's code and words win over the ending's. Its files were written before.
-      if (const InputEvent signal = TakeEnding(); signal != InputEvent::kNone) {
+      if (const InputEvent signal = PopEnding(); signal != InputEvent::kNone) {
         ending = SignalEnding(signal);
         ending.diagnostic = asked.diagnostic;  // an error report stays true
       }

@@ -185,8 +185,8 @@ AnswerKinds TerminalSession::AnswersAsked() const {
   return kinds;
 }
 
-bool TerminalSession::TakeAnswer(const TerminalAnswer& answer) {
-  if (clues_.Take(answer)) {
+bool TerminalSession::ApplyAnswer(const TerminalAnswer& answer) {
+  if (clues_.Apply(answer)) {
     const KnownTerminal* known = Identify(clues_);
     if (known == known_) return false;
     const bool keys_were_normal = Needs().normal_cursor_keys;
@@ -194,7 +194,7 @@ bool TerminalSession::TakeAnswer(const TerminalAnswer& answer) {
     if (taken_over_ && !keys_were_normal && Needs().normal_cursor_keys) {
       output_->Send(kNormalCursorKeys);
     }
-  } else if (!cursor_.Take(answer)) {
+  } else if (!cursor_.Apply(answer)) {
     return false;
   }
   if (taken_over_) RearmRestore();
@@ -269,7 +269,7 @@ void TerminalSession::Suspend() {
   GiveBack(Leaving::kOrderly, false);
   StopUntilContinued();
   // Continued in the background (`kill %1` sends SIGTERM with its SIGCONT): the terminal stays
-  // the shell's until TakeBack, so that an ending can leave without touching it.
+  // the shell's until ResumeAfterStop, so that an ending can leave without touching it.
   if (InForeground()) {
     TakeOver();
   } else {
@@ -278,7 +278,7 @@ void TerminalSession::Suspend() {
   ReleaseTypedSignals();
 }
 
-void TerminalSession::TakeBack() {
+void TerminalSession::ResumeAfterStop() {
   if (given_back_) {
     given_back_ = false;
     TakeOver();

@@ -11,7 +11,7 @@
 
 #include "platform/console/screen_window.h"
 #include "platform/input/terminal_input.h"
-#include "platform/terminal/cursor_report.h"
+#include "platform/terminal/cursor_look.h"
 #include "platform/terminal/glyph_table.h"
 #include "platform/terminal/known_terminals.h"
 #include "platform/terminal/terminal_caps.h"
@@ -72,8 +72,8 @@ class TerminalSession {
 
   // What the terminal has said of its cursor and of itself, asked at start; leaving, a crash's
   // included, puts back what it said. False when `answer` says nothing of either.
-  bool TakeAnswer(const TerminalAnswer& answer);
-  const CursorReport& Cursor() const { return cursor_; }
+  bool ApplyAnswer(const TerminalAnswer& answer);
+  const CursorLook& Cursor() const { return cursor_; }
   // The answers the questions asked at start will bring.
   AnswerKinds AnswersAsked() const;
   // What the terminal needs as a known one, from its answers and the environment so far.
@@ -85,7 +85,7 @@ class TerminalSession {
   // Ctrl-Z: gives the terminal back, stops, and takes it again once continued.
   void Suspend();
   // After a stop and continue that went past Suspend: our modes again.
-  void TakeBack();
+  void ResumeAfterStop();
 
   // False once the terminal has hung up: its modes can no longer be read.
   bool StillThere() const;
@@ -118,7 +118,7 @@ class TerminalSession {
   bool taken_over_ = false;
   bool given_back_ = false;  // by Ctrl-Z, and not yet taken back
   TerminalCaps caps_;
-  CursorReport cursor_;
+  CursorLook cursor_;
   TerminalClues clues_;
   const KnownTerminal* known_ = nullptr;
   bool asked_ = false;

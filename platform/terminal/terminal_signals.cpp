@@ -221,7 +221,7 @@ void RemoveTerminalSignals() {
   Signals.installed = false;
 }
 
-bool TakeTerminalSignal(TerminalSignal signal) {
+bool PopTerminalSignal(TerminalSignal signal) {
   auto& flag = Signals.noted[static_cast<int>(signal)];
   if (!flag) return false;
   flag = 0;

@@ -23,7 +23,7 @@ bool InstallTerminalSignals();
 void RemoveTerminalSignals();
 
 // Test and clear.
-bool TakeTerminalSignal(TerminalSignal signal);
+bool PopTerminalSignal(TerminalSignal signal);
 // Whether SIGINT, SIGTERM or SIGHUP has arrived and not yet been taken.
 bool EndingSignalNoted();
 // Readable whenever a signal has arrived since the last DrainWakeUps.

@@ -45,7 +45,7 @@ class Evaluation {
 
   std::string Run() {
     while (!AtEnd()) {
-      const char c = Take();
+      const char c = Next();
       if (c != '%') {
         out_.push_back(c);
       } else if (!AtEnd()) {
@@ -63,7 +63,7 @@ class Evaluation {
   }
   bool AtEnd() const { return at_ >= text_.size(); }
   char Peek() const { return AtEnd() ? '\0' : text_[at_]; }
-  char Take() { return text_[at_++]; }
+  char Next() { return text_[at_++]; }
 
   void Percent();
   bool Operand(char code);
@@ -93,7 +93,7 @@ void Evaluation::Percent() {
     Format();
     return;
   }
-  const char code = Take();
+  const char code = Next();
   if (!Operand(code) && !Control(code)) Binary(code);
 }
 
@@ -108,7 +108,7 @@ bool Evaluation::Operand(char code) {
       return true;
     case 'p':
       if (!AtEnd()) {
-        const int index = Take() - '1';
+        const int index = Next() - '1';
         Push(index >= 0 && index < 9 ? params_[static_cast<std::size_t>(index)] : 0);
       }
       return true;
@@ -163,7 +163,7 @@ bool Evaluation::Control(char code) {
 
 void Evaluation::Variable(char code) {
   if (AtEnd()) return;
-  const char name = Take();
+  const char name = Next();
   int* slot = name >= 'a' && name <= 'z'   ? &dynamic_[name - 'a']
               : name >= 'A' && name <= 'Z' ? &static_[name - 'A']
                                            : nullptr;
@@ -233,7 +233,7 @@ void Evaluation::Comparison(char code, std::int64_t left, std::int64_t right) {
 // A width or a precision: its digits, capped.
 int Evaluation::Number() {
   int value = 0;
-  while (IsDigit(Peek())) value = std::min(value * 10 + (Take() - '0'), kMostDigits);
+  while (IsDigit(Peek())) value = std::min(value * 10 + (Next() - '0'), kMostDigits);
   return value;
 }
 
@@ -244,7 +244,7 @@ void Evaluation::Format() {
   std::string conversion = "%";
   if (Peek() == ':') ++at_;
   while (IsOneOf(Peek(), "-+# 0")) {
-    const char flag = Take();
+    const char flag = Next();
     if (conversion.find(flag) == std::string::npos) conversion.push_back(flag);
   }
   if (IsDigit(Peek())) conversion += std::to_string(Number());
@@ -252,7 +252,7 @@ void Evaluation::Format() {
     ++at_;
     conversion += "." + std::to_string(Number());
   }
-  const char type = AtEnd() ? '\0' : Take();
+  const char type = AtEnd() ? '\0' : Next();
   if (!IsOneOf(type, "doxXs")) {
     at_ = text_.size();
     return;
@@ -273,8 +273,8 @@ void Evaluation::Format() {
 void Evaluation::SkipConditional(bool to_else) {
   int depth = 0;
   while (!AtEnd()) {
-    if (Take() != '%' || AtEnd()) continue;
-    const char code = Take();
+    if (Next() != '%' || AtEnd()) continue;
+    const char code = Next();
     if (code == '?') {
       ++depth;
     } else if (code == ';') {

@@ -34,7 +34,7 @@ class Reader {
     data_ = data_.subspan(1);
     return byte;
   }
-  Bytes Take(std::size_t count) {
+  Bytes Consume(std::size_t count) {
     count = std::min(count, data_.size());
     Bytes taken(data_.begin(), data_.begin() + static_cast<std::ptrdiff_t>(count));
     data_ = data_.subspan(count);

@@ -139,7 +139,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* bytes, std::size_t siz
   Bytes file;
   if (data_file) {
     const std::size_t length = input.Byte() | (std::size_t{input.Byte()} << 8);
-    file = input.Take(length % kLongestDataFile);
+    file = input.Consume(length % kLongestDataFile);
     WriteFileBytes(FuzzDirectory::Path("vorndat.dat"), file);
   }
   ResetProgramState(*backend);

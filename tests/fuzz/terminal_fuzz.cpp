@@ -36,7 +36,7 @@ int NextInt(Reader& input) {
 void FuzzEvaluator(Reader& input) {
   std::array<int, 9> p{};
   for (int& param : p) param = NextInt(input);
-  const Bytes rest = input.Take(4096);
+  const Bytes rest = input.Consume(4096);
   const std::string capability(rest.begin(), rest.end());
   const std::string out =
       ExpandCapability(capability, {p[0], p[1], p[2], p[3], p[4], p[5], p[6], p[7], p[8]});

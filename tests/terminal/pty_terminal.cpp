@@ -279,7 +279,7 @@ bool PtyTerminal::Pump(std::chrono::milliseconds timeout) {
     std::array<char, 4096> buffer;
     const ssize_t count = read(master_, buffer.data(), buffer.size());
     if (count > 0) {
-      Take(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+      Feed(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
       read_any = true;
     }
   }
@@ -287,7 +287,7 @@ bool PtyTerminal::Pump(std::chrono::milliseconds timeout) {
   return read_any;
 }
 
-void PtyTerminal::Take(std::string_view bytes) {
+void PtyTerminal::Feed(std::string_view bytes) {
   received_.append(bytes);
   vterm_input_write(vterm_, bytes.data(), bytes.size());
 }
@@ -313,7 +313,7 @@ void PtyTerminal::Reap(bool wait) {
   ssize_t count = 0;
   while ((count = read(master_, buffer.data(), buffer.size())) > 0 ||
          (count < 0 && errno == EINTR)) {
-    if (count > 0) Take(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
+    if (count > 0) Feed(std::string_view(buffer.data(), static_cast<std::size_t>(count)));
   }
 }
 

@@ -167,7 +167,7 @@ class PtyTerminal {
   // Waits up to the timeout for output or the end of the program; true when output was read.
   bool Pump(std::chrono::milliseconds timeout);
   // Hands the bytes to the emulator, and keeps them.
-  void Take(std::string_view bytes);
+  void Feed(std::string_view bytes);
   void Reap(bool wait);
   friend struct VtermCallbacks;
 

@@ -25,7 +25,7 @@ struct StoredText {
   std::vector<KeySource> sources;
 };
 
-StoredText TakeText(KeyQueue& keys) {
+StoredText PopText(KeyQueue& keys) {
   StoredText stored;
   while (!keys.Empty()) {
     stored.sources.push_back(keys.FrontSource());
@@ -42,7 +42,7 @@ StoredText Typed(std::string_view bytes) {
   input.Decode(keys, At(1000));
   input.Decode(keys, At(1050));
   EXPECT_EQ(input.Held(), 0u);
-  return TakeText(keys);
+  return PopText(keys);
 }
 
 StoredText Pasted(std::string_view bytes) {
@@ -52,7 +52,7 @@ StoredText Pasted(std::string_view bytes) {
   input.Feed(AsBytes(paste), At(1000));
   input.Decode(keys, At(1000));
   EXPECT_EQ(input.Held(), 0u);
-  return TakeText(keys);
+  return PopText(keys);
 }
 
 struct SpellingCase {
@@ -109,20 +109,20 @@ TEST(NearestSpellingTest, LetterWaitsForTheMarkThatMayFollowIt) {
   KeyQueue keys;
   input.Feed(AsBytes("жи"), At(1000));
   input.Decode(keys, At(1000));
-  EXPECT_EQ(TakeText(keys).text, "ж");
+  EXPECT_EQ(PopText(keys).text, "ж");
   EXPECT_EQ(input.TimeToDecide(At(1000)), milliseconds{50});
   input.Feed(AsBytes("\u0306"), At(1020));
   input.Decode(keys, At(1020));
-  EXPECT_EQ(TakeText(keys).text, "й");
+  EXPECT_EQ(PopText(keys).text, "й");
 
   input.Feed(AsBytes("ее"), At(2000));
   input.Decode(keys, At(2000));
-  EXPECT_EQ(TakeText(keys).text, "е");
+  EXPECT_EQ(PopText(keys).text, "е");
   input.Decode(keys, At(2050));
-  EXPECT_EQ(TakeText(keys).text, "е");
+  EXPECT_EQ(PopText(keys).text, "е");
   input.Feed(AsBytes("\u0308"), At(2060));  // too late: a mark alone gives nothing
   input.Decode(keys, At(2060));
-  EXPECT_EQ(TakeText(keys).text, "");
+  EXPECT_EQ(PopText(keys).text, "");
   EXPECT_EQ(input.Held(), 0u);
 }
 

@@ -25,7 +25,7 @@ class TerminalInputTest : public testing::Test {
   TypedSignal DecodeAt(int at_ms) { return input_.Decode(keys_, At(at_ms)); }
   static Clock::time_point At(int ms) { return Clock::time_point{} + milliseconds{ms}; }
 
-  std::vector<int> TakeKeys() {
+  std::vector<int> PopKeys() {
     std::vector<int> bytes;
     while (!keys_.Empty()) bytes.push_back(keys_.Pop());
     return bytes;
@@ -38,7 +38,7 @@ class TerminalInputTest : public testing::Test {
 TEST_F(TerminalInputTest, KeysOfOneReadAllArrive) {
   FeedAt("x\x1b[Ay\r", 1000);
   EXPECT_EQ(DecodeAt(1000), TypedSignal::kNone);
-  EXPECT_EQ(TakeKeys(), (std::vector<int>{'x', 0, 72, 'y', 13}));
+  EXPECT_EQ(PopKeys(), (std::vector<int>{'x', 0, 72, 'y', 13}));
   EXPECT_EQ(input_.Held(), 0u);
   EXPECT_EQ(input_.TimeToDecide(At(1000)), std::nullopt);
 }
@@ -52,7 +52,7 @@ TEST_F(TerminalInputTest, LoneEscWaitsForTheTimerThenActs) {
   EXPECT_TRUE(keys_.Empty());
   EXPECT_EQ(input_.TimeToDecide(At(1049)), milliseconds{1});
   DecodeAt(1050);
-  EXPECT_EQ(TakeKeys(), (std::vector<int>{27}));
+  EXPECT_EQ(PopKeys(), (std::vector<int>{27}));
   EXPECT_EQ(input_.TimeToDecide(At(1050)), std::nullopt);
 }
 
@@ -64,7 +64,7 @@ TEST_F(TerminalInputTest, TimerCountsFromTheLastByteSoASlowSequenceStaysOneKey) 
   EXPECT_TRUE(keys_.Empty());
   FeedAt("B", 1080);
   DecodeAt(1080);
-  EXPECT_EQ(TakeKeys(), (std::vector<int>{0, 80}));
+  EXPECT_EQ(PopKeys(), (std::vector<int>{0, 80}));
 }
 
 TEST_F(TerminalInputTest, SequenceCutShortIsDroppedWholeWhenTheTimerRunsOut) {
@@ -74,7 +74,7 @@ TEST_F(TerminalInputTest, SequenceCutShortIsDroppedWholeWhenTheTimerRunsOut) {
   EXPECT_EQ(input_.Held(), 0u);
   FeedAt("a", 1100);
   DecodeAt(1100);
-  EXPECT_EQ(TakeKeys(), (std::vector<int>{'a'}));
+  EXPECT_EQ(PopKeys(), (std::vector<int>{'a'}));
 }
 
 TEST_F(TerminalInputTest, CtrlCIsABreakNotAKey) {
@@ -83,7 +83,7 @@ TEST_F(TerminalInputTest, CtrlCIsABreakNotAKey) {
       "cd",
       1000);
   EXPECT_EQ(DecodeAt(1000), TypedSignal::kBreak);
-  EXPECT_EQ(TakeKeys(), (std::vector<int>{'a', 'b'}));
+  EXPECT_EQ(PopKeys(), (std::vector<int>{'a', 'b'}));
   EXPECT_EQ(input_.Held(), 2u);
 }
 
@@ -211,7 +211,7 @@ TEST_F(TerminalInputTest, FullQueueKeepsTheKeyUntilThereIsRoom) {
   EXPECT_EQ(input_.TimeToDecide(At(1000)), std::nullopt);  // nothing to time: no busy wake-ups
   keys_.Clear();
   DecodeAt(2000);
-  EXPECT_EQ(TakeKeys(), (std::vector<int>{0, 72}));
+  EXPECT_EQ(PopKeys(), (std::vector<int>{0, 72}));
 }
 
 TEST_F(TerminalInputTest, FeedTakesOnlyWhatFits) {
@@ -237,7 +237,7 @@ TEST_F(TerminalInputTest, BurstLongerThanTheBufferDecodesAsIfWhole) {
   while (!rest.empty() || input_.Held() > 0) {
     rest = rest.subspan(input_.Feed(rest, At(1000)));
     EXPECT_EQ(DecodeAt(1000), TypedSignal::kNone);
-    for (const int key : TakeKeys()) keys.push_back(key);
+    for (const int key : PopKeys()) keys.push_back(key);
   }
   std::vector<int> expected = {'a'};
   for (int i = 0; i < kCtrlRights; ++i) expected.insert(expected.end(), {0, 116});
@@ -281,13 +281,13 @@ TEST_F(TerminalInputTest, SkippedPastedLineEndsAtItsLineEndOrThePastesEnd) {
     input_.Clear();
     FeedAt(test.start, 1000);
     DecodeAt(1000);
-    ASSERT_EQ(TakeKeys(), (std::vector<int>{'a'}));
+    ASSERT_EQ(PopKeys(), (std::vector<int>{'a'}));
     input_.SkipPastedLine();
     std::vector<int> keys;
     for (const std::string_view read : test.reads) {
       FeedAt(read, 1000);
       DecodeAt(1000);
-      for (const int key : TakeKeys()) keys.push_back(key);
+      for (const int key : PopKeys()) keys.push_back(key);
     }
     EXPECT_EQ(keys, test.keys);
   }

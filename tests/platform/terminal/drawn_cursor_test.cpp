@@ -126,7 +126,7 @@ TEST(DrawnCursorTest, TerminalWithoutCursorColourShowsTheCellSwappedWhereTheCurs
   EXPECT_EQ(terminal.Colors(30, kFieldRow), kFieldColors) << "no answer yet: no drawn cursor";
   EXPECT_TRUE(terminal.CursorVisible());
 
-  renderer.UseCursorReport({.complete = true});
+  renderer.UseCursorLook({.complete = true});
   redraw();
   EXPECT_EQ(terminal.Colors(30, kFieldRow), kDrawnColors);
   EXPECT_EQ(terminal.Colors(29, kFieldRow), kFieldColors);
@@ -158,7 +158,7 @@ TEST(DrawnCursorTest, TerminalWithoutCursorColourShowsTheCellSwappedWhereTheCurs
 TEST(DrawnCursorTest, CursorIsLeftToTheTerminalWhereItsColourCanBeSet) {
   const struct {
     const char* type;
-    CursorReport report;
+    CursorLook report;
     ColorDepth depth;
   } cases[] = {
       {"xterm-256color", {.complete = true}, ColorDepth::kSixteen},  // Cr, no answer
@@ -178,7 +178,7 @@ TEST(DrawnCursorTest, CursorIsLeftToTheTerminalWhereItsColourCanBeSet) {
     std::string plain_bytes;
     for (FrameRenderer* renderer : {&drawing, &plain}) {
       renderer->Forget({});
-      renderer->UseCursorReport(test.report);
+      renderer->UseCursorLook(test.report);
     }
     drawing.Draw(Form(), drawn_bytes);
     plain.Render(Form(), plain_bytes);
@@ -197,7 +197,7 @@ TEST(DrawnCursorTest, TerminalOfOneShapeShowsInsertAsAnUnderlineAndOverwriteAsAB
     SCOPED_TRACE(static_cast<int>(depth));
     FrameRenderer renderer(*caps, depth, Utf8Glyphs());
     renderer.Forget({});
-    renderer.UseCursorReport({}, needs);  // before any answer: the table says so already
+    renderer.UseCursorLook({}, needs);  // before any answer: the table says so already
     ShownTerminal terminal;
     Screen screen = Form();
     const auto redraw = [&] {
@@ -241,7 +241,7 @@ TEST(DrawnCursorTest, LinuxConsoleShowsItsOwnCursorInThePcShapes) {
       NeedsOf(Identify(EnvironmentClues("linux", nullptr, nullptr, nullptr, nullptr)));
   FrameRenderer renderer(*caps, ColorDepth::kEight, Utf8Glyphs());
   renderer.Forget({});
-  renderer.UseCursorReport({.complete = true}, needs);
+  renderer.UseCursorLook({.complete = true}, needs);
   ShownTerminal terminal;
   Screen screen = Form();
   std::string bytes;

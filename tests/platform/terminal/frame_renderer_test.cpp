@@ -326,7 +326,7 @@ TEST_F(XtermRendererTest, CursorTakesItsCellsTextColourOnceTheTerminalSaidItsOwn
     std::string out;
     renderer.Render(screen, out);
     EXPECT_EQ(out.find("\x1b]12;"), std::string::npos) << "no colour of its own said yet";
-    renderer.UseCursorReport({.color = std::array<std::uint16_t, 3>{0, 0, 0}});
+    renderer.UseCursorLook({.color = std::array<std::uint16_t, 3>{0, 0, 0}});
     out.clear();
     renderer.Render(screen, out);
     EXPECT_EQ(out.find(yellow) != std::string::npos, depth == ColorDepth::kSixteen)
@@ -344,10 +344,10 @@ TEST(CursorShapeRendererTest, ShapeIsSentOnlyWhereTheWayBackIsKnown) {
   const auto kitty = TerminalCapsOf("xterm-kitty");
   const auto xterm = TerminalCapsOf("xterm-256color");
   if (!kitty || !xterm) GTEST_SKIP() << "no terminfo entry for xterm-kitty or xterm-256color";
-  const auto first_frame = [](const TerminalCaps& caps, const CursorReport& report) {
+  const auto first_frame = [](const TerminalCaps& caps, const CursorLook& report) {
     FrameRenderer renderer(caps, ColorDepth::kSixteen, Utf8Glyphs());
     renderer.Forget({});
-    renderer.UseCursorReport(report);
+    renderer.UseCursorLook(report);
     std::string out;
     renderer.Render(Form(), out);
     return out.find("\x1b[4 q") != std::string::npos;
@@ -360,7 +360,7 @@ TEST(CursorShapeRendererTest, ShapeIsSentOnlyWhereTheWayBackIsKnown) {
   renderer.Forget({});
   std::string out;
   renderer.Render(Form(), out);
-  renderer.UseCursorReport({.style = 2, .blinking = 2});
+  renderer.UseCursorLook({.style = 2, .blinking = 2});
   out.clear();
   renderer.Render(Form(), out);
   EXPECT_EQ(out, "");
@@ -370,7 +370,7 @@ TEST(CursorShapeRendererTest, ShapeIsSentOnlyWhereTheWayBackIsKnown) {
   EXPECT_EQ(CursorGiveBack(*kitty, {.style = 1, .blinking = 1}), "\x1b[0 q\x1b[?12h");
   EXPECT_EQ(CursorGiveBack(*xterm, {}), "\x1b[2 q");
   // The colour the terminal answered, or the entry's reset where it has one.
-  const CursorReport colored{.color = std::array<std::uint16_t, 3>{0x1234, 0x5678, 0x9ABC}};
+  const CursorLook colored{.color = std::array<std::uint16_t, 3>{0x1234, 0x5678, 0x9ABC}};
   EXPECT_EQ(CursorGiveBack(*kitty, colored), "\x1b]12;rgb:1234/5678/9abc\x1b\\");
   EXPECT_EQ(CursorGiveBack(*xterm, colored), "\x1b[2 q\x1b]112\x07");
 }

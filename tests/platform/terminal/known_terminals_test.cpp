@@ -93,12 +93,12 @@ TEST(KnownTerminalsTest, AnUnknownTerminalNeedsNothingAndKeepsItsEntry) {
 
 TEST(KnownTerminalsTest, IdentityAnswersAreTakenAndOthersLeft) {
   TerminalClues clues;
-  EXPECT_FALSE(clues.Take({.kind = AnswerKind::kDeviceAttributes}));
-  EXPECT_FALSE(clues.Take({.kind = AnswerKind::kCursorStyle, .values = {2, 0, 0}}));
-  EXPECT_TRUE(clues.Take({.kind = AnswerKind::kTerminalKind, .values = {65, 7006, 1}}));
+  EXPECT_FALSE(clues.Apply({.kind = AnswerKind::kDeviceAttributes}));
+  EXPECT_FALSE(clues.Apply({.kind = AnswerKind::kCursorStyle, .values = {2, 0, 0}}));
+  EXPECT_TRUE(clues.Apply({.kind = AnswerKind::kTerminalKind, .values = {65, 7006, 1}}));
   TerminalAnswer version{.kind = AnswerKind::kTerminalVersion};
   std::string_view("XTerm(379)").copy(version.name.data(), version.name.size());
-  EXPECT_TRUE(clues.Take(version));
+  EXPECT_TRUE(clues.Apply(version));
   EXPECT_EQ(clues.kind, (Kind{65, 7006, 1}));
   EXPECT_EQ(clues.version, "XTerm(379)");
 }

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/cursor_report.h"
+#include "platform/terminal/cursor_look.h"
 
 #include <cstdio>
 
@@ -19,32 +19,32 @@ std::string ColorSetting(unsigned red, unsigned green, unsigned blue) {
 
 // A blinking block is style 1 and style 0 alike, and a terminal with a default style of its own
 // (kitty) answers 1 for it: 0 gives back the one it had.
-std::string StyleGiveBack(const TerminalCaps& caps, const CursorReport& report) {
+std::string StyleGiveBack(const TerminalCaps& caps, const CursorLook& look) {
   constexpr int kBlinkingBlock = 1;
-  if (report.style) {
-    return "\x1b[" + std::to_string(*report.style == kBlinkingBlock ? 0 : *report.style) + " q";
+  if (look.style) {
+    return "\x1b[" + std::to_string(*look.style == kBlinkingBlock ? 0 : *look.style) + " q";
   }
   return caps.cursor_style_reset;
 }
 
-std::string BlinkingGiveBack(const CursorReport& report) {
-  if (report.blinking == kBlinkingSet) return "\x1b[?12h";
-  if (report.blinking == kBlinkingReset) return "\x1b[?12l";
+std::string BlinkingGiveBack(const CursorLook& look) {
+  if (look.blinking == kBlinkingSet) return "\x1b[?12h";
+  if (look.blinking == kBlinkingReset) return "\x1b[?12l";
   return {};
 }
 
 // The entry's reset first: a terminal whose own cursor takes each cell's colours (alacritty)
 // answers some colour for it, which set again would stay fixed.
-std::string ColorGiveBack(const TerminalCaps& caps, const CursorReport& report) {
-  if (!report.color) return {};
+std::string ColorGiveBack(const TerminalCaps& caps, const CursorLook& look) {
+  if (!look.color) return {};
   if (!caps.cursor_color_reset.empty()) return caps.cursor_color_reset;
-  const auto& [red, green, blue] = *report.color;
+  const auto& [red, green, blue] = *look.color;
   return ColorSetting(red, green, blue);
 }
 
 }  // namespace
 
-bool CursorReport::Take(const TerminalAnswer& answer) {
+bool CursorLook::Apply(const TerminalAnswer& answer) {
   switch (answer.kind) {
     case AnswerKind::kDeviceAttributes:
       complete = true;
@@ -72,21 +72,21 @@ std::string StartQuestions(const TerminalCaps& caps) {
          kTerminalKindQuestion + kTerminalVersionQuestion + kDeviceAttributesQuestion;
 }
 
-std::string CursorStyleSequence(const TerminalCaps& caps, const CursorReport& report, int style) {
-  const bool takes_it = !caps.cursor_style.empty() || report.style.has_value();
-  const bool way_back = report.style.has_value() || !caps.cursor_style_reset.empty();
+std::string CursorStyleSequence(const TerminalCaps& caps, const CursorLook& look, int style) {
+  const bool takes_it = !caps.cursor_style.empty() || look.style.has_value();
+  const bool way_back = look.style.has_value() || !caps.cursor_style_reset.empty();
   if (!takes_it || !way_back) return {};
   if (caps.cursor_style.empty()) return "\x1b[" + std::to_string(style) + " q";
   return ExpandCapability(caps.cursor_style, {style});
 }
 
-std::string CursorColorSequence(const CursorReport& report, std::uint32_t rgb) {
-  if (!report.color) return {};
+std::string CursorColorSequence(const CursorLook& look, std::uint32_t rgb) {
+  if (!look.color) return {};
   // Eight bits to sixteen: 0xAA is 0xAAAA.
   const auto wide = [rgb](int shift) { return ((rgb >> shift) & 0xFFu) * 0x101u; };
   return ColorSetting(wide(16), wide(8), wide(0));
 }
 
-std::string CursorGiveBack(const TerminalCaps& caps, const CursorReport& report) {
-  return StyleGiveBack(caps, report) + BlinkingGiveBack(report) + ColorGiveBack(caps, report);
+std::string CursorGiveBack(const TerminalCaps& caps, const CursorLook& look) {
+  return StyleGiveBack(caps, look) + BlinkingGiveBack(look) + ColorGiveBack(caps, look);
 }
