@@ -17,12 +17,15 @@ std::string ColorSetting(unsigned red, unsigned green, unsigned blue) {
   return text.data();
 }
 
+// DECSCUSR, for a terminal whose entry has no Ss of its own.
+std::string StyleSetting(int style) { return "\x1b[" + std::to_string(style) + " q"; }
+
 // A blinking block is style 1 and style 0 alike, and a terminal with a default style of its own
 // (kitty) answers 1 for it: 0 gives back the one it had.
 std::string StyleGiveBack(const TerminalCaps& caps, const CursorLook& look) {
   constexpr int kBlinkingBlock = 1;
   if (look.style) {
-    return "\x1b[" + std::to_string(*look.style == kBlinkingBlock ? 0 : *look.style) + " q";
+    return StyleSetting(*look.style == kBlinkingBlock ? 0 : *look.style);
   }
   return caps.cursor_style_reset;
 }
@@ -76,7 +79,7 @@ std::string CursorStyleSequence(const TerminalCaps& caps, const CursorLook& look
   const bool takes_it = !caps.cursor_style.empty() || look.style.has_value();
   const bool way_back = look.style.has_value() || !caps.cursor_style_reset.empty();
   if (!takes_it || !way_back) return {};
-  if (caps.cursor_style.empty()) return "\x1b[" + std::to_string(style) + " q";
+  if (caps.cursor_style.empty()) return StyleSetting(style);
   return ExpandCapability(caps.cursor_style, {style});
 }
 
