@@ -1,8 +1,11 @@
 // SPDX-License-Identifier: MIT
 #include "platform/terminal/frame_renderer.h"
 
+#include <algorithm>
+#include <string_view>
 #include <utility>
 
+#include "platform/console/cp866_glyphs.h"
 #include "platform/terminal/terminfo_params.h"
 
 namespace {
@@ -33,6 +36,29 @@ std::string ColorSequence(const std::string& palette, const std::string& direct,
   if (!direct.empty()) return ExpandCapability(direct, {red, green, blue});
   return "\x1b[" + std::to_string(sgr) + ";2;" + std::to_string(red) + ";" + std::to_string(green) +
          ";" + std::to_string(blue) + "m";
+}
+
+// ESC [ and parameters of digits and ";" and m: an SGR that another can be joined to.
+bool IsPlainSgr(std::string_view sequence) {
+  if (sequence.size() < 4 || sequence.substr(0, 2) != "\x1b[" || sequence.back() != 'm') {
+    return false;
+  }
+  const std::string_view parameters = sequence.substr(2, sequence.size() - 3);
+  return parameters.front() != ';' && parameters.back() != ';' &&
+         parameters.find_first_not_of("0123456789;") == std::string_view::npos;
+}
+
+// Appends `sequence`, as one SGR with the plain SGR that `out` ends in after `from` where both
+// are plain: ESC [ 93 m and ESC [ 44 m go as ESC [ 93 ; 44 m.
+void AppendJoined(std::string& out, std::size_t from, std::string_view sequence) {
+  const std::size_t last = out.rfind('\x1b');
+  if (IsPlainSgr(sequence) && last != std::string::npos && last >= from &&
+      IsPlainSgr(std::string_view(out).substr(last))) {
+    out.back() = ';';
+    out += sequence.substr(2);
+    return;
+  }
+  out += sequence;
 }
 
 }  // namespace
@@ -111,14 +137,38 @@ void FrameRenderer::Draw(const Screen& next, std::string& out) {
   underlined_ = kNoCell;
 }
 
-void FrameRenderer::Render(const Screen& next, std::string& out) {
-  if (!shown_valid_) {
-    out += caps_.sgr0;
-    out += caps_.clear;
-    state_.pen = TerminalStyle{};
-    // clear homes the cursor; without it, the cursor's place is not known.
-    state_.column = state_.row = caps_.clear.empty() ? -1 : 0;
+// The blanks most of the screen is: where the terminal erases in the pen's background and the
+// form covers the whole terminal, clearing in their colours leaves them drawn. A larger terminal
+// keeps its own colour round the form.
+void FrameRenderer::Clear(const Screen& next, std::string& out) {
+  out += caps_.sgr0;
+  state_.pen = TerminalStyle{};
+  shown_valid_ = false;
+  const ScreenWindow& window = placement_.window;
+  if (caps_.bce && !caps_.clear.empty() && window.columns == placement_.terminal.columns &&
+      window.rows == placement_.terminal.rows) {
+    std::array<int, 256> blanks{};
+    for (const Cell& cell : next.cells) {
+      if (glyphs_[cell.character] == " ") ++blanks[cell.attribute];
+    }
+    const auto most = static_cast<std::uint8_t>(
+        std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+    const TerminalStyle style = StyleFor(most, depth_);
+    if (blanks[most] > 0 && style.background >= 0 && !style.bold && !style.reverse &&
+        !style.blink) {
+      SetPen(style, state_, out);
+      shown_.fill(Cell{glyph::kBlank, most});
+      shown_underlined_ = kNoCell;
+      shown_valid_ = true;
+    }
   }
+  out += caps_.clear;
+  // clear homes the cursor; without it, the cursor's place is not known.
+  state_.column = state_.row = caps_.clear.empty() ? -1 : 0;
+}
+
+void FrameRenderer::Render(const Screen& next, std::string& out) {
+  if (!shown_valid_) Clear(next, out);
   const CursorShape shape = ShapeOf(next);
   if (shape == CursorShape::kHidden && shown_shape_ != CursorShape::kHidden) {
     out += caps_.civis;
@@ -300,7 +350,7 @@ int FrameRenderer::RepeatRun(const Screen& next, int index, TerminalState& state
   const std::string& glyph = glyphs_[cell.character];
   const std::string repeat = RepeatSequence(run - 1);
   if (glyph.size() + repeat.size() >= glyph.size() * static_cast<std::size_t>(run)) return 0;
-  MoveTo(TerminalColumn(index), TerminalRow(index), next, state, out);
+  MoveTo(TerminalColumn(index), TerminalRow(index), next, state, out, true);
   SetPen(CellStyle(next, index), state, out);
   out += glyph;
   out += repeat;
@@ -354,7 +404,7 @@ void FrameRenderer::DrawCell(const Screen& next, int index, TerminalState& state
     InsertCorner(next, index, state, out);
     return;
   }
-  MoveTo(column, row, next, state, out);
+  MoveTo(column, row, next, state, out, !margins_in_the_way);
   SetPen(CellStyle(next, index), state, out);
   if (margins_in_the_way) out += caps_.rmam;
   out += glyphs_[cell.character];
@@ -393,8 +443,13 @@ void FrameRenderer::InsertCorner(const Screen& next, int index, TerminalState& s
 }
 
 void FrameRenderer::MoveTo(int column, int row, const Screen& next, TerminalState& state,
-                           std::string& out) const {
+                           std::string& out, bool glyph_next) const {
   if (state.column == column && state.row == row) return;
+  if (glyph_next && WrapsThere(column, row, state)) {
+    state.column = column;
+    state.row = row;
+    return;
+  }
   if (!caps_.msgr && state.pen && *state.pen != TerminalStyle{}) {
     out += caps_.sgr0;
     state.pen = TerminalStyle{};
@@ -402,6 +457,14 @@ void FrameRenderer::MoveTo(int column, int row, const Screen& next, TerminalStat
   out += Motion(column, row, next, state);
   state.column = column;
   state.row = row;
+}
+
+// Where the cursor waits to wrap at the end of a row that spans the terminal, the next glyph
+// goes to the start of the row below by itself; not from the last row, which would scroll.
+bool FrameRenderer::WrapsThere(int column, int row, const TerminalState& state) const {
+  return caps_.am && caps_.xenl && state.column == placement_.terminal.columns && column == 0 &&
+         row == state.row + 1 && row < placement_.terminal.rows &&
+         placement_.window.columns == placement_.terminal.columns;
 }
 
 // The cheapest of: cup; home; a vertical then a horizontal step, each relative (one at a time
@@ -524,15 +587,18 @@ void FrameRenderer::SetPen(const TerminalStyle& style, TerminalState& state,
     out += caps_.sgr0;
     pen = TerminalStyle{};
   }
-  if (style.bold && !pen.bold) out += caps_.bold;
-  if (style.reverse && !pen.reverse) out += caps_.rev;
-  if (style.blink && !pen.blink) out += caps_.blink;
-  if (style.underline && !pen.underline) out += caps_.smul;
+  const std::size_t joined_from = out.size();
+  if (style.bold && !pen.bold) AppendJoined(out, joined_from, caps_.bold);
+  if (style.reverse && !pen.reverse) AppendJoined(out, joined_from, caps_.rev);
+  if (style.blink && !pen.blink) AppendJoined(out, joined_from, caps_.blink);
+  if (style.underline && !pen.underline) AppendJoined(out, joined_from, caps_.smul);
   if (style.foreground >= 0 && style.foreground != pen.foreground) {
-    out += ColorSequence(caps_.setaf, caps_.setrgbf, 38, style.foreground);
+    AppendJoined(out, joined_from,
+                 ColorSequence(caps_.setaf, caps_.setrgbf, 38, style.foreground));
   }
   if (style.background >= 0 && style.background != pen.background) {
-    out += ColorSequence(caps_.setab, caps_.setrgbb, 48, style.background);
+    AppendJoined(out, joined_from,
+                 ColorSequence(caps_.setab, caps_.setrgbb, 48, style.background));
   }
   state.pen = style;
 }

@@ -77,9 +77,12 @@ class FrameRenderer {
   void InsertCorner(const Screen& next, int index, TerminalState& state, std::string& out) const;
   int BlankRun(const Screen& next, int index, const TerminalStyle& style) const;
   bool Erase(int index, int blanks, bool more_in_row, TerminalState& state, std::string& out) const;
-  void MoveTo(int column, int row, const Screen& next, TerminalState& state,
-              std::string& out) const;
+  // `glyph_next`: a glyph is written right after, which a pending wrap carries to the next row.
+  void MoveTo(int column, int row, const Screen& next, TerminalState& state, std::string& out,
+              bool glyph_next = false) const;
   std::string Motion(int column, int row, const Screen& next, const TerminalState& state) const;
+  bool WrapsThere(int column, int row, const TerminalState& state) const;
+  void Clear(const Screen& next, std::string& out);
   std::array<std::optional<std::string>, 3> VerticalSteps(int row,
                                                           const TerminalState& state) const;
   std::array<std::optional<std::string>, 5> HorizontalSteps(int column, int row, const Screen& next,

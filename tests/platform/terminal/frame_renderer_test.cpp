@@ -99,17 +99,17 @@ INSTANTIATE_TEST_SUITE_P(
         TerminalBytes{"xterm-256color", ColorDepth::kSixteen,
                       // There and back: sc would overwrite the cursor that leaving the
                       // alternate screen restores, in many terminals.
-                      "\x1b[2;78H\x1b[92m\x1b[40m1\x1b[9;31H", "\x1b[93m\x1b[41md",
+                      "\x1b[2;78H\x1b[92;40m1\x1b[9;31H", "\x1b[93;41md",
                       // Blanks erased in the pen's background (bce, ech); back by backspaces.
-                      "\b\b\b\b\x1b[37m\x1b[44mabcd\x1b[6X"
-                      "\x1b[10;28H\x1b[93m\x1b[41mxyz\x1b[7X\b\b\b"},
+                      "\b\b\b\b\x1b[37;44mabcd\x1b[6X"
+                      "\x1b[10;28H\x1b[93;41mxyz\x1b[7X\b\b\b"},
         // Direct colour: the PC's own colours, by SGR 38;2 and 48;2 where the entry has no
         // setrgbf and setrgbb, and as kitty's entry gives them where it has.
         TerminalBytes{"xterm-direct", ColorDepth::kDirect,
-                      "\x1b[2;78H\x1b[38;2;85;255;85m\x1b[48;2;0;0;0m1\x1b[9;31H",
-                      "\x1b[38;2;255;255;85m\x1b[48;2;170;0;0md",
-                      "\b\b\b\b\x1b[38;2;170;170;170m\x1b[48;2;0;0;170mabcd\x1b[6X"
-                      "\x1b[10;28H\x1b[38;2;255;255;85m\x1b[48;2;170;0;0mxyz\x1b[7X\b\b\b"},
+                      "\x1b[2;78H\x1b[38;2;85;255;85;48;2;0;0;0m1\x1b[9;31H",
+                      "\x1b[38;2;255;255;85;48;2;170;0;0md",
+                      "\b\b\b\b\x1b[38;2;170;170;170;48;2;0;0;170mabcd\x1b[6X"
+                      "\x1b[10;28H\x1b[38;2;255;255;85;48;2;170;0;0mxyz\x1b[7X\b\b\b"},
         TerminalBytes{"xterm-kitty", ColorDepth::kDirect,
                       "\x1b[2;78H\x1b[38:2:85:255:85m\x1b[48:2:0:0:0m1\x1b[9;31H",
                       "\x1b[38:2:255:255:85m\x1b[48:2:170:0:0md",
@@ -120,18 +120,18 @@ INSTANTIATE_TEST_SUITE_P(
                       // No alternate screen: the cursor saved and restored, the pen set first
                       // so that it is the clock's after the restore whether rc restores it or
                       // not.
-                      "\x1b[1m\x1b[32m\x1b[40m\x1b"
+                      "\x1b[1;32;40m\x1b"
                       "7\x1b[2;78H1\x1b"
                       "8",
-                      "\x1b[33m\x1b[41md",
+                      "\x1b[33;41md",
                       // Bold (the bright yellow) can only be taken away with everything else.
-                      "\b\b\b\b\x1b[m\x0f\x1b[37m\x1b[44mabcd\x1b[6X"
-                      "\x1b[10;28H\x1b[1m\x1b[33m\x1b[41mxyz\x1b[7X\b\b\b"},
-        TerminalBytes{"screen", ColorDepth::kEight, "\x1b[2;78H\x1b[1m\x1b[32m\x1b[40m1\x1b[9;31H",
-                      "\x1b[33m\x1b[41md",
+                      "\b\b\b\b\x1b[m\x0f\x1b[37;44mabcd\x1b[6X"
+                      "\x1b[10;28H\x1b[1;33;41mxyz\x1b[7X\b\b\b"},
+        TerminalBytes{"screen", ColorDepth::kEight, "\x1b[2;78H\x1b[1;32;40m1\x1b[9;31H",
+                      "\x1b[33;41md",
                       // No ech and no bce: blanks are written; back to the column with hpa.
-                      "\b\b\b\b\x1b[m\x0f\x1b[37m\x1b[44mabcd      "
-                      "\x1b[10;28H\x1b[1m\x1b[33m\x1b[41mxyz       \x1b[28G"},
+                      "\b\b\b\b\x1b[m\x0f\x1b[37;44mabcd      "
+                      "\x1b[10;28H\x1b[1;33;41mxyz       \x1b[28G"},
         TerminalBytes{"vt100", ColorDepth::kMonochrome,
                       "\x1b[m\x0f\x1b[1m\x1b"
                       "7\x1b[2;78H1\x1b"
@@ -192,9 +192,77 @@ TEST_F(XtermRendererTest, CellsBetweenTwoChangesInThePensColoursAreWrittenAgainI
             "\x1b[5;10HA B");
 }
 
+// The first screen of the form: with back-colour erase, cleared in the blue of its blanks where
+// the form covers the terminal, so that they need no bytes; a larger terminal is cleared in its
+// own colour round the form, and so is a terminal that erases in its own colour.
+TEST_F(XtermRendererTest, FirstScreenIsClearedInItsBlanksColourWhereItCoversTheTerminal) {
+  const Placement centred = PlacementOf(WindowFor(kScreenSize, {100, 31}, {}, {}), {100, 31});
+  struct Case {
+    const char* name;
+    bool bce;
+    Placement placement;
+    const char* start;  // the first screen's bytes begin so
+    bool blanks_sent;
+  };
+  for (const Case& test : {
+           Case{"back-colour erase, the form fills the terminal", true, {},
+                "\x1b(B\x1b[m\x1b[37;44m\x1b[H\x1b[2J", false},
+           Case{"a larger terminal", true, centred, "\x1b(B\x1b[m\x1b[H\x1b[2J", true},
+           Case{"no back-colour erase", false, {}, "\x1b(B\x1b[m\x1b[H\x1b[2J", true},
+       }) {
+    SCOPED_TRACE(test.name);
+    caps_.bce = test.bce;
+    FrameRenderer renderer(caps_, ColorDepth::kSixteen, Utf8Glyphs());
+    renderer.Forget(test.placement);
+    Screen screen;
+    screen.cells.fill({' ', kIdle});
+    Put(screen, 1, 1, "A", kIdle);
+    Put(screen, 80, 25, "Z", kIdle);
+    screen.cursor_start = kHiddenCursorStart;
+    std::string out;
+    renderer.Render(screen, out);
+    EXPECT_EQ(out.substr(0, std::string_view(test.start).size()), test.start);
+    EXPECT_EQ(out.size() > 100, test.blanks_sent) << out;
+  }
+}
+
+// With am and xenl the cursor waits at a row's end and the next glyph goes to the next row's
+// start by itself; where the form is narrower than the terminal, or an erase comes next, or the
+// terminal wraps at once, a motion takes it there.
+TEST_F(XtermRendererTest, GlyphAfterARowsEndGoesOnWithoutAMoveWhereTheTerminalWraps) {
+  const Placement centred = PlacementOf(WindowFor(kScreenSize, {100, 31}, {}, {}), {100, 31});
+  struct Case {
+    const char* name;
+    bool xenl;
+    Placement placement;
+    const char* next_row;  // row 6 from its first column
+    const char* bytes;
+  };
+  for (const Case& test : {
+           Case{"the terminal waits to wrap", true, {}, "B", "\x1b[5;80HAB"},
+           Case{"an erase next", true, {}, "          ", "\x1b[5;80HA\r\n\x1b[10X"},
+           Case{"the form narrower than the terminal", true, centred, "B",
+                "\x1b[8;90HA\x1b[9;11HB"},
+           Case{"the terminal wraps at once", false, {}, "B", "\x1b[5;80HA\x1b[6;1HB"},
+       }) {
+    SCOPED_TRACE(test.name);
+    caps_.xenl = test.xenl;
+    Screen screen = HiddenCursorForm();
+    Put(screen, 1, 6, "xxxxxxxxxx", kIdle);
+    EXPECT_EQ(Update(
+                  screen,
+                  [&](Screen& next) {
+                    Put(next, 80, 5, "A", kIdle);
+                    Put(next, 1, 6, test.next_row, kIdle);
+                  },
+                  test.placement),
+              test.bytes);
+  }
+}
+
 TEST_F(XtermRendererTest, FormInALargerTerminalIsDrawnAtItsPlace) {
   const Placement centred = PlacementOf(WindowFor(kScreenSize, {100, 31}, {}, {}), {100, 31});
-  EXPECT_EQ(TypeInFirstField(centred), "\x1b[93m\x1b[41md");
+  EXPECT_EQ(TypeInFirstField(centred), "\x1b[93;41md");
   // The last row was erased from its first column, where the cursor stayed: the row is enough.
   Screen screen = HiddenCursorForm();
   EXPECT_EQ(Update(
@@ -223,11 +291,10 @@ TEST_F(XtermRendererTest, WindowOfASmallerTerminalShowsOnlyItsPartFromTheTopLeft
   };
   for (const Case& test : {
            Case{"the window's first cell is the terminal's", 19, 3, "\x1b[HZ"},
-           // The full draw left the cursor at the start of a row: to row 3, and over the blank of
-           // column 19 to column 20.
-           Case{"inside", 20, 5, "\x1b[3d Z"},
-           // The full draw ended on the terminal's last row.
-           Case{"the window's last cell is the terminal's", 78, 22, "\x1b[60GZ"},
+           // The terminal was cleared in the form's blue: the full draw ended at the last cell
+           // that is not one of its blanks.
+           Case{"inside", 20, 5, "\x1b[3;2HZ"},
+           Case{"the window's last cell is the terminal's", 78, 22, "\x1b[20;60HZ"},
            Case{"left of the window", 18, 5, ""},
            Case{"right of the window", 79, 5, ""},
            Case{"above the window", 20, 2, ""},
@@ -241,7 +308,7 @@ TEST_F(XtermRendererTest, WindowOfASmallerTerminalShowsOnlyItsPartFromTheTopLeft
     screen = HiddenCursorForm();
   }
   // The cursor stands where its cell is shown.
-  EXPECT_EQ(TypeInFirstField(part), "\x1b[93m\x1b[41md");
+  EXPECT_EQ(TypeInFirstField(part), "\x1b[93;41md");
 }
 
 TEST_F(XtermRendererTest, BottomRightCellNeverScrolls) {
@@ -252,9 +319,10 @@ TEST_F(XtermRendererTest, BottomRightCellNeverScrolls) {
     const char* bytes;
   };
   for (const Case& test : {
-           Case{"the terminal waits to wrap", true, true, "\x1b[80GZ"},
-           Case{"margins off for the cell", false, true, "\x1b[80G\x1b[?7lZ\x1b[?7h"},
-           Case{"pushed into place by insert mode", false, false, "\x1b[79GZ\b\x1b[4h \x1b[4l"},
+           Case{"the terminal waits to wrap", true, true, "\x1b[25;80HZ"},
+           Case{"margins off for the cell", false, true, "\x1b[25;80H\x1b[?7lZ\x1b[?7h"},
+           Case{"pushed into place by insert mode", false, false,
+                "\x1b[25;79HZ\b\x1b[4h \x1b[4l"},
        }) {
     SCOPED_TRACE(test.name);
     caps_.xenl = test.xenl;
@@ -281,7 +349,7 @@ TEST(LastCellRendererTest, CornerOfATerminalThatAlwaysWrapsIsPushedIntoPlace) {
   out.clear();
   renderer.Render(screen, out);
   // From the corner, where the last update left the cursor, to the cell before it.
-  EXPECT_EQ(out, "\x1b[D\x1b[1m\x1b[32m\x1b[40mZ\x1b[D\x1b[0;10m\x1b[37m\x1b[44m\x1b[1@ ");
+  EXPECT_EQ(out, "\x1b[D\x1b[1;32;40mZ\x1b[D\x1b[0;10m\x1b[37;44m\x1b[1@ ");
   Screen without_insert = HiddenCursorForm();
   TerminalCaps no_insert = *caps;
   no_insert.ich = "";
@@ -307,7 +375,7 @@ TEST_F(XtermRendererTest, CursorVisibilityAndShapeAreSentOnlyWhenTheyChange) {
   };
   EXPECT_EQ(render(), "");
   screen.cursor_start = kUnderlineCursor;  // shown, insert mode: underline
-  EXPECT_EQ(render(), "\x1b[9;31H\x1b[?12l\x1b[?25h\x1b[4 q");
+  EXPECT_EQ(render(), "\x1b[A\x1b[?12l\x1b[?25h\x1b[4 q");
   screen.cursor_start = 0;  // overwrite mode: block
   EXPECT_EQ(render(), "\x1b[2 q");
   screen.cursor_start = kHiddenCursorStart;
