@@ -212,7 +212,7 @@ bool KeepPastedKey(FieldEdit& edit) {
   const bool separator = edit.numeric && IsPastedSeparator(edit.key);
   switch (Kit.PasteRest) {
     case PastedLineRest::kDroppedToLineEnd:
-      if (line_end) {
+      if (EndsSkippedPastedLine(edit.key, Kit.LastKeySource)) {
         Kit.PasteRest = PastedLineRest::kKept;
       } else {
         SkipPastedLine();  // what a key-by-key drop would come to, without the keys

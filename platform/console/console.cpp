@@ -176,11 +176,7 @@ KeySource NextKeySource() { return Console.keys.FrontSource(); }
 
 void SkipPastedLine() {
   KeyQueue& keys = Console.keys;
-  // Enter's code is the carriage return's.
-  while (!keys.Empty() && keys.FrontSource() == KeySource::kPasted &&
-         keys.Front() != kCarriageReturn) {
-    keys.Pop();
-  }
+  while (!keys.Empty() && !EndsSkippedPastedLine(keys.Front(), keys.FrontSource())) keys.Pop();
   if (keys.Empty() && Console.backend != nullptr) Console.backend->SkipPastedLine();
 }
 

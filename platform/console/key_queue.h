@@ -12,6 +12,18 @@
 // goes no further than the field its first character went to.
 enum class KeySource : std::uint8_t { kTyped, kPasted, kPasteBegins, kSpelled };
 
+// A pasted line being skipped ends at its line end, which is kept, or at whatever is no pasted
+// text. Among the keys that is Enter (the code of CR, which a pasted LF is read as too) or a key
+// not pasted; among the terminal's bytes still to decode, CR, LF or the Esc of a sequence.
+constexpr bool EndsSkippedPastedLine(std::uint8_t key, KeySource source) {
+  constexpr std::uint8_t kEnterCode = 13;
+  return key == kEnterCode || source != KeySource::kPasted;
+}
+constexpr bool EndsSkippedPastedBytes(std::uint8_t byte) {
+  constexpr std::uint8_t kEscape = 0x1B;
+  return byte == '\r' || byte == '\n' || byte == kEscape;
+}
+
 class KeyQueue {
  public:
   // Room for a long paste's keys in runs long enough that reading the terminal costs little.

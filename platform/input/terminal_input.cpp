@@ -147,19 +147,16 @@ bool TerminalInput::QueueSpelling(const Cp866Spelling& spelling, KeyQueue& keys)
   return true;
 }
 
-// Pasted text from `start` dropped up to its line end (CR or LF) or the next sequence (Esc),
-// which are then decoded as ever; how many bytes went.
+// Pasted text from `start` dropped up to its line end or the next sequence, which are then
+// decoded as ever; how many bytes went.
 std::size_t TerminalInput::SkippedPastedText(std::size_t start) {
   if (!skipping_pasted_line_) return 0;
   if (mode_ != InputMode::kPasted) {
     skipping_pasted_line_ = false;
     return 0;
   }
-  constexpr std::uint8_t kEscape = 0x1B;
   const std::span<const std::uint8_t> rest(bytes_.data() + start, size_ - start);
-  const auto end = std::find_if(rest.begin(), rest.end(), [](std::uint8_t byte) {
-    return byte == '\r' || byte == '\n' || byte == kEscape;
-  });
+  const auto end = std::find_if(rest.begin(), rest.end(), EndsSkippedPastedBytes);
   if (end != rest.end()) skipping_pasted_line_ = false;
   return static_cast<std::size_t>(end - rest.begin());
 }
