@@ -145,11 +145,11 @@ void BM_RenderRecordedSession(benchmark::State& state, const char* type, ColorDe
   for (auto _ : state) {
     renderer.Forget({});
     out.clear();
-    renderer.Render(screens.front(), out);
+    renderer.RenderWithTerminalCursor(screens.front(), out);
     bytes = 0;
     for (std::size_t i = 1; i < screens.size(); ++i) {
       out.clear();
-      renderer.Render(screens[i], out);
+      renderer.RenderWithTerminalCursor(screens[i], out);
       bytes += out.size();
     }
     benchmark::DoNotOptimize(out.data());
@@ -175,7 +175,7 @@ void BM_RenderWholeForm(benchmark::State& state) {
   for (auto _ : state) {
     renderer.Forget({});
     out.clear();
-    renderer.Render(screen, out);
+    renderer.RenderWithTerminalCursor(screen, out);
     benchmark::DoNotOptimize(out.data());
   }
   state.counters["bytes"] = static_cast<double>(out.size());

@@ -125,14 +125,14 @@ int FrameRenderer::TerminalRow(int index) const {
 
 // Where the terminal's own cursor keeps one shape, the drawn one is an underline in the cell's
 // text colour while inserting.
-void FrameRenderer::Draw(const Screen& next, std::string& out) {
+void FrameRenderer::RenderWithDrawnCursor(const Screen& next, std::string& out) {
   if (!draws_cursor_) {
-    Render(next, out);
+    RenderWithTerminalCursor(next, out);
   } else if (needs_.drawn_cursor_shapes && ShapeOf(next) == CursorShape::kUnderline) {
     underlined_ = next.cursor_y * kScreenColumns + next.cursor_x;
-    Render(next, out);
+    RenderWithTerminalCursor(next, out);
   } else {
-    Render(WithDrawnCursor(next), out);
+    RenderWithTerminalCursor(WithDrawnCursor(next), out);
   }
   underlined_ = kNoCell;
 }
@@ -167,7 +167,7 @@ void FrameRenderer::Clear(const Screen& next, std::string& out) {
   state_.column = state_.row = caps_.clear.empty() ? -1 : 0;
 }
 
-void FrameRenderer::Render(const Screen& next, std::string& out) {
+void FrameRenderer::RenderWithTerminalCursor(const Screen& next, std::string& out) {
   if (!shown_valid_) Clear(next, out);
   const CursorShape shape = ShapeOf(next);
   if (shape == CursorShape::kHidden && shown_shape_ != CursorShape::kHidden) {

@@ -51,9 +51,9 @@ class FrameRenderer {
 
   // Appends to `out` what brings the terminal from the last frame to `next`, with the cursor
   // drawn by the program where the terminal's own may not show (see DrawsCursor).
-  void Draw(const Screen& next, std::string& out);
-  // As Draw, with the cursor left to the terminal.
-  void Render(const Screen& next, std::string& out);
+  void RenderWithDrawnCursor(const Screen& next, std::string& out);
+  // As RenderWithDrawnCursor, with the cursor left to the terminal.
+  void RenderWithTerminalCursor(const Screen& next, std::string& out);
   // The terminal too small for the form: a cleared screen with the notice's lines from its
   // first row on.
   void RenderNotice(const std::vector<std::string>& lines, std::string& out);

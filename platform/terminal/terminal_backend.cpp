@@ -187,8 +187,8 @@ void TerminalBackend::Draw() {
     notice_shown_ = true;
     notice_on_screen_ = true;
   } else {
-    renderer_.Draw(needs_.names_ctrl_s ? WithCtrlSNamed(latest_, texts_.help_line) : latest_,
-                   update_);
+    renderer_.RenderWithDrawnCursor(
+        needs_.names_ctrl_s ? WithCtrlSNamed(latest_, texts_.help_line) : latest_, update_);
     notice_on_screen_ = false;
   }
   if (!update_.empty()) session_->Output().Send(update_);

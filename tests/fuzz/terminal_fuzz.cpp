@@ -141,10 +141,10 @@ void FuzzRenderer(Reader& input) {
   std::string bytes = caps->smcup;
   const ScreenWindow first_window = WindowFor(kScreenSize, size, FocusOf(first), {});
   renderer.Forget(PlacementOf(first_window, size));
-  renderer.Render(first, bytes);
+  renderer.RenderWithTerminalCursor(first, bytes);
   const ScreenWindow second_window = WindowFor(kScreenSize, size, FocusOf(second), first_window);
   if (second_window != first_window) renderer.Forget(PlacementOf(second_window, size));
-  renderer.Render(second, bytes);
+  renderer.RenderWithTerminalCursor(second, bytes);
   CheckShown(bytes, size, second_window, second, depth, glyphs);
 }
 

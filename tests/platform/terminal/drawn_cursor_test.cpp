@@ -119,7 +119,7 @@ TEST(DrawnCursorTest, TerminalWithoutCursorColourShowsTheCellSwappedWhereTheCurs
   // The screen drawn again, `bytes` holding what that one draw sent.
   const auto redraw = [&] {
     bytes.clear();
-    renderer.Draw(screen, bytes);
+    renderer.RenderWithDrawnCursor(screen, bytes);
     terminal.Feed(bytes);
   };
   redraw();
@@ -180,8 +180,8 @@ TEST(DrawnCursorTest, CursorIsLeftToTheTerminalWhereItsColourCanBeSet) {
       renderer->Forget({});
       renderer->UseCursorLook(test.report);
     }
-    drawing.Draw(Form(), drawn_bytes);
-    plain.Render(Form(), plain_bytes);
+    drawing.RenderWithDrawnCursor(Form(), drawn_bytes);
+    plain.RenderWithTerminalCursor(Form(), plain_bytes);
     EXPECT_EQ(drawn_bytes, plain_bytes);
   }
 }
@@ -202,7 +202,7 @@ TEST(DrawnCursorTest, TerminalOfOneShapeShowsInsertAsAnUnderlineAndOverwriteAsAB
     Screen screen = Form();
     const auto redraw = [&] {
       std::string bytes;
-      renderer.Draw(screen, bytes);
+      renderer.RenderWithDrawnCursor(screen, bytes);
       terminal.Feed(bytes);
     };
     redraw();
@@ -245,7 +245,7 @@ TEST(DrawnCursorTest, LinuxConsoleShowsItsOwnCursorInThePcShapes) {
   ShownTerminal terminal;
   Screen screen = Form();
   std::string bytes;
-  renderer.Draw(screen, bytes);
+  renderer.RenderWithDrawnCursor(screen, bytes);
   terminal.Feed(bytes);
   EXPECT_NE(bytes.find(caps->cnorm + "\x1b[?2c"), std::string::npos)
       << testing::PrintToString(bytes);
@@ -254,7 +254,7 @@ TEST(DrawnCursorTest, LinuxConsoleShowsItsOwnCursorInThePcShapes) {
 
   screen.cursor_start = 0;
   bytes.clear();
-  renderer.Draw(screen, bytes);
+  renderer.RenderWithDrawnCursor(screen, bytes);
   EXPECT_EQ(bytes, "\x1b[?6c");
 
   const std::string give_back = CursorGiveBack(WithNeeds(*caps, needs), {.complete = true});

@@ -65,7 +65,7 @@ class FrameRendererTest : public testing::TestWithParam<TerminalBytes> {
   }
   std::string Render(const Screen& screen) {
     std::string out;
-    renderer_->Render(screen, out);
+    renderer_->RenderWithTerminalCursor(screen, out);
     return out;
   }
 
@@ -161,10 +161,10 @@ class XtermRendererTest : public testing::Test {
     FrameRenderer renderer(caps_, ColorDepth::kSixteen, Utf8Glyphs());
     renderer.Forget(placement);
     std::string out;
-    renderer.Render(screen, out);
+    renderer.RenderWithTerminalCursor(screen, out);
     change(screen);
     out.clear();
-    renderer.Render(screen, out);
+    renderer.RenderWithTerminalCursor(screen, out);
     return out;
   }
   // The bytes of a character typed into the first field of a drawn form.
@@ -205,8 +205,11 @@ TEST_F(XtermRendererTest, FirstScreenIsClearedInItsBlanksColourWhereItCoversTheT
     bool blanks_sent;
   };
   for (const Case& test : {
-           Case{"back-colour erase, the form fills the terminal", true, {},
-                "\x1b(B\x1b[m\x1b[37;44m\x1b[H\x1b[2J", false},
+           Case{"back-colour erase, the form fills the terminal",
+                true,
+                {},
+                "\x1b(B\x1b[m\x1b[37;44m\x1b[H\x1b[2J",
+                false},
            Case{"a larger terminal", true, centred, "\x1b(B\x1b[m\x1b[H\x1b[2J", true},
            Case{"no back-colour erase", false, {}, "\x1b(B\x1b[m\x1b[H\x1b[2J", true},
        }) {
@@ -220,7 +223,7 @@ TEST_F(XtermRendererTest, FirstScreenIsClearedInItsBlanksColourWhereItCoversTheT
     Put(screen, 80, 25, "Z", kIdle);
     screen.cursor_start = kHiddenCursorStart;
     std::string out;
-    renderer.Render(screen, out);
+    renderer.RenderWithTerminalCursor(screen, out);
     EXPECT_EQ(out.substr(0, std::string_view(test.start).size()), test.start);
     EXPECT_EQ(out.size() > 100, test.blanks_sent) << out;
   }
@@ -321,8 +324,7 @@ TEST_F(XtermRendererTest, BottomRightCellNeverScrolls) {
   for (const Case& test : {
            Case{"the terminal waits to wrap", true, true, "\x1b[25;80HZ"},
            Case{"margins off for the cell", false, true, "\x1b[25;80H\x1b[?7lZ\x1b[?7h"},
-           Case{"pushed into place by insert mode", false, false,
-                "\x1b[25;79HZ\b\x1b[4h \x1b[4l"},
+           Case{"pushed into place by insert mode", false, false, "\x1b[25;79HZ\b\x1b[4h \x1b[4l"},
        }) {
     SCOPED_TRACE(test.name);
     caps_.xenl = test.xenl;
@@ -342,12 +344,12 @@ TEST(LastCellRendererTest, CornerOfATerminalThatAlwaysWrapsIsPushedIntoPlace) {
   renderer.Forget({});
   Screen screen = HiddenCursorForm();
   std::string out;
-  renderer.Render(screen, out);
+  renderer.RenderWithTerminalCursor(screen, out);
   EXPECT_TRUE(out.ends_with(" \x1b[D\x1b[1@ "))
       << testing::PrintToString(out.substr(out.size() - 40));
   Put(screen, 80, 25, "Z", kClock);
   out.clear();
-  renderer.Render(screen, out);
+  renderer.RenderWithTerminalCursor(screen, out);
   // From the corner, where the last update left the cursor, to the cell before it.
   EXPECT_EQ(out, "\x1b[D\x1b[1;32;40mZ\x1b[D\x1b[0;10m\x1b[37;44m\x1b[1@ ");
   Screen without_insert = HiddenCursorForm();
@@ -356,7 +358,7 @@ TEST(LastCellRendererTest, CornerOfATerminalThatAlwaysWrapsIsPushedIntoPlace) {
   FrameRenderer plain(no_insert, ColorDepth::kEight, Utf8Glyphs());
   plain.Forget({});
   out.clear();
-  plain.Render(without_insert, out);
+  plain.RenderWithTerminalCursor(without_insert, out);
   EXPECT_FALSE(out.ends_with("\x1b[D")) << "no insert, no corner";
   EXPECT_EQ(out.find("\x1b[1@"), std::string::npos);
 }
@@ -366,11 +368,11 @@ TEST_F(XtermRendererTest, CursorVisibilityAndShapeAreSentOnlyWhenTheyChange) {
   renderer.Forget({});
   Screen screen = HiddenCursorForm();
   std::string out;
-  renderer.Render(screen, out);
+  renderer.RenderWithTerminalCursor(screen, out);
   EXPECT_NE(out.find("\x1b[?25l"), std::string::npos);
   const auto render = [&renderer, &screen] {
     std::string bytes;
-    renderer.Render(screen, bytes);
+    renderer.RenderWithTerminalCursor(screen, bytes);
     return bytes;
   };
   EXPECT_EQ(render(), "");
@@ -392,16 +394,16 @@ TEST_F(XtermRendererTest, CursorTakesItsCellsTextColourOnceTheTerminalSaidItsOwn
     renderer.Forget({});
     Screen screen = Form();  // the cursor in the edit field, yellow on red
     std::string out;
-    renderer.Render(screen, out);
+    renderer.RenderWithTerminalCursor(screen, out);
     EXPECT_EQ(out.find("\x1b]12;"), std::string::npos) << "no colour of its own said yet";
     renderer.UseCursorLook({.color = std::array<std::uint16_t, 3>{0, 0, 0}});
     out.clear();
-    renderer.Render(screen, out);
+    renderer.RenderWithTerminalCursor(screen, out);
     EXPECT_EQ(out.find(yellow) != std::string::npos, depth == ColorDepth::kSixteen)
         << testing::PrintToString(out);
     screen.cursor_x = 31;  // one cell on in the same field: the colour stays
     out.clear();
-    renderer.Render(screen, out);
+    renderer.RenderWithTerminalCursor(screen, out);
     EXPECT_EQ(out.find("\x1b]12;"), std::string::npos);
   }
 }
@@ -417,7 +419,7 @@ TEST(CursorShapeRendererTest, ShapeIsSentOnlyWhereTheWayBackIsKnown) {
     renderer.Forget({});
     renderer.UseCursorLook(report);
     std::string out;
-    renderer.Render(Form(), out);
+    renderer.RenderWithTerminalCursor(Form(), out);
     return out.find("\x1b[4 q") != std::string::npos;
   };
   EXPECT_FALSE(first_frame(*kitty, {}));
@@ -427,10 +429,10 @@ TEST(CursorShapeRendererTest, ShapeIsSentOnlyWhereTheWayBackIsKnown) {
   FrameRenderer renderer(*xterm, ColorDepth::kSixteen, Utf8Glyphs());
   renderer.Forget({});
   std::string out;
-  renderer.Render(Form(), out);
+  renderer.RenderWithTerminalCursor(Form(), out);
   renderer.UseCursorLook({.style = 2, .blinking = 2});
   out.clear();
-  renderer.Render(Form(), out);
+  renderer.RenderWithTerminalCursor(Form(), out);
   EXPECT_EQ(out, "");
   EXPECT_EQ(CursorGiveBack(*kitty, {}), "");
   EXPECT_EQ(CursorGiveBack(*kitty, {.style = 4, .blinking = 2}), "\x1b[4 q\x1b[?12l");
