@@ -178,9 +178,9 @@ TEST(TerminalAnswers, DollarIsAnIntermediateExceptAfterAnRxvtKeysNumber) {
     DecodeResult result;
   };
   const Case cases[] = {
-      {"\x1b[$y", {DecodeOutcome::kDropped, 4}},
-      {"\x1b[1$y", {DecodeOutcome::kDropped, 5}},
-      {"\x1b[4;2$y", {DecodeOutcome::kDropped, 7}},
+      {"\x1b[$y", {DecodeOutcome::kDropped, 4, {}}},
+      {"\x1b[1$y", {DecodeOutcome::kDropped, 5, {}}},
+      {"\x1b[4;2$y", {DecodeOutcome::kDropped, 7, {}}},
       {"\x1b[2$", {DecodeOutcome::kKey, 4, shift_insert}},
       {"\x1b[2$y", {DecodeOutcome::kKey, 4, shift_insert}},
   };
