@@ -10,6 +10,8 @@
 #include <optional>
 #include <string_view>
 
+#include "platform/input/sequence_keys.h"
+
 namespace {
 
 using Bytes = std::span<const std::uint8_t>;
@@ -89,12 +91,6 @@ Character ReadCharacter(Bytes bytes, const KeyMap& map) {
   const char32_t code_point = (*charset)[bytes[0]];
   if (code_point == 0) return {CharacterStatus::kInvalid, 0, 1};
   return {CharacterStatus::kComplete, code_point, 1};
-}
-
-std::optional<PcKey> WithModifiers(char32_t code_point, KeyModifiers modifiers) {
-  const auto variants = VariantsOfCharacter(code_point);
-  if (!variants) return std::nullopt;
-  return Choose(*variants, modifiers);
 }
 
 std::optional<PcKey> KeyOfControlByte(std::uint8_t byte) {
@@ -182,185 +178,6 @@ DecodeResult DecodeAltCharacter(Bytes input, const KeyMap& map, bool more_may_fo
 constexpr bool IsParameterByte(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
 constexpr bool IsIntermediateByte(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
 constexpr bool IsFinalByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
-
-// ---- Control sequences: the keys they name
-
-struct FinalKey {
-  std::uint8_t final;
-  NamedKey key;
-  KeyModifiers modifiers;
-};
-
-// Cursor keys and xterm's F1..F4, named by the final byte of CSI and SS3 alike.
-constexpr auto kCursorFinals = std::to_array<FinalKey>({
-    {'A', NamedKey::kUp, {}},
-    {'B', NamedKey::kDown, {}},
-    {'C', NamedKey::kRight, {}},
-    {'D', NamedKey::kLeft, {}},
-    {'H', NamedKey::kHome, {}},
-    {'F', NamedKey::kEnd, {}},
-    {'P', NamedKey::kF1, {}},
-    {'Q', NamedKey::kF2, {}},
-    {'R', NamedKey::kF3, {}},
-    {'S', NamedKey::kF4, {}},
-});
-
-// Shift+Tab everywhere, and rxvt's Shift+arrows.
-constexpr auto kCsiOnlyFinals = std::to_array<FinalKey>({
-    {'Z', NamedKey::kTab, kShift},
-    {'a', NamedKey::kUp, kShift},
-    {'b', NamedKey::kDown, kShift},
-    {'c', NamedKey::kRight, kShift},
-    {'d', NamedKey::kLeft, kShift},
-});
-
-// rxvt's Ctrl+arrows.
-constexpr auto kSs3OnlyFinals = std::to_array<FinalKey>({
-    {'a', NamedKey::kUp, kCtrl},
-    {'b', NamedKey::kDown, kCtrl},
-    {'c', NamedKey::kRight, kCtrl},
-    {'d', NamedKey::kLeft, kCtrl},
-});
-
-struct KeypadFinal {
-  std::uint8_t final;
-  char32_t character;
-};
-
-// The numeric keypad in application mode types what it shows.
-constexpr auto kKeypadFinals = std::to_array<KeypadFinal>({
-    {'M', U'\r'},
-    {'X', U'='},
-    {'j', U'*'},
-    {'k', U'+'},
-    {'l', U','},
-    {'m', U'-'},
-    {'n', U'.'},
-    {'o', U'/'},
-    {'p', U'0'},
-    {'q', U'1'},
-    {'r', U'2'},
-    {'s', U'3'},
-    {'t', U'4'},
-    {'u', U'5'},
-    {'v', U'6'},
-    {'w', U'7'},
-    {'x', U'8'},
-    {'y', U'9'},
-});
-
-struct NumberedKey {
-  unsigned number;
-  NamedKey key;
-  KeyModifiers modifiers;
-};
-
-// The VT220 numbering of the editing and function keys, CSI n ~, as xterm, the Linux console,
-// screen and rxvt use it: Home and End are 1 and 4 on the Linux console and screen, 7 and 8 on
-// rxvt. The Linux console and rxvt send F13..F20 for Shift+F3..F10 (their Shift+F1 and
-// Shift+F2 are F11 and F12).
-constexpr auto kNumberedKeys = std::to_array<NumberedKey>({
-    {1, NamedKey::kHome, {}},     {2, NamedKey::kInsert, {}},  {3, NamedKey::kDelete, {}},
-    {4, NamedKey::kEnd, {}},      {5, NamedKey::kPageUp, {}},  {6, NamedKey::kPageDown, {}},
-    {7, NamedKey::kHome, {}},     {8, NamedKey::kEnd, {}},     {11, NamedKey::kF1, {}},
-    {12, NamedKey::kF2, {}},      {13, NamedKey::kF3, {}},     {14, NamedKey::kF4, {}},
-    {15, NamedKey::kF5, {}},      {17, NamedKey::kF6, {}},     {18, NamedKey::kF7, {}},
-    {19, NamedKey::kF8, {}},      {20, NamedKey::kF9, {}},     {21, NamedKey::kF10, {}},
-    {23, NamedKey::kF11, {}},     {24, NamedKey::kF12, {}},    {25, NamedKey::kF3, kShift},
-    {26, NamedKey::kF4, kShift},  {28, NamedKey::kF5, kShift}, {29, NamedKey::kF6, kShift},
-    {31, NamedKey::kF7, kShift},  {32, NamedKey::kF8, kShift}, {33, NamedKey::kF9, kShift},
-    {34, NamedKey::kF10, kShift},
-});
-
-constexpr unsigned kModifyOtherKeys = 27;  // xterm's CSI 27 ; modifier ; character ~
-
-template <typename Table>
-auto FindFinal(const Table& table, std::uint8_t final) -> const typename Table::value_type* {
-  const auto found = std::find_if(table.begin(), table.end(),
-                                  [final](const auto& row) { return row.final == final; });
-  return found == table.end() ? nullptr : &*found;
-}
-
-// A key named by the final byte takes no parameters, "1;m" or a bare "m".
-std::optional<KeyModifiers> FinalKeyModifiers(const ControlSequence& sequence) {
-  switch (sequence.count) {
-    case 0:
-      return KeyModifiers{};
-    case 1:
-      return ModifiersOfParameter(sequence[0]);
-    case 2:
-      if (sequence[0] > 1) return std::nullopt;
-      return ModifiersOfParameter(sequence[1]);
-    default:
-      return std::nullopt;
-  }
-}
-
-std::optional<PcKey> KeyOfFinal(const FinalKey* row, const ControlSequence& sequence) {
-  if (row == nullptr) return std::nullopt;
-  const auto modifiers = FinalKeyModifiers(sequence);
-  if (!modifiers) return std::nullopt;
-  return Choose(VariantsOf(row->key), row->modifiers | *modifiers);
-}
-
-// A character with modifiers, by its code point: xterm's modifyOtherKeys and CSI u.
-std::optional<PcKey> KeyOfCharacterCode(unsigned code, unsigned modifier) {
-  if (code > 0x10FFFF) return std::nullopt;
-  return WithModifiers(static_cast<char32_t>(code), ModifiersOfParameter(modifier));
-}
-
-std::optional<PcKey> KeyOfNumber(unsigned number, KeyModifiers modifiers) {
-  const auto found =
-      std::find_if(kNumberedKeys.begin(), kNumberedKeys.end(),
-                   [number](const NumberedKey& row) { return row.number == number; });
-  if (found == kNumberedKeys.end()) return std::nullopt;
-  return Choose(VariantsOf(found->key), found->modifiers | modifiers);
-}
-
-std::optional<PcKey> KeyOfTildeSequence(const ControlSequence& sequence) {
-  if (sequence[0] == kModifyOtherKeys && sequence.count == 3) {
-    return KeyOfCharacterCode(sequence[2], sequence[1]);
-  }
-  if (sequence.count < 1 || sequence.count > 2) return std::nullopt;
-  return KeyOfNumber(sequence[0], ModifiersOfParameter(sequence[1]));
-}
-
-// rxvt marks the modifiers of a numbered key by its last byte: '$' Shift, '^' Ctrl, '@' both.
-std::optional<PcKey> KeyOfRxvtSequence(const ControlSequence& sequence) {
-  if (sequence.count != 1) return std::nullopt;
-  const KeyModifiers modifiers = sequence.final == '$'   ? kShift
-                                 : sequence.final == '^' ? kCtrl
-                                                         : kShift | kCtrl;
-  return KeyOfNumber(sequence[0], modifiers);
-}
-
-std::optional<PcKey> KeyOfCsi(const ControlSequence& sequence) {
-  if (!sequence.Plain()) return std::nullopt;
-  switch (sequence.final) {
-    case '~':
-      return KeyOfTildeSequence(sequence);
-    case '$':
-    case '^':
-    case '@':
-      return KeyOfRxvtSequence(sequence);
-    case 'u':  // CSI code ; modifier u, with the text field some terminals add ignored
-      if (sequence.count < 1 || sequence.count > 3) return std::nullopt;
-      return KeyOfCharacterCode(sequence[0], sequence[1]);
-    default:
-      break;
-  }
-  if (const auto* row = FindFinal(kCursorFinals, sequence.final)) return KeyOfFinal(row, sequence);
-  return KeyOfFinal(FindFinal(kCsiOnlyFinals, sequence.final), sequence);
-}
-
-std::optional<PcKey> KeyOfSs3(const ControlSequence& sequence) {
-  if (!sequence.Plain()) return std::nullopt;
-  if (const auto* row = FindFinal(kKeypadFinals, sequence.final)) {
-    return WithModifiers(row->character, {});
-  }
-  if (const auto* row = FindFinal(kCursorFinals, sequence.final)) return KeyOfFinal(row, sequence);
-  return KeyOfFinal(FindFinal(kSs3OnlyFinals, sequence.final), sequence);
-}
 
 // ---- Escape forms
 
@@ -516,10 +333,6 @@ DecodeResult DecodeStandardEscape(Bytes input, const KeyMap& map, bool more_may_
   }
 }
 
-Bytes AsBytes(std::string_view text) {
-  return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
-}
-
 struct TableMatch {
   const KeyMap::Entry* longest = nullptr;  // the longest entry that the input starts with
   bool longer_possible = false;            // the input is the start of a longer entry
@@ -561,119 +374,6 @@ DecodeResult DecodeEscape(Bytes input, const KeyMap& map, bool more_may_follow,
   return standard;
 }
 
-// ---- Terminfo capabilities
-
-struct NamedCapability {
-  std::string_view name;
-  NamedKey key;
-  KeyModifiers modifiers;
-};
-
-constexpr auto kNamedCapabilities = std::to_array<NamedCapability>({
-    {"kcuu1", NamedKey::kUp, {}},
-    {"kcud1", NamedKey::kDown, {}},
-    {"kcub1", NamedKey::kLeft, {}},
-    {"kcuf1", NamedKey::kRight, {}},
-    {"khome", NamedKey::kHome, {}},
-    {"kend", NamedKey::kEnd, {}},
-    {"kpp", NamedKey::kPageUp, {}},
-    {"knp", NamedKey::kPageDown, {}},
-    {"kich1", NamedKey::kInsert, {}},
-    {"kdch1", NamedKey::kDelete, {}},
-    {"kcbt", NamedKey::kTab, kShift},
-    {"kbs", NamedKey::kBackspace, {}},
-    {"kent", NamedKey::kEnter, {}},
-    {"kri", NamedKey::kUp, kShift},
-    {"kind", NamedKey::kDown, kShift},
-});
-
-// The modified cursor and editing keys: the bare name is Shift, a digit suffix the xterm
-// modifier parameter (ncurses uses 3..7).
-constexpr auto kModifiedCapabilities = std::to_array<NamedCapability>({
-    {"kUP", NamedKey::kUp, {}},
-    {"kDN", NamedKey::kDown, {}},
-    {"kLFT", NamedKey::kLeft, {}},
-    {"kRIT", NamedKey::kRight, {}},
-    {"kHOM", NamedKey::kHome, {}},
-    {"kEND", NamedKey::kEnd, {}},
-    {"kPRV", NamedKey::kPageUp, {}},
-    {"kNXT", NamedKey::kPageDown, {}},
-    {"kIC", NamedKey::kInsert, {}},
-    {"kDC", NamedKey::kDelete, {}},
-});
-constexpr char kFirstModifierSuffix = '2';
-constexpr char kLastModifierSuffix = '8';
-
-// kf1..kf63 in xterm's reading: twelve keys each plain, with Shift, Ctrl, Ctrl+Shift, Alt and
-// Alt+Shift.
-constexpr unsigned kNumberedFunctionKeys = 63;
-constexpr unsigned kFunctionKeysPerGroup = 12;
-constexpr auto kFunctionKeyGroups = std::to_array<KeyModifiers>({
-    {},
-    kShift,
-    kCtrl,
-    kCtrl | kShift,
-    kAlt,
-    kAlt | kShift,
-});
-
-struct CapabilityMeaning {
-  std::optional<PcKey> key;
-  bool numbered_past_f12 = false;
-};
-
-std::optional<KeyModifiers> ModifiersOfSuffix(std::string_view suffix) {
-  if (suffix.empty()) return kShift;
-  if (suffix.size() != 1 || suffix[0] < kFirstModifierSuffix || suffix[0] > kLastModifierSuffix) {
-    return std::nullopt;
-  }
-  return ModifiersOfParameter(static_cast<unsigned>(suffix[0] - '0'));
-}
-
-std::optional<unsigned> FunctionKeyNumber(std::string_view name) {
-  constexpr std::string_view kPrefix = "kf";
-  if (!name.starts_with(kPrefix)) return std::nullopt;
-  const std::string_view digits = name.substr(kPrefix.size());
-  unsigned number = 0;
-  const auto [end, error] = std::from_chars(digits.data(), digits.data() + digits.size(), number);
-  if (error != std::errc{} || end != digits.data() + digits.size() || digits.starts_with('0') ||
-      number < 1 || number > kNumberedFunctionKeys) {
-    return std::nullopt;
-  }
-  return number;
-}
-
-std::optional<CapabilityMeaning> MeaningOf(std::string_view name) {
-  for (const NamedCapability& capability : kNamedCapabilities) {
-    if (name == capability.name) {
-      return CapabilityMeaning{Choose(VariantsOf(capability.key), capability.modifiers)};
-    }
-  }
-  for (const NamedCapability& capability : kModifiedCapabilities) {
-    if (!name.starts_with(capability.name)) continue;
-    if (const auto modifiers = ModifiersOfSuffix(name.substr(capability.name.size()))) {
-      return CapabilityMeaning{Choose(VariantsOf(capability.key), *modifiers)};
-    }
-  }
-  if (const auto number = FunctionKeyNumber(name)) {
-    const unsigned index = *number - 1;
-    const NamedKey key = FunctionKey(index % kFunctionKeysPerGroup + 1);
-    const KeyModifiers modifiers = kFunctionKeyGroups[index / kFunctionKeysPerGroup];
-    return CapabilityMeaning{Choose(VariantsOf(key), modifiers), *number > kFunctionKeysPerGroup};
-  }
-  return std::nullopt;
-}
-
-// A VT220-numbered key (Esc [ n ~, or rxvt's $ ^ @ endings) that the standard forms read.
-bool IsKnownNumberedKey(std::string_view sequence) {
-  if (!sequence.starts_with("\x1b[") ||
-      std::string_view("~$^@").find(sequence.back()) == std::string_view::npos) {
-    return false;
-  }
-  const DecodeResult standard = DecodeStandardEscape(AsBytes(sequence), KeyMap{}, false, {});
-  return standard.outcome == DecodeOutcome::kKey && standard.consumed == sequence.size();
-}
-
 // ---- Pasted text
 
 // Every escape sequence is read whole and dropped, the paste's end mark alone acting; control
@@ -705,58 +405,6 @@ DecodeResult DecodePasted(Bytes input, const KeyMap& map, bool more_may_follow) 
 }
 
 }  // namespace
-
-std::vector<std::string> KeyMap::TerminfoNames() {
-  std::vector<std::string> names;
-  names.reserve(kNamedCapabilities.size() +
-                kModifiedCapabilities.size() *
-                    (1 + kLastModifierSuffix - kFirstModifierSuffix + 1) +
-                kNumberedFunctionKeys);
-  for (const NamedCapability& capability : kNamedCapabilities) {
-    names.emplace_back(capability.name);
-  }
-  for (const NamedCapability& capability : kModifiedCapabilities) {
-    names.emplace_back(capability.name);
-    for (char suffix = kFirstModifierSuffix; suffix <= kLastModifierSuffix; ++suffix) {
-      names.push_back(std::string(capability.name) + suffix);
-    }
-  }
-  for (unsigned number = 1; number <= kNumberedFunctionKeys; ++number) {
-    names.push_back("kf" + std::to_string(number));
-  }
-  return names;
-}
-
-KeyMap KeyMap::Build(std::span<const TerminfoKey> terminfo) {
-  KeyMap map;
-  for (const TerminfoKey& capability : terminfo) {
-    const std::string& sequence = capability.sequence;
-    if (sequence.size() < 2 || sequence.size() > kLongestKeySequence ||
-        static_cast<std::uint8_t>(sequence[0]) != kEsc) {
-      continue;
-    }
-    const auto meaning = MeaningOf(capability.name);
-    if (!meaning || !meaning->key) continue;
-    // Past F12 the function key numbers mean different keys on different terminals: xterm's
-    // F13 is Shift+F1, but the Linux console and rxvt number Shift+F1 and Shift+F2 as F11 and
-    // F12, so their F13 is Shift+F3. Their numbered sequences keep the standard reading.
-    if (meaning->numbered_past_f12 && IsKnownNumberedKey(sequence)) continue;
-    const bool known = std::any_of(map.entries_.begin(), map.entries_.end(),
-                                   [&](const Entry& entry) { return entry.bytes == sequence; });
-    if (!known) map.entries_.push_back({sequence, *meaning->key});
-  }
-  map.x10_mouse_ = std::none_of(map.entries_.begin(), map.entries_.end(),
-                                [](const Entry& entry) { return entry.bytes == "\x1b[M"; });
-  return map;
-}
-
-void KeyMap::ReadSs3ArrowsAsCtrl() {
-  for (const FinalKey& arrow : std::span(kCursorFinals).first(4)) {
-    const std::string bytes = std::string("\x1bO") + static_cast<char>(arrow.final);
-    std::erase_if(entries_, [&](const Entry& entry) { return entry.bytes == bytes; });
-    if (const auto key = Choose(VariantsOf(arrow.key), kCtrl)) entries_.push_back({bytes, *key});
-  }
-}
 
 DecodeResult DecodeKey(std::span<const std::uint8_t> input, const KeyMap& map, bool more_may_follow,
                        InputMode mode, AnswerKinds awaited) {

@@ -287,3 +287,10 @@ constexpr std::optional<KeyVariants> VariantsOfCharacter(char32_t code_point) {
   return KeyVariants{Ordinary(TypedByte(plain).value_or(0)), Ordinary(TypedByte(upper).value_or(0)),
                      key.ctrl, Extended(key.alt_scan)};
 }
+
+// The key a character stands for with `modifiers`, where the PC has one.
+constexpr std::optional<PcKey> WithModifiers(char32_t code_point, KeyModifiers modifiers) {
+  const auto variants = VariantsOfCharacter(code_point);
+  if (!variants) return std::nullopt;
+  return Choose(*variants, modifiers);
+}
