@@ -20,9 +20,12 @@ cd "$here"
 packages=(cmake g++ make pkg-config libncurses-dev gettext dpkg-dev file)
 test_packages=(libgtest-dev libvterm-dev libbenchmark-dev)
 # The real terminals' suite: an X server, X key events and selections, screenshots, a font,
-# mesa's software OpenGL for kitty, alacritty and zutty, and the terminals themselves.
-terminal_packages=(xvfb xdotool xclip imagemagick fonts-dejavu-core libgl1-mesa-dri python3
-  xterm rxvt-unicode stterm kitty alacritty xfce4-terminal konsole mlterm zutty)
+# mesa's software OpenGL, the terminals themselves and the Linux console's virtual machine, as
+# the suite's table of terminals lists them.
+terminal_packages=()
+list_terminal_packages() {
+  mapfile -t terminal_packages < <(python3 -B tests/emulators/emulator_table.py packages)
+}
 
 missing_packages() {
   local package
@@ -148,10 +151,15 @@ case "${1:-}" in
     build/bench/form_microbench
     ;;
   terminals)
-    packages+=("${test_packages[@]}" "${terminal_packages[@]}")
+    # python3 first: the table that lists the rest is a script.
+    packages+=("${test_packages[@]}" python3)
+    set_up
+    list_terminal_packages
+    packages+=("${terminal_packages[@]}")
     set_up
     workflow build
-    # Each terminal on its own display (:50 to :58); four at a time keep the machine responsive.
+    # Each X terminal on its display (:50 to :60), the console on none; four at a time keep the
+    # machine responsive.
     ctest --preset terminals -j "${TERMINAL_JOBS:-4}"
     ;;
   *)

@@ -1,82 +1,170 @@
+#!/usr/bin/env python3
 # SPDX-License-Identifier: MIT
-"""The terminal emulators the suite drives: how each is started at 80 x 25 with a command, as
-root and without a desktop, whether F10 reaches the program, and which checks still wait for
-the program's side (with what they wait for)."""
+"""The terminals the suite drives, the one list of them: how each is started at 80 x 25 with a
+command, as root and without a desktop, whether F10 reaches the program, what it makes of a
+paste, and which checks still wait for the program's side (with what they wait for).
+tests/CMakeLists.txt and build.sh read it: `emulator_table.py displays` lists the terminals,
+each with the X display it runs on (none for the console), `emulator_table.py packages` the
+Debian packages they come from."""
+import sys
 from dataclasses import dataclass, field
 
 FONT = "DejaVu Sans Mono"
 # kitty, alacritty and zutty draw with OpenGL: mesa's software renderer under Xvfb.
 SOFTWARE_GL = {"LIBGL_ALWAYS_SOFTWARE": "1"}
 # What the checks that still fail wait for.
-# mlterm draws its underline cursor in its own foreground, black, and so unseen on the black
-# field, whatever OSC 12 says; the program then draws a block of its own in either mode.
-MLTERM_SHAPES = "an insert cursor in mlterm that shows and differs from the overwrite block"
-# Konsole answers neither DECRQSS nor DECRQM, and the Se of its xterm-256color (ESC [ 2 SP q)
-# leaves its blinking cursor steady.
-KONSOLE_BLINKING = "a way back to Konsole's blinking cursor, which it does not report"
+DRAWN_UNDERLINE = ("an insert cursor the program draws as an underline where the terminal"
+                   " cannot shape its own")
+KONSOLE_BLINKING = "Konsole's own reset (ESC [ 0 SP q) on leaving, which gives its blinking back"
+PUTTY_WORDS = "Ctrl+Left and Ctrl+Right as PuTTY sends them (cursor keys kept in normal mode)"
+VTE_HELP = "the help line naming Ctrl+S in VTE terminals, which keep F10 for their menu"
+CONSOLE_SHAPES = "the console's own cursor, ESC [ ? 2 c while inserting and ESC [ ? 6 c else"
 # No session bus under Xvfb: the GTK and Qt terminals must not wait for one.
 NO_DESKTOP = {"DBUS_SESSION_BUS_ADDRESS": "disabled:", "NO_AT_BRIDGE": "1",
               "QT_QPA_PLATFORM": "xcb"}
+HELP_LINE = "Нажмите F10 для записи анкеты. Esc - отбой"
+VTE_HELP_LINE = "Нажмите F10 (Ctrl+S) для записи анкеты. Esc - отбой"
 
 
 @dataclass
 class Terminal:
     name: str
     label: str  # as the README names it
+    package: str  # the Debian package it comes from
     command: list
-    title_options: tuple
-    run_option: str
+    title_options: tuple = ()
+    run_option: str = "-e"
     f10: bool = True
-    # What the terminal itself makes of an Esc inside a paste: Alacritty, Konsole and VTE drop it.
-    pasted_escape: str = "\x1b"
-    # The key that says yes to the terminal's warning before a paste of control characters or
-    # several lines, as its user would.
+    # What the terminal itself makes of the control characters of a paste: passed on ("keep"),
+    # dropped ("drop", Alacritty, Konsole, VTE, PuTTY: the rest of an F10 sequence is then text)
+    # or Esc turned into a blank ("blank", xterm as it comes).
+    pasted_controls: str = "keep"
+    # The key that says yes to the terminal's question before a paste of control characters or
+    # several lines, as its user would; asked in a window of its own, or in the terminal's own
+    # bottom line (rxvt-unicode as it comes).
     paste_confirm: str = ""
-    # zutty draws its block whatever shape it is asked for; rxvt-unicode does not say its
-    # cursor's style, so it keeps the one it has.
-    cursor_shapes: bool = True
+    paste_question_in_window: bool = False
+    help_line: str = HELP_LINE
     environment: dict = field(default_factory=dict)
     waiting: dict = field(default_factory=dict)
+    # Not an X terminal: the Linux console in a virtual machine (linux_console.py).
+    console: bool = False
+    # Seconds the window takes to settle after it shows: Konsole grows to its saved size then,
+    # and names the new size over its screen for a while.
+    settle: float = 0
+    # The program that must be installed, where the command starts another first.
+    executable: str = ""
+
+    def program(self):
+        return self.executable or self.command[0]
 
     def argv(self, title, inner):
         titled = [option.format(title) for option in self.title_options]
         return [*self.command, *titled, self.run_option, *inner]
 
 
+def vte_terminal(name, label, package, command, title_options, run_option, **settings):
+    """A VTE terminal with its menu bar, as it starts for its users: then it keeps F10."""
+    return Terminal(name, label, package, command, title_options, run_option, f10=False,
+                    pasted_controls="drop", help_line=VTE_HELP_LINE,
+                    waiting={"help line": VTE_HELP}, **settings)
+
+
 TERMINALS = {terminal.name: terminal for terminal in [
-    # xterm turns the control characters of a paste into blanks unless told to pass them.
-    Terminal("xterm", "xterm",
+    # Told to pass a paste's control characters on, as a SysOp who pastes a form would.
+    Terminal("xterm", "xterm", "xterm",
              ["xterm", "-geometry", "80x25", "-fa", FONT, "-fs", "11",
-              "-xrm", "XTerm*allowPasteControls: true"], ("-T", "{}"), "-e"),
-    # rxvt-unicode asks in its bottom line before a paste of control characters, where no window
-    # shows when to answer: that question is left out.
-    Terminal("rxvt-unicode", "rxvt-unicode",
+              "-xrm", "XTerm*allowPasteControls: true"], ("-T", "{}")),
+    # As it comes: a paste's control characters turn into blanks.
+    Terminal("xterm-default", "xterm", "xterm",
+             ["xterm", "-geometry", "80x25", "-fa", FONT, "-fs", "11"], ("-T", "{}"),
+             pasted_controls="blank"),
+    # Without its question before a paste of control characters.
+    Terminal("rxvt-unicode", "rxvt-unicode", "rxvt-unicode",
              ["urxvt", "-geometry", "80x25", "-fn", f"xft:{FONT}:size=11",
-              "-pe", "-confirm-paste"], ("-title", "{}"), "-e", cursor_shapes=False),
-    Terminal("st", "st", ["stterm", "-g", "80x25", "-f", f"{FONT}:size=11"], ("-t", "{}"), "-e"),
-    Terminal("kitty", "kitty",
+              "-pe", "-confirm-paste"], ("-title", "{}"),
+             waiting={"cursor underline then block": DRAWN_UNDERLINE}),
+    # As it comes: it asks in its bottom line before such a paste.
+    Terminal("rxvt-unicode-default", "rxvt-unicode", "rxvt-unicode",
+             ["urxvt", "-geometry", "80x25", "-fn", f"xft:{FONT}:size=11"], ("-title", "{}"),
+             paste_confirm="y", paste_question_in_window=True,
+             waiting={"cursor underline then block": DRAWN_UNDERLINE}),
+    Terminal("st", "st", "stterm", ["stterm", "-g", "80x25", "-f", f"{FONT}:size=11"],
+             ("-t", "{}")),
+    Terminal("kitty", "kitty", "kitty",
              ["kitty", "--config", "NONE", "-o", "initial_window_width=80c",
               "-o", "initial_window_height=25c", "-o", "remember_window_size=no",
               "-o", f"font_family={FONT}", "-o", "font_size=11"], ("--title", "{}"), "--",
              environment=SOFTWARE_GL),
-    Terminal("alacritty", "Alacritty",
+    Terminal("alacritty", "Alacritty", "alacritty",
              ["alacritty", "-o", "window.dimensions.columns=80",
               "-o", "window.dimensions.lines=25", "-o", f"font.normal.family={FONT}"],
-             ("--title", "{}"), "-e", pasted_escape="", environment=SOFTWARE_GL),
-    # With its menu bar, as it starts for its users: then it keeps F10.
-    Terminal("xfce4-terminal", "Xfce Terminal",
-             ["xfce4-terminal", "--disable-server", "--geometry", "80x25", "--hide-toolbar",
-              "--hide-scrollbar", f"--font={FONT} 11"], ("--title", "{}"), "-x",
-             f10=False, pasted_escape="", paste_confirm="Return", environment=NO_DESKTOP),
+             ("--title", "{}"), pasted_controls="drop", environment=SOFTWARE_GL),
+    vte_terminal("xfce4-terminal", "Xfce Terminal", "xfce4-terminal",
+                 ["xfce4-terminal", "--disable-server", "--geometry", "80x25", "--hide-toolbar",
+                  "--hide-scrollbar", f"--font={FONT} 11"], ("--title", "{}"), "-x",
+                 paste_confirm="Return", environment=NO_DESKTOP),
+    # GNOME Terminal runs in its server, started by D-Bus: a session bus of its own for each
+    # window, and --wait so that the window's life is the command's.
+    vte_terminal("gnome-terminal", "GNOME Terminal", "gnome-terminal",
+                 ["dbus-run-session", "--", "gnome-terminal", "--wait", "--geometry=80x25"],
+                 ("--title={}",), "--", executable="gnome-terminal",
+                 environment={"NO_AT_BRIDGE": "1", "GSETTINGS_BACKEND": "memory"}),
     # With a blinking cursor, which its cnorm would turn off.
-    Terminal("konsole", "Konsole",
+    Terminal("konsole", "Konsole", "konsole",
              ["konsole", "--nofork", "--separate", "--hide-menubar", "--hide-tabbar",
               "-p", "TerminalColumns=80", "-p", "TerminalRows=25",
-              "-p", "BlinkingCursorEnabled=true"], ("-p", "tabtitle={}"), "-e",
-             pasted_escape="", paste_confirm="alt+p", environment=NO_DESKTOP,
+              "-p", "BlinkingCursorEnabled=true"], ("-p", "tabtitle={}"),
+             pasted_controls="drop", paste_confirm="alt+p", environment=NO_DESKTOP, settle=2,
              waiting={"cursor blinking restored": KONSOLE_BLINKING}),
-    Terminal("mlterm", "mlterm", ["mlterm", "-g", "80x25"], ("--title", "{}"), "-e",
-             waiting={"cursor underline then block": MLTERM_SHAPES}),
-    Terminal("zutty", "zutty", ["zutty", "-geometry", "80x25"], ("-title", "{}"), "-e",
-             cursor_shapes=False, environment=SOFTWARE_GL),
+    Terminal("mlterm", "mlterm", "mlterm", ["mlterm", "-g", "80x25"], ("--title", "{}"),
+             waiting={"cursor underline then block": DRAWN_UNDERLINE}),
+    Terminal("zutty", "zutty", "zutty", ["zutty", "-geometry", "80x25"], ("-title", "{}"),
+             environment=SOFTWARE_GL,
+             waiting={"cursor underline then block": DRAWN_UNDERLINE}),
+    # PuTTY's own terminal (TERM=xterm), the emulation of the client most SysOps reach their
+    # systems with.
+    Terminal("putty", "PuTTY", "pterm", ["pterm", "-geometry", "80x25",
+                                         "-fn", f"client:{FONT} 11"], ("-T", "{}"),
+             pasted_controls="drop",
+             waiting={"cursor underline then block": DRAWN_UNDERLINE,
+                      "Ctrl+arrows move by words": PUTTY_WORDS}),
+    # The kernel's own console in a virtual machine, driven through QEMU's monitor.
+    Terminal("linux-console", "the Linux console", "qemu-system-x86", ["qemu-system-x86_64"],
+             console=True, waiting={"cursor underline then block": CONSOLE_SHAPES}),
 ]}
+
+# What the console's virtual machine is made of, beside QEMU: Debian's kernel, a static
+# busybox and console-setup's fonts.
+CONSOLE_PACKAGES = ["linux-image-amd64", "busybox-static", "console-setup-linux"]
+
+
+# The suite's own X displays, :50 to :60; terminals beyond eleven share them one after another.
+DISPLAYS = range(50, 61)
+
+
+def displays():
+    """Each terminal's name and display number (0 for the console, which needs none)."""
+    x_terminals = [name for name, terminal in TERMINALS.items() if not terminal.console]
+    for name, terminal in TERMINALS.items():
+        number = 0 if terminal.console else DISPLAYS[x_terminals.index(name) % len(DISPLAYS)]
+        yield name, number
+
+
+def packages():
+    names = ["xvfb", "xdotool", "xclip", "imagemagick", "fonts-dejavu-core", "libgl1-mesa-dri",
+             "python3", "dbus"]
+    for terminal in TERMINALS.values():
+        names.append(terminal.package)
+        if terminal.console:
+            names += CONSOLE_PACKAGES
+    return list(dict.fromkeys(names))
+
+
+if __name__ == "__main__":
+    if sys.argv[1:] == ["displays"]:
+        print("\n".join(f"{name} {number}" for name, number in displays()))
+    elif sys.argv[1:] == ["packages"]:
+        print("\n".join(packages()))
+    else:
+        sys.exit("usage: emulator_table.py displays|packages")

@@ -17,9 +17,12 @@ import termios
 import time
 import tty
 
-# The cursor's style (DECRQSS " q"), its blinking (DECRQM 12), then the primary device
-# attributes, which every terminal of the list answers and so marks the end of the answers.
-QUERIES = b"\x1bP$q q\x1b\\" + b"\x1b[?12$p" + b"\x1b[c"
+# The cursor's style (DECRQSS " q"), its blinking (DECRQM 12) and colour (OSC 12), then the
+# primary device attributes, which every terminal of the list answers and so marks the end of
+# the answers.
+QUERIES = b"\x1bP$q q\x1b\\" + b"\x1b[?12$p" + b"\x1b]12;?\x1b\\" + b"\x1b[c"
+# An empty screen with the cursor at home, where the driver's screenshots find the cursor alone.
+CLEAR = b"\x1b[H\x1b[2J"
 ANSWER_SECONDS = 3.0
 LISTEN_SECONDS = 30.0
 
@@ -68,6 +71,7 @@ def terminal_answers():
         data = read_until(lambda d: end_of_attributes(d) >= 0, ANSWER_SECONDS)
     finally:
         termios.tcsetattr(0, termios.TCSANOW, saved)
+    os.write(1, CLEAR)
     end = end_of_attributes(data)
     if end < 0:
         return {"answers": printable(data), "attributes": False}

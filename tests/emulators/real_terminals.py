@@ -7,10 +7,12 @@ terminal before and after vorn; this driver types into the window through XTEST 
 pastes through the primary selection (xclip and a middle click), takes screenshots (ImageMagick)
 and checks what the files, the exit code and the terminal show.
 
-Usage: real_terminals.py --terminal NAME --display N --vorn PATH [--waiting] [--keep DIR]
+The Linux console has a driver of its own (linux_console.py), reached through the same table.
+
+Usage: real_terminals.py --terminal NAME --display N --vorn PATH [--keep DIR]
 Exit status 0 when every check passes, 1 when one fails, 77 when the terminal is not installed.
---waiting runs only the checks emulator_table.py marks as waiting for the program, and fails
-while one of them still fails.
+A check that emulator_table.py marks as waiting for the program's side is reported without
+failing while it fails; once it passes, it fails the run until it is taken off that list.
 """
 import argparse
 import os
@@ -24,7 +26,8 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from emulator_table import TERMINALS  # noqa: E402
-from screen_shot import cursor_shapes, difference_box, dominant_colour  # noqa: E402
+from screen_shot import (cell_box, colour_in, contrast, cursor_shapes,  # noqa: E402
+                         difference_box, dominant_colour, form_grid)
 from x_session import TerminalWindow, XDisplay  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -33,39 +36,61 @@ RECORD_FIELDS = [">N Station One", ">S Ivan Petrov", ">M 1234567", ">T 023008450
 PASTE = "Station\x03 One\x1a\nIvan\x1b\x1b[21~ Petrov\n123-45-67\n02:30-08:45\n"
 
 
-def pasted_fields(terminal):
-    """RECORD_FIELDS, or what is left of the paste where the terminal drops its Esc bytes: the
-    rest of the F10 sequence is then plain text."""
-    if terminal.pasted_escape:
-        return RECORD_FIELDS
-    return [RECORD_FIELDS[0], ">S Ivan[21~ Petrov", *RECORD_FIELDS[2:]]
+# Ctrl+Left from the end to the start of "Sidorov", Home, Ctrl+Right to the blank after "Ivan".
+WORD_MOVES = [("type", "Ivan Sidorov"), ("key", "ctrl+Left"), ("type", "X"), ("key", "Home"),
+              ("key", "ctrl+Right"), ("type", ".")]
+WORD_MOVED = ">N Ivan. XSidorov"
 SKIPPED = 77
+# The cell the cursor stands in at start, in the first field (0-based column and row).
+FIRST_FIELD = (39, 5)
+HELP_ROW = 23
+LEAST_CONTRAST = 3.0
+
+
+def pasted_fields(terminal):
+    """RECORD_FIELDS, or what is left of the paste where the terminal drops its Esc bytes (the
+    rest of the F10 sequence is then plain text) or blanks every control character."""
+    if terminal.pasted_controls == "drop":
+        return [RECORD_FIELDS[0], ">S Ivan[21~ Petrov", *RECORD_FIELDS[2:]]
+    if terminal.pasted_controls == "blank":
+        return [RECORD_FIELDS[0], ">S Ivan  [21~ Petrov", *RECORD_FIELDS[2:]]
+    return RECORD_FIELDS
 
 
 class Checks:
-    """Named checks; those the terminal's table entry marks as waiting are kept apart."""
+    """Named checks; those the terminal's table entry marks as waiting are kept apart, and one
+    of them that passes is a failure: the list must say what still waits."""
 
-    def __init__(self, terminal, waiting_only):
+    def __init__(self, terminal):
         self.terminal = terminal
-        self.waiting_only = waiting_only
         self.failures = []
         self.waiting_failures = []
-
-    def wanted(self, name):
-        return not self.waiting_only or name in self.terminal.waiting
+        self.made = set()
 
     def check(self, name, ok, detail):
-        if not self.wanted(name):
-            return
+        self.made.add(name)
         waits = self.terminal.waiting.get(name)
-        mark = "ok" if ok else ("WAITING" if waits and not self.waiting_only else "FAIL")
+        if ok and waits:
+            mark = "PASSES"
+            self.failures.append(f"{name} passes: take it off the terminal's waiting list")
+        else:
+            mark = "ok" if ok else ("WAITING" if waits else "FAIL")
         print(f"[{self.terminal.name}] {mark:7} {name}: {detail}", flush=True)
         if ok:
             return
-        if waits and not self.waiting_only:
+        if waits:
             self.waiting_failures.append(f"{name} (waits for {waits})")
         else:
             self.failures.append(name)
+
+    def finish(self):
+        """Waiting checks that no scenario made are stale entries."""
+        for name in sorted(set(self.terminal.waiting) - self.made):
+            print(f"[{self.terminal.name}] FAIL    {name}: waiting, but no such check is made")
+            self.failures.append(name)
+        for waiting in self.waiting_failures:
+            print(f"[{self.terminal.name}] still waiting: {waiting}")
+        return 1 if self.failures else 0
 
     def note(self, text):
         print(f"[{self.terminal.name}] seen    {text}", flush=True)
@@ -89,13 +114,25 @@ def same_cursor(before, after):
     return before.replace("$r0 q", "$r1 q") == after.replace("$r0 q", "$r1 q")
 
 
-def check_left_as_found(checks, result):
+def box_size(box):
+    return (box[2] - box[0] + 1, box[3] - box[1] + 1) if box else None
+
+
+def check_left_as_found(checks, result, cursor):
     before, after = result["before"], result["after"]
     checks.check("stty restored", before["stty"] == after["stty"],
                  f"{before['stty']} before, {after['stty']} after")
     answers = [record["answers"] or "none" for record in (before, after)]
     checks.check("cursor style restored", same_cursor(*answers),
                  f"answers {answers[0]} before, {answers[1]} after")
+    if "$r" not in before["answers"]:
+        # No DECRQSS answer: the cursor's shape on the empty screen, as the screenshots show it
+        # (the largest of several, as a blinking cursor may be off in some).
+        sizes = [box_size(cursor.get(when)) for when in ("before", "after")]
+        same = sizes[0] is not None and sizes[1] is not None and all(
+            abs(a - b) <= 1 for a, b in zip(*sizes))
+        checks.check("cursor shape restored", same,
+                     f"{sizes[0]} px before, {sizes[1]} px after (screenshots)")
     checks.check("no paste or mouse mode left", after["bytes"] == "after-pasteZ",
                  f"a paste and a key after leaving read as {after['bytes']!r}")
 
@@ -125,7 +162,7 @@ def scenario_record(checks, window):
     checks.check(f"{key} records", result["after"]["status"] == 0 and
                  fields_present(lines, RECORD_FIELDS),
                  f"exit {result['after']['status']}, ADM_VORN.ME {lines[:4] if lines else None}")
-    check_left_as_found(checks, result)
+    check_left_as_found(checks, result, window.cursor)
     blinking = window.blinking
     checks.check("cursor blinking restored", blinking["before"] == blinking["after"],
                  f"{blinking['before']} before, {blinking['after']} after (screenshots)")
@@ -133,12 +170,38 @@ def scenario_record(checks, window):
     checks.note(f"TERM={env['TERM']} COLORTERM={env['COLORTERM'] or '(unset)'}")
 
 
+def move_by_words(window):
+    for kind, what in WORD_MOVES:
+        if kind == "type":
+            window.type(what)
+        else:
+            window.key(what)
+
+
+def check_help_line(checks, window):
+    window.wait_until_quiet()
+    picture = window.steady_shot("help")
+    picture.grid = form_grid(picture)
+    x0, y0, x1, y1 = cell_box(picture, 40, HELP_ROW)
+    text = window.selected_text((x0 + x1) // 2, (y0 + y1) // 2)
+    shown = " ".join(text.split()) if text else None
+    wanted = checks.terminal.help_line
+    checks.check("help line", shown is not None and wanted in shown and
+                 ("Ctrl+S" in wanted) == ("Ctrl+S" in shown), f"row 24 reads {shown!r}")
+
+
 def scenario_ctrl_s(checks, window):
-    result = record_session(checks, window, "ctrl+s", lambda w: w.type("Q"))
+    """Ctrl+S records, after the help line is read and a name is edited with Ctrl+arrows."""
+    def edit(w):
+        check_help_line(checks, w)
+        move_by_words(w)
+
+    result = record_session(checks, window, "ctrl+s", edit)
     lines = submission_lines(window.work)
-    checks.check("ctrl+s records", result["after"]["status"] == 0 and
-                 fields_present(lines, [">N Q"]),
+    checks.check("ctrl+s records", result["after"]["status"] == 0 and lines is not None,
                  f"exit {result['after']['status']}, ADM_VORN.ME {lines[:1] if lines else None}")
+    checks.check("Ctrl+arrows move by words", fields_present(lines, [WORD_MOVED]),
+                 f"ADM_VORN.ME {lines[:1] if lines else None}")
 
 
 def scenario_f10_kept(checks, window):
@@ -146,6 +209,8 @@ def scenario_f10_kept(checks, window):
     the form stands drawn, as its user would: a terminal still starting may pass it on."""
     window.wait_until_quiet()
     window.steady_shot("before-f10")
+    check_help_line(checks, window)
+    window.wait_until_quiet()
     read = window.vorn_bytes_read()
     window.key("F10")
     reached = window.wait_for_read(read, 3)
@@ -195,6 +260,7 @@ def scenario_cursor(checks, window):
     insert = window.steady_shot("insert")
     press_and_settle(window, "Insert")
     overwrite = window.steady_shot("overwrite")
+    insert.grid = overwrite.grid = form_grid(insert)
     # A letter typed moves the cursor one cell on: the pictures differ in two cells where the
     # cursor shows, in the letter's cell alone where it is drawn unseen. Typed last, as a cell
     # typed and emptied again may have other colours under a block that takes them.
@@ -208,16 +274,34 @@ def scenario_cursor(checks, window):
     checks.check("cursor seen in the field", width > 1.5,
                  f"typing a letter changed {width:.1f} cells' width")
     shapes = cursor_shapes(insert, overwrite)
-    if checks.terminal.cursor_shapes:
-        checks.check("cursor underline then block", shapes["insert"] == "underline" and
-                     shapes["overwrite"] == "block", shapes["detail"])
-    else:
-        checks.note(f"cursor: {shapes['detail']}")
+    checks.check("cursor underline then block", shapes["insert"] == "underline" and
+                 shapes["overwrite"] == "block", shapes["detail"])
+    check_cursor_place(checks, insert, overwrite, shapes)
     colour = dominant_colour(insert)
     checks.note(f"form background {colour}, cursor colour {shapes.get('colour', 'not seen')}")
     environment = window.result_of_start()["environment"]
     if environment["COLORTERM"] in ("truecolor", "24bit"):
         checks.check("direct colour", colour == "#0000aa", f"form background {colour}")
+
+
+def check_cursor_place(checks, insert, overwrite, shapes):
+    """The cursor stands in the first field's first cell, and its colour stands out against the
+    field's background (the empty cells beside it) by at least 3:1."""
+    box = difference_box(insert, overwrite)
+    if box is None or "colour" not in shapes:
+        # Where insert and overwrite look the same, the shapes' check says so.
+        checks.note("the cursor's place and contrast: no cursor told apart by Ins")
+        return
+    column, row = insert.cell_at((box[0] + box[2]) / 2, (box[1] + box[3]) / 2)
+    checks.check("cursor in the first field", (column, row) == FIRST_FIELD,
+                 f"column {column + 1}, row {row + 1}")
+    beside = cell_box(insert, FIRST_FIELD[0] + 2, FIRST_FIELD[1])
+    beside = (beside[0], box[1], beside[2], box[3])
+    field = colour_in(insert, beside)
+    cursor = bytes.fromhex(shapes["colour"][1:])
+    ratio = contrast(cursor, field)
+    checks.check("cursor stands out", ratio >= LEAST_CONTRAST,
+                 f"cursor {shapes['colour']} on field #{field.hex()}: {ratio:.1f}:1")
 
 
 def scenarios(terminal):
@@ -230,15 +314,6 @@ def scenarios(terminal):
     yield "ctrl-c", lambda c, w: scenario_ending(c, w, "ctrl+c", 255)
     yield "paste", scenario_paste
     yield "cursor", scenario_cursor
-
-
-# The checks each scenario makes, so that --waiting starts only the sessions it needs.
-SCENARIO_CHECKS = {
-    "record": {"cursor style restored", "cursor blinking restored", "no paste or mouse mode left",
-               "stty restored"},
-    "paste": {"paste lands in the fields"},
-    "cursor": {"cursor seen in the field", "cursor underline then block", "direct colour"},
-}
 
 
 def check_readme(checks):
@@ -257,12 +332,10 @@ def check_readme(checks):
     checks.check("README on F10", said == expected, f"the README {said}")
 
 
-def run(terminal, display, vorn, keep, waiting_only):
-    checks = Checks(terminal, waiting_only)
+def run(terminal, display, vorn, keep):
+    checks = Checks(terminal)
     check_readme(checks)
     for name, scenario in scenarios(terminal):
-        if waiting_only and not SCENARIO_CHECKS.get(name, set()) & set(terminal.waiting):
-            continue
         directory = tempfile.mkdtemp(prefix=f"vorn-{terminal.name}-{name}-", dir=keep)
         started = time.monotonic()
         window = TerminalWindow(terminal, display, vorn, directory, HERE)
@@ -286,20 +359,25 @@ def main():
     parser.add_argument("--display", type=int, required=True)
     parser.add_argument("--vorn", required=True)
     parser.add_argument("--keep", help="keep each session's files and screenshots here")
-    parser.add_argument("--waiting", action="store_true")
     options = parser.parse_args()
     terminal = TERMINALS[options.terminal]
-    if not shutil.which(terminal.command[0]):
-        print(f"{terminal.command[0]} is not installed", flush=True)
+    program = terminal.program()
+    if not shutil.which(program):
+        print(f"{program} is not installed", flush=True)
         return SKIPPED
     if options.keep:
         os.makedirs(options.keep, exist_ok=True)
+    vorn = os.path.abspath(options.vorn)
+    if terminal.console:
+        from linux_console import run_console  # noqa: E402
+        checks = Checks(terminal)
+        check_readme(checks)
+        if not run_console(checks, vorn, options.keep, RECORD_FIELDS, LEAST_CONTRAST):
+            return SKIPPED
+        return checks.finish()
     with XDisplay(options.display) as display:
-        checks = run(terminal, display.number, os.path.abspath(options.vorn), options.keep,
-                     options.waiting)
-    for waiting in checks.waiting_failures:
-        print(f"[{terminal.name}] still waiting: {waiting}")
-    return 1 if checks.failures else 0
+        checks = run(terminal, display.number, vorn, options.keep)
+    return checks.finish()
 
 
 if __name__ == "__main__":

@@ -15,6 +15,8 @@ class Picture:
         self.height = height
         self.pixels = pixels  # RGB, three bytes a pixel, row after row
         self.path = None
+        # (x0, y0, cell width, cell height) once the form's cells are found (form_grid).
+        self.grid = None
 
     @staticmethod
     def load(path):
@@ -40,10 +42,15 @@ class Picture:
         return picture
 
     def cell_height(self):
-        return self.height / ROWS
+        return self.grid[3] if self.grid else self.height / ROWS
 
     def cell_width(self):
-        return self.width / COLUMNS
+        return self.grid[2] if self.grid else self.width / COLUMNS
+
+    def cell_at(self, x, y):
+        """The 0-based column and row of the cell pixel X, Y lies in."""
+        x0, y0 = self.grid[:2] if self.grid else (0, 0)
+        return int((x - x0) / self.cell_width()), int((y - y0) / self.cell_height())
 
     def pixel(self, x, y):
         at = (y * self.width + x) * 3
@@ -54,8 +61,9 @@ class Picture:
 
     def clockless_row(self, y):
         """Row Y without the clock's corner (the top right, which a menu bar pushes down)."""
-        if y < CLOCK_ROWS * self.cell_height():
-            return self.row(y)[: int(CLOCK_COLUMN * self.cell_width()) * 3]
+        x0, y0 = self.grid[:2] if self.grid else (0, 0)
+        if y < y0 + CLOCK_ROWS * self.cell_height():
+            return self.row(y)[: int(x0 + CLOCK_COLUMN * self.cell_width()) * 3]
         return self.row(y)
 
     def same_as(self, other):
@@ -140,3 +148,70 @@ def cursor_shapes(insert, overwrite):
                         f" underline {shapes.get('underline rows', 0)} px, cursor"
                         f" {shapes.get('colour', 'not seen')})")
     return shapes
+
+
+def luminance(rgb):
+    """Relative luminance of an sRGB colour (WCAG 2)."""
+    def linear(channel):
+        value = channel / 255
+        return value / 12.92 if value <= 0.03928 else ((value + 0.055) / 1.055) ** 2.4
+    red, green, blue = (linear(channel) for channel in rgb)
+    return 0.2126 * red + 0.7152 * green + 0.0722 * blue
+
+
+def contrast(first, second):
+    """The contrast ratio of two colours (WCAG 2), 1 to 21."""
+    lighter, darker = sorted((luminance(first), luminance(second)), reverse=True)
+    return (lighter + 0.05) / (darker + 0.05)
+
+
+def cell_box(picture, column, row):
+    """The pixels of the cell at 0-based COLUMN and ROW, as (x0, y0, x1, y1)."""
+    width, height = picture.cell_width(), picture.cell_height()
+    x0, y0 = picture.grid[:2] if picture.grid else (0, 0)
+    return (int(x0 + column * width), int(y0 + row * height),
+            int(x0 + (column + 1) * width) - 1, int(y0 + (row + 1) * height) - 1)
+
+
+def cursor_box(picture):
+    """The box of the cursor on a screen that shows nothing but the cursor, or None: the pixels
+    unlike the screen's middle, outside the rows and columns that differ from it across the
+    whole window too (menu and tool bars, scroll bars, borders)."""
+    background = bytes(picture.pixel(picture.width // 2, picture.height // 2))
+    furniture_x = {x for x in range(picture.width)
+                   if bytes(picture.pixel(x, picture.height // 2)) != background}
+    blank = background * picture.width
+    xs, ys = [], []
+    for y in range(picture.height):
+        row = picture.row(y)
+        if row == blank or bytes(picture.pixel(picture.width // 2, y)) != background:
+            continue
+        for x in range(picture.width):
+            if row[3 * x : 3 * x + 3] != background and x not in furniture_x:
+                xs.append(x)
+                ys.append(y)
+    if not xs:
+        return None
+    return (min(xs), min(ys), max(xs), max(ys))
+
+
+def form_grid(picture):
+    """Where the form's 80 x 25 cells lie: (x0, y0, cell width, cell height), from the box that
+    the form's background, the picture's commonest colour, fills. A menu bar, padding or a
+    window larger than the form moves it."""
+    colour = bytes.fromhex(dominant_colour(picture)[1:])
+    rows = []
+    for y in range(picture.height):
+        row = picture.row(y)
+        first = row.find(colour)
+        while first > 0 and first % 3:
+            first = row.find(colour, first + 1)
+        if first < 0:
+            continue
+        last = row.rfind(colour)
+        while last > 0 and last % 3:
+            last = row.rfind(colour, 0, last + 2)
+        rows.append((y, first // 3, last // 3))
+    x0, x1 = min(r[1] for r in rows), max(r[2] for r in rows)
+    y0, y1 = rows[0][0], rows[-1][0]
+    return (x0, y0, (x1 - x0 + 1) / COLUMNS, (y1 - y0 + 1) / ROWS)

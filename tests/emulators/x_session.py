@@ -8,7 +8,7 @@ import sys
 import termios
 import time
 
-from screen_shot import Picture
+from screen_shot import Picture, cursor_box
 
 START_SECONDS = 60
 STEP = 0.05
@@ -49,9 +49,11 @@ class XDisplay:
 
     def __enter__(self):
         for number in range(self.number, 100):
-            if not os.path.exists(f"/tmp/.X{number}-lock") and self.start(number):
-                self.number = number
-                return self
+            if not os.path.exists(f"/tmp/.X{number}-lock"):
+                if self.start(number):
+                    self.number = number
+                    return self
+                stop(self.server)
         raise RuntimeError(f"no free display from :{self.number} on")
 
     def start(self, number):
@@ -64,10 +66,19 @@ class XDisplay:
         os.environ["DISPLAY"] = f":{number}"
 
         def ready():
-            if self.server.poll() is not None:
+            if self.server.poll() is not None or not ours():
                 return "lost"  # another server took the number first
             answer = subprocess.run(["xdotool", "getdisplaygeometry"], capture_output=True)
-            return "ready" if answer.returncode == 0 else None
+            return "ready" if answer.returncode == 0 and ours() else None
+
+        def ours():
+            """Whether the display's lock is this server's, or not yet taken."""
+            try:
+                with open(f"/tmp/.X{number}-lock", encoding="ascii") as lock:
+                    owner = lock.read().strip()
+            except FileNotFoundError:
+                return True
+            return owner in ("", str(self.server.pid))
 
         return wait_for(ready, 30, "Xvfb did not start") == "ready"
 
@@ -97,6 +108,8 @@ class TerminalWindow:
         # Whether the cursor blinks outside vorn, before and after it, once watch_blinking is set.
         self.watch_blinking = False
         self.blinking = {}
+        # The largest box the cursor filled on the empty screen, before and after vorn.
+        self.cursor = {}
         self.selection = None
         self.shots = 0
 
@@ -113,9 +126,11 @@ class TerminalWindow:
                                         env=environment, stdin=subprocess.DEVNULL, stdout=log,
                                         stderr=log, start_new_session=True, cwd=self.directory)
         self.window = wait_for(self.find_window, START_SECONDS, "the terminal's window")
-        xdotool("mousemove", "--window", self.window, "20", "20")
+        # Inside the terminal's screen, away from tool bars and their tips.
+        xdotool("mousemove", "--window", self.window, "200", "200")
         xdotool("windowfocus", "--sync", self.window)
         wait_for(self.result_of_start, START_SECONDS, "the terminal's record before vorn")
+        time.sleep(self.terminal.settle)
         self.watch_cursor("before")
         open(os.path.join(self.out, "go"), "w").close()
         self.wait_for_program()
@@ -125,11 +140,16 @@ class TerminalWindow:
         if not self.watch_blinking:
             return
         first = self.steady_shot(f"cursor-{when}")  # a terminal just mapped may still draw
-        changed = False
+        changed, boxes = False, [cursor_box(first)]
         for _ in range(10):
             time.sleep(0.15)
-            changed = changed or not self.shot().same_as(first)
+            shot = self.shot()
+            changed = changed or not shot.same_as(first)
+            boxes.append(cursor_box(shot))
         self.blinking[when] = "blinking" if changed else "steady"
+        seen = [box for box in boxes if box]
+        self.cursor[when] = max(seen, key=lambda b: (b[2] - b[0] + 1) * (b[3] - b[1] + 1),
+                                default=None)
 
     def find_window(self):
         if self.process.poll() is not None:
@@ -215,9 +235,25 @@ class TerminalWindow:
         wait_for(lambda: subprocess.run(["xclip", "-o", "-selection", "primary"],
                                         capture_output=True).stdout == text.encode("utf-8"),
                  10, "the selection to be offered")
+        asks = self.terminal.paste_confirm and any(ord(c) < 32 for c in text)
+        before = self.shot() if asks and self.terminal.paste_question_in_window else None
         xdotool("mousemove", "--window", self.window, "200", "200", "click", "2")
-        if self.terminal.paste_confirm and any(ord(c) < 32 for c in text):
+        if before is not None:
+            # The question shows in the terminal's own window: answered once it has come.
+            wait_for(lambda: not self.shot().same_as(before), 20, "the terminal's question")
+            self.key(self.terminal.paste_confirm)
+        elif asks:
             self.confirm_paste()
+
+    def selected_text(self, x, y):
+        """The line at pixel X, Y as a triple click selects it, or None."""
+        subprocess.run(["xclip", "-i", "-selection", "primary", "/dev/null"], timeout=30)
+        xdotool("mousemove", "--window", self.window, str(x), str(y),
+                "click", "--repeat", "3", "--delay", "80", "1")
+        time.sleep(0.5)
+        text = subprocess.run(["xclip", "-o", "-selection", "primary"], capture_output=True,
+                              timeout=30).stdout
+        return text.decode("utf-8", "replace") if text else None
 
     def confirm_paste(self):
         def dialog():
