@@ -12,13 +12,6 @@ from dataclasses import dataclass, field
 FONT = "DejaVu Sans Mono"
 # kitty, alacritty and zutty draw with OpenGL: mesa's software renderer under Xvfb.
 SOFTWARE_GL = {"LIBGL_ALWAYS_SOFTWARE": "1"}
-# What the checks that still fail wait for.
-DRAWN_UNDERLINE = ("an insert cursor the program draws as an underline where the terminal"
-                   " cannot shape its own")
-KONSOLE_BLINKING = "Konsole's own reset (ESC [ 0 SP q) on leaving, which gives its blinking back"
-PUTTY_WORDS = "Ctrl+Left and Ctrl+Right as PuTTY sends them (cursor keys kept in normal mode)"
-VTE_HELP = "the help line naming Ctrl+S in VTE terminals, which keep F10 for their menu"
-CONSOLE_SHAPES = "the console's own cursor, ESC [ ? 2 c while inserting and ESC [ ? 6 c else"
 # No session bus under Xvfb: the GTK and Qt terminals must not wait for one.
 NO_DESKTOP = {"DBUS_SESSION_BUS_ADDRESS": "disabled:", "NO_AT_BRIDGE": "1",
               "QT_QPA_PLATFORM": "xcb"}
@@ -36,8 +29,9 @@ class Terminal:
     run_option: str = "-e"
     f10: bool = True
     # What the terminal itself makes of the control characters of a paste: passed on ("keep"),
-    # dropped ("drop", Alacritty, Konsole, VTE, PuTTY: the rest of an F10 sequence is then text)
-    # or Esc turned into a blank ("blank", xterm as it comes).
+    # dropped ("drop", Alacritty, Konsole, PuTTY: the rest of an F10 sequence is then text),
+    # shown as their Unicode pictures ("pictures", VTE: ␛, which the program stores as glibc
+    # spells it, ESC) or Esc turned into a blank ("blank", xterm as it comes).
     pasted_controls: str = "keep"
     # The key that says yes to the terminal's question before a paste of control characters or
     # several lines, as its user would; asked in a window of its own, or in the terminal's own
@@ -46,6 +40,7 @@ class Terminal:
     paste_question_in_window: bool = False
     help_line: str = HELP_LINE
     environment: dict = field(default_factory=dict)
+    # Checks that fail until the program's side is there, each with what it waits for.
     waiting: dict = field(default_factory=dict)
     # Not an X terminal: the Linux console in a virtual machine (linux_console.py).
     console: bool = False
@@ -66,8 +61,7 @@ class Terminal:
 def vte_terminal(name, label, package, command, title_options, run_option, **settings):
     """A VTE terminal with its menu bar, as it starts for its users: then it keeps F10."""
     return Terminal(name, label, package, command, title_options, run_option, f10=False,
-                    pasted_controls="drop", help_line=VTE_HELP_LINE,
-                    waiting={"help line": VTE_HELP}, **settings)
+                    pasted_controls="pictures", help_line=VTE_HELP_LINE, **settings)
 
 
 TERMINALS = {terminal.name: terminal for terminal in [
@@ -82,13 +76,11 @@ TERMINALS = {terminal.name: terminal for terminal in [
     # Without its question before a paste of control characters.
     Terminal("rxvt-unicode", "rxvt-unicode", "rxvt-unicode",
              ["urxvt", "-geometry", "80x25", "-fn", f"xft:{FONT}:size=11",
-              "-pe", "-confirm-paste"], ("-title", "{}"),
-             waiting={"cursor underline then block": DRAWN_UNDERLINE}),
+              "-pe", "-confirm-paste"], ("-title", "{}")),
     # As it comes: it asks in its bottom line before such a paste.
     Terminal("rxvt-unicode-default", "rxvt-unicode", "rxvt-unicode",
              ["urxvt", "-geometry", "80x25", "-fn", f"xft:{FONT}:size=11"], ("-title", "{}"),
-             paste_confirm="y", paste_question_in_window=True,
-             waiting={"cursor underline then block": DRAWN_UNDERLINE}),
+             paste_confirm="y", paste_question_in_window=True),
     Terminal("st", "st", "stterm", ["stterm", "-g", "80x25", "-f", f"{FONT}:size=11"],
              ("-t", "{}")),
     Terminal("kitty", "kitty", "kitty",
@@ -115,23 +107,18 @@ TERMINALS = {terminal.name: terminal for terminal in [
              ["konsole", "--nofork", "--separate", "--hide-menubar", "--hide-tabbar",
               "-p", "TerminalColumns=80", "-p", "TerminalRows=25",
               "-p", "BlinkingCursorEnabled=true"], ("-p", "tabtitle={}"),
-             pasted_controls="drop", paste_confirm="alt+p", environment=NO_DESKTOP, settle=2,
-             waiting={"cursor blinking restored": KONSOLE_BLINKING}),
-    Terminal("mlterm", "mlterm", "mlterm", ["mlterm", "-g", "80x25"], ("--title", "{}"),
-             waiting={"cursor underline then block": DRAWN_UNDERLINE}),
+             pasted_controls="drop", paste_confirm="alt+p", environment=NO_DESKTOP, settle=2),
+    Terminal("mlterm", "mlterm", "mlterm", ["mlterm", "-g", "80x25"], ("--title", "{}")),
     Terminal("zutty", "zutty", "zutty", ["zutty", "-geometry", "80x25"], ("-title", "{}"),
-             environment=SOFTWARE_GL,
-             waiting={"cursor underline then block": DRAWN_UNDERLINE}),
+             environment=SOFTWARE_GL),
     # PuTTY's own terminal (TERM=xterm), the emulation of the client most SysOps reach their
     # systems with.
     Terminal("putty", "PuTTY", "pterm", ["pterm", "-geometry", "80x25",
                                          "-fn", f"client:{FONT} 11"], ("-T", "{}"),
-             pasted_controls="drop",
-             waiting={"cursor underline then block": DRAWN_UNDERLINE,
-                      "Ctrl+arrows move by words": PUTTY_WORDS}),
+             pasted_controls="drop"),
     # The kernel's own console in a virtual machine, driven through QEMU's monitor.
     Terminal("linux-console", "the Linux console", "qemu-system-x86", ["qemu-system-x86_64"],
-             console=True, waiting={"cursor underline then block": CONSOLE_SHAPES}),
+             console=True),
 ]}
 
 # What the console's virtual machine is made of, beside QEMU: Debian's kernel, a static

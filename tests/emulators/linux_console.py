@@ -18,8 +18,7 @@ import subprocess
 import tempfile
 import time
 
-from screen_shot import (Picture, cell_box, colour_in, contrast, cursor_box, cursor_shapes,
-                         difference_box, form_grid)
+from screen_shot import Picture, cell_box, colour_in, cursor_box, cursor_shapes, form_grid
 
 KERNELS = "/boot/vmlinuz-*"
 BUSYBOX = "/bin/busybox"
@@ -422,31 +421,21 @@ def scenario_escape(checks, console):
     left_as_found(checks, console, before, result, "Escape")
 
 
-def scenario_cursor(checks, console, least_contrast):
+def scenario_cursor(checks, console, check_place):
     before = console.run_vorn()
     insert = visible_cursor(console.shots_over("insert"), FIRST_FIELD)
     console.key("Insert")
     time.sleep(0.5)
     overwrite = visible_cursor(console.shots_over("overwrite"), FIRST_FIELD)
-    shapes = cursor_shapes(insert, overwrite)
+    shapes = cursor_shapes(insert, overwrite, FIRST_FIELD)
     checks.check("cursor underline then block", shapes["insert"] == "underline" and
                  shapes["overwrite"] == "block", shapes["detail"])
-    box = difference_box(insert, overwrite)
-    if box is not None and "colour" in shapes:
-        column, row = insert.cell_at((box[0] + box[2]) / 2, (box[1] + box[3]) / 2)
-        checks.check("cursor in the first field", (column, row) == FIRST_FIELD,
-                     f"column {column + 1}, row {row + 1}")
-        field = colour_in(insert, cell_box(insert, FIRST_FIELD[0] + 2, FIRST_FIELD[1]))
-        ratio = contrast(bytes.fromhex(shapes["colour"][1:]), field)
-        checks.check("cursor stands out", ratio >= least_contrast,
-                     f"cursor {shapes['colour']} on field #{field.hex()}: {ratio:.1f}:1")
-    else:
-        checks.note("the cursor's place and contrast: no cursor told apart by Ins")
+    check_place(checks, insert, overwrite, shapes)
     console.key("Escape")
     left_as_found(checks, console, before, console.finish(), "the shapes")
 
 
-def run_console(checks, vorn, keep, record_fields, least_contrast):
+def run_console(checks, vorn, keep, record_fields, check_place):
     """Every console session in one boot; False when QEMU, the kernel, busybox or the font is
     missing."""
     needed = [shutil.which("qemu-system-x86_64"), glob.glob(KERNELS), os.path.exists(BUSYBOX),
@@ -463,7 +452,7 @@ def run_console(checks, vorn, keep, record_fields, least_contrast):
                     f"{time.monotonic() - started:.1f} s")
         scenario_record(checks, console, record_fields)
         scenario_escape(checks, console)
-        scenario_cursor(checks, console, least_contrast)
+        scenario_cursor(checks, console, check_place)
     except TimeoutError as error:
         checks.check("console session", False, f"timed out: {error}")
     finally:

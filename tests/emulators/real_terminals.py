@@ -26,8 +26,8 @@ sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 
 from emulator_table import TERMINALS  # noqa: E402
-from screen_shot import (cell_box, colour_in, contrast, cursor_shapes,  # noqa: E402
-                         difference_box, dominant_colour, form_grid)
+from screen_shot import (cell_box, contrast, cursor_shapes, difference_box,  # noqa: E402
+                         dominant_colour, form_grid)
 from x_session import TerminalWindow, XDisplay  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -48,10 +48,13 @@ LEAST_CONTRAST = 3.0
 
 
 def pasted_fields(terminal):
-    """RECORD_FIELDS, or what is left of the paste where the terminal drops its Esc bytes (the
-    rest of the F10 sequence is then plain text) or blanks every control character."""
+    """RECORD_FIELDS, or what is left of the paste where the terminal drops its control
+    characters (the rest of the F10 sequence is then plain text), shows them as pictures or
+    blanks its Esc bytes."""
     if terminal.pasted_controls == "drop":
         return [RECORD_FIELDS[0], ">S Ivan[21~ Petrov", *RECORD_FIELDS[2:]]
+    if terminal.pasted_controls == "pictures":
+        return [">N StationETX OneSUB", ">S IvanESCESC[21~ Petrov", *RECORD_FIELDS[2:]]
     if terminal.pasted_controls == "blank":
         return [RECORD_FIELDS[0], ">S Ivan  [21~ Petrov", *RECORD_FIELDS[2:]]
     return RECORD_FIELDS
@@ -273,7 +276,7 @@ def scenario_cursor(checks, window):
     width = (box[2] - box[0] + 1) / insert.cell_width() if box else 0
     checks.check("cursor seen in the field", width > 1.5,
                  f"typing a letter changed {width:.1f} cells' width")
-    shapes = cursor_shapes(insert, overwrite)
+    shapes = cursor_shapes(insert, overwrite, FIRST_FIELD)
     checks.check("cursor underline then block", shapes["insert"] == "underline" and
                  shapes["overwrite"] == "block", shapes["detail"])
     check_cursor_place(checks, insert, overwrite, shapes)
@@ -285,8 +288,8 @@ def scenario_cursor(checks, window):
 
 
 def check_cursor_place(checks, insert, overwrite, shapes):
-    """The cursor stands in the first field's first cell, and its colour stands out against the
-    field's background (the empty cells beside it) by at least 3:1."""
+    """The cursor stands in the first field's first cell (where the two modes' pictures differ),
+    and its colour stands out against the field's background by at least 3:1."""
     box = difference_box(insert, overwrite)
     if box is None or "colour" not in shapes:
         # Where insert and overwrite look the same, the shapes' check says so.
@@ -295,13 +298,9 @@ def check_cursor_place(checks, insert, overwrite, shapes):
     column, row = insert.cell_at((box[0] + box[2]) / 2, (box[1] + box[3]) / 2)
     checks.check("cursor in the first field", (column, row) == FIRST_FIELD,
                  f"column {column + 1}, row {row + 1}")
-    beside = cell_box(insert, FIRST_FIELD[0] + 2, FIRST_FIELD[1])
-    beside = (beside[0], box[1], beside[2], box[3])
-    field = colour_in(insert, beside)
-    cursor = bytes.fromhex(shapes["colour"][1:])
-    ratio = contrast(cursor, field)
+    ratio = contrast(bytes.fromhex(shapes["colour"][1:]), shapes["field"])
     checks.check("cursor stands out", ratio >= LEAST_CONTRAST,
-                 f"cursor {shapes['colour']} on field #{field.hex()}: {ratio:.1f}:1")
+                 f"cursor {shapes['colour']} on field #{shapes['field'].hex()}: {ratio:.1f}:1")
 
 
 def scenarios(terminal):
@@ -372,7 +371,7 @@ def main():
         from linux_console import run_console  # noqa: E402
         checks = Checks(terminal)
         check_readme(checks)
-        if not run_console(checks, vorn, options.keep, RECORD_FIELDS, LEAST_CONTRAST):
+        if not run_console(checks, vorn, options.keep, RECORD_FIELDS, check_cursor_place):
             return SKIPPED
         return checks.finish()
     with XDisplay(options.display) as display:

@@ -106,46 +106,49 @@ def colour_in(picture, box):
     return counts.most_common(1)[0][0]
 
 
-def rows_of_colour(picture, x0, x1, y, colour, step):
-    """How many pixel rows from Y on (step +1 or -1) are mostly COLOUR between X0 and X1."""
-    count = 0
-    while 0 <= y < picture.height:
-        pixels = [bytes(picture.pixel(x, y)) for x in range(x0, x1 + 1)]
-        if pixels.count(colour) * 2 < len(pixels):
-            break
-        count += 1
-        y += step
-    return count
+def cell_cursor(picture, column, row):
+    """The cursor in the cell at 0-based COLUMN and ROW: the pixel rows (a little beyond the cell
+    too, for a grid a few pixels off) that differ in at least half their width from the same rows
+    of the empty field cell two columns on, their commonest colour, and the field's colour."""
+    x0, y0, x1, y1 = cell_box(picture, column, row)
+    step = cell_box(picture, column + 2, row)[0] - x0
+    slack = max(2, int(picture.cell_height() / 8))
+    marked, colours = [], Counter()
+    for y in range(max(0, y0 - slack), min(picture.height, y1 + slack + 1)):
+        unlike = [bytes(picture.pixel(x, y)) for x in range(x0, x1 + 1)
+                  if picture.pixel(x, y) != picture.pixel(x + step, y)]
+        if len(unlike) * 2 >= x1 - x0 + 1:
+            marked.append(y)
+            colours.update(unlike)
+    field = colour_in(picture, (x0 + step, y0, x1 + step, y1))
+    return {"rows": marked, "colour": colours.most_common(1)[0][0] if colours else None,
+            "field": field, "top": y0, "height": y1 - y0 + 1}
 
 
-def cursor_shapes(insert, overwrite):
-    """The cursor's shapes in two pictures that differ only in the cursor. Where they differ,
-    one shows the cursor's colour; a block goes on in that colour below that part, over the
-    rows where the other picture draws the same colour as its underline."""
-    box = difference_box(insert, overwrite)
-    if box is None:
-        return {"insert": "unchanged", "overwrite": "unchanged",
-                "detail": "Ins changed nothing on the screen"}
-    x0, y0, x1, y1 = box
-    cell, height = insert.cell_height(), y1 - y0 + 1
-    shapes = {"insert": "not seen", "overwrite": "not seen"}
-    for block, line, other in (("overwrite", "insert", insert), ("insert", "overwrite", overwrite)):
-        picture = overwrite if block == "overwrite" else insert
-        colour = colour_in(picture, box)
-        below = rows_of_colour(picture, x0, x1, y1 + 1, colour, 1)
-        if below == 0 and height < 0.6 * cell:
-            continue
-        shapes["colour"] = hex_colour(colour)
-        if height + below >= 0.6 * cell:
-            shapes[block] = "block"
-        under = rows_of_colour(other, x0, x1, y1 + 1, colour, 1)
-        if 0 < under <= 0.4 * cell:
-            shapes[line] = "underline"
-        shapes["underline rows"] = under
-        break
+def shape_of(cursor):
+    rows, height = cursor["rows"], cursor["height"]
+    if not rows:
+        return "not seen"
+    if len(rows) >= 0.6 * height:
+        return "block"
+    if len(rows) <= 0.4 * height and min(rows) >= cursor["top"] + height / 2:
+        return "underline"
+    return f"{len(rows)} rows from row {min(rows) - cursor['top']}"
+
+
+def cursor_shapes(insert, overwrite, cell):
+    """The cursor's shape in each mode, seen in its cell: an underline is at most 40% of the
+    cell's height, in its lower half; a block at least 60%."""
+    cursors = {"insert": cell_cursor(insert, *cell), "overwrite": cell_cursor(overwrite, *cell)}
+    shapes = {mode: shape_of(cursor) for mode, cursor in cursors.items()}
+    seen = [cursor for cursor in cursors.values() if cursor["colour"] is not None]
+    if seen:
+        shapes["colour"] = hex_colour(seen[0]["colour"])
+        shapes["field"] = seen[0]["field"]
     shapes["detail"] = (f"insert {shapes['insert']}, overwrite {shapes['overwrite']} (cell"
-                        f" {cell:.1f} px high, the pictures differ in {x0},{y0}-{x1},{y1},"
-                        f" underline {shapes.get('underline rows', 0)} px, cursor"
+                        f" {insert.cell_height():.1f} px high, marked rows"
+                        f" {len(cursors['insert']['rows'])} and"
+                        f" {len(cursors['overwrite']['rows'])}, cursor"
                         f" {shapes.get('colour', 'not seen')})")
     return shapes
 
