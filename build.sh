@@ -6,8 +6,8 @@
 #   ./build.sh sanitize   the suite under AddressSanitizer and UndefinedBehaviorSanitizer
 #   ./build.sh lint    clang-format and clang-tidy over all the C++ in the tree
 #   ./build.sh fuzz    each libFuzzer target for FUZZ_SECONDS (60) from its seed corpus
-#   ./build.sh bench   the benchmark beside dialog (options go to form_bench), then the
-#                      microbenchmarks
+#   ./build.sh bench   the benchmark beside dialog (options go to form_bench), the first
+#                      screen beside its byte limit, then the microbenchmarks
 #   ./build.sh terminals   the form in real terminal emulators under Xvfb (see README)
 set -euo pipefail
 
@@ -148,6 +148,7 @@ case "${1:-}" in
     workflow build
     shift
     build/bench/form_bench --vs dialog "$@"
+    build/bench/screen_limit
     build/bench/form_microbench
     ;;
   terminals)

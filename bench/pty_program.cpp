@@ -259,6 +259,18 @@ void PtyProgram::Resize(int columns, int rows) {
   if (!ResizeScreen(vterm_, master_, columns, rows)) ThrowErrno("TIOCSWINSZ");
 }
 
+VTermScreenCell PtyProgram::CellAt(int row, int column) const {
+  VTermScreenCell cell{};
+  vterm_screen_get_cell(screen_, VTermPos{row, column}, &cell);
+  return cell;
+}
+
+VTermPos PtyProgram::CursorPosition() const {
+  VTermPos cursor{};
+  vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &cursor);
+  return cursor;
+}
+
 std::string PtyProgram::ScreenText() const {
   std::string text;
   for (int row = 0; row < rows_; ++row) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <sys/types.h>
+#include <vterm.h>
 
 #include <chrono>
 #include <cstdint>
@@ -13,8 +14,6 @@
 #include <string_view>
 #include <vector>
 
-struct VTerm;
-struct VTermScreen;
 
 using Clock = std::chrono::steady_clock;
 
@@ -82,6 +81,9 @@ class PtyProgram {
   // The screen as text, rows joined by newlines (UTF-8), and the cursor.
   std::string ScreenText() const;
   bool cursor_visible() const { return cursor_visible_; }
+  // One cell of the screen, 0-based, and the cursor's place.
+  VTermScreenCell CellAt(int row, int column) const;
+  VTermPos CursorPosition() const;
   bool ended() const { return ended_; }
 
   // CPU time the program has used so far, or -1 when /proc does not tell.
