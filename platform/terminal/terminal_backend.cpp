@@ -18,8 +18,7 @@
 #include "platform/terminal/frame_renderer.h"
 #include "platform/terminal/glyph_table.h"
 #include "platform/terminal/locale_charset.h"
-#include "platform/terminal/repeat_probe.h"
-#include "platform/terminal/resize_pacing.h"
+#include "platform/terminal/frame_pacing.h"
 #include "platform/terminal/size_notice.h"
 #include "platform/terminal/terminal_colors.h"
 #include "platform/terminal/terminal_session.h"
@@ -86,8 +85,8 @@ class TerminalBackend final : public Backend {
     session_->Output().WatchKeys(session_->InputFd(), [this](std::span<const std::uint8_t> bytes) {
       WatchBreaksWhileDraining(bytes);
     });
-    answers_asked_ = RepeatProbe::Clock::now();
-    repeat_probe_.Start(session_->RepeatAsked(), answers_asked_);
+    answers_asked_ = FramePacing::Clock::now();
+    pacing_.Start(session_->RepeatAsked(), answers_asked_);
     input_.AwaitAnswers(session_->AnswersAsked());
   }
   // The session reads keys into input_ while it waits for the terminal to take its last bytes,
@@ -112,7 +111,6 @@ class TerminalBackend final : public Backend {
   void Relayout();
   bool PlaceWindow(const Screen& screen);
   void Draw();
-  bool ProbeHolds();
   InputEvent HandleSignals();
   InputEvent PopEnding();
   InputEvent NoteEnding(InputEvent event);
@@ -131,9 +129,8 @@ class TerminalBackend final : public Backend {
   TerminalInput input_;
   FrameRenderer renderer_;
   WordsColors words_colors_;
-  ResizePacing resize_pacing_;
-  RepeatProbe repeat_probe_;
-  RepeatProbe::Clock::time_point answers_asked_;
+  FramePacing pacing_;
+  FramePacing::Clock::time_point answers_asked_;
   GridSize size_;
   bool layout_stale_ = true;
   ScreenWindow window_;
@@ -170,15 +167,13 @@ bool TerminalBackend::PlaceWindow(const Screen& screen) {
   return window.usable;
 }
 
-// The first screen waits for the answer to the repeat probe, briefly, and draws with REP only
-// where the answer proved it.
-bool TerminalBackend::ProbeHolds() { return repeat_probe_.Waiting(RepeatProbe::Clock::now()); }
-
 void TerminalBackend::Draw() {
-  if (ProbeHolds() || resize_pacing_.Holding(ResizePacing::Clock::now())) return;
+  // The first screen waits for the repeat probe's answer, briefly, and draws with REP only where
+  // the answer proved it.
+  if (pacing_.HeldBy(FramePacing::Clock::now()) != FramePacing::Hold::kNone) return;
   latest_drawn_ = true;
   if (layout_stale_) Relayout();
-  resize_pacing_.Drawn();
+  pacing_.Drawn();
   last_drawn_ = CoarseNow();
   update_.clear();
   if (!PlaceWindow(latest_)) {
@@ -228,7 +223,7 @@ InputEvent TerminalBackend::HandleSignals() {
   }
   if (PopTerminalSignal(TerminalSignal::kResize)) {
     layout_stale_ = true;
-    resize_pacing_.Resized(ResizePacing::Clock::now());
+    pacing_.Resized(FramePacing::Clock::now());
   }
   if (layout_stale_) latest_drawn_ = false;
   return InputEvent::kNone;
@@ -286,7 +281,7 @@ void TerminalBackend::ApplyAnswers() {
   bool told = false;
   while (const auto answer = input_.PopAnswer()) {
     if (answer->kind == AnswerKind::kCursorPosition) {
-      renderer_.UseRepeat(repeat_probe_.Answered(*answer));
+      renderer_.UseRepeat(pacing_.RepeatAnswered(*answer));
     } else {
       told |= session_->ApplyAnswer(*answer);
     }
@@ -308,7 +303,7 @@ void TerminalBackend::UseNeeds() {
 // Answers that have not come by now will not: from here on their bytes are what they would be
 // typed.
 void TerminalBackend::GiveUpLateAnswers() {
-  if (RepeatProbe::Clock::now() - answers_asked_ >= RepeatProbe::kListening) {
+  if (FramePacing::Clock::now() - answers_asked_ >= RepeatProbe::kListening) {
     input_.AwaitAnswers({});
   }
 }
@@ -377,8 +372,8 @@ void TerminalBackend::WaitForInput(std::optional<std::chrono::milliseconds> time
   // The Esc timer may need a wake-up sooner than the caller asked for.
   const auto now = TerminalInput::Clock::now();
   TerminalOutput& output = session_->Output();
-  for (const auto wake : {input_.TimeToDecide(now), resize_pacing_.TimeToDue(now),
-                          output.TimeToLook(), repeat_probe_.TimeToGiveUp(now)}) {
+  for (const auto wake :
+       {input_.TimeToDecide(now), pacing_.TimeToRelease(now), output.TimeToLook()}) {
     if (wake) timeout = timeout ? std::min(*timeout, *wake) : *wake;
   }
   const int poll_timeout = timeout ? static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
@@ -422,8 +417,7 @@ int TerminalBackend::Finish(const Ending& asked, const Screen& screen) {
     } else {
       AwaitLastAnswer();
       input_.AwaitAnswers({});
-      resize_pacing_ = {};  // the last screen goes out now
-      repeat_probe_.GiveUp();
+      pacing_.Release();
       Show(screen);
       session_->Output().Drain();
       if (!latest_drawn_) Draw();
