@@ -754,6 +754,7 @@ void PrintText(const Settings& settings, const std::vector<Measured>& measured) 
   }
   std::printf("(latencies: percentiles over every key of every round)\n");
   for (const Measured& program : measured) {
+    if (program.samples.empty()) continue;  // a paste's run has no keys of its own
     std::printf("\n%s's bytes (the 10th key of a session, a clock tick of the median size):\n",
                 program.name.c_str());
     for (const auto& [name, bytes] : program.samples) {
