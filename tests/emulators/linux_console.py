@@ -390,9 +390,8 @@ def left_as_found(checks, console, before, result, key):
 def scenario_record(checks, console, record_fields):
     before = console.run_vorn()
     rows = console.screen_text()
-    help_row = " ".join(rows[HELP_ROW].split())
-    checks.check("help line", checks.terminal.help_line in help_row and "Ctrl+S" not in help_row,
-                 f"row 24 reads {help_row!r}")
+    help_row = " ".join(rows[HELP_ROW][1:79].split())  # inside the frame
+    checks.check("help line", help_row == checks.terminal.help_line, f"row 24 reads {help_row!r}")
     checks.check("Cyrillic shown", "Название станции" in rows[FIRST_FIELD[1]],
                  f"row 6 reads {' '.join(rows[FIRST_FIELD[1]].split())!r}")
     for text in ("Station One", "Ivan Petrov"):

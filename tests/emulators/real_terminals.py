@@ -185,12 +185,16 @@ def check_help_line(checks, window):
     window.wait_until_quiet()
     picture = window.steady_shot("help")
     picture.grid = form_grid(picture)
-    x0, y0, x1, y1 = cell_box(picture, 40, HELP_ROW)
-    text = window.selected_text((x0 + x1) // 2, (y0 + y1) // 2)
+    first, last = cell_box(picture, 1, HELP_ROW), cell_box(picture, 78, HELP_ROW)
+    # A drag the terminal took for a click (on a loaded machine) selects nothing: once more.
+    for _ in range(3):
+        text = window.selected_text((first[0] + first[2]) // 2, (last[0] + last[2]) // 2,
+                                    (first[1] + first[3]) // 2)
+        if text:
+            break
     shown = " ".join(text.split()) if text else None
     wanted = checks.terminal.help_line
-    checks.check("help line", shown is not None and wanted in shown and
-                 ("Ctrl+S" in wanted) == ("Ctrl+S" in shown), f"row 24 reads {shown!r}")
+    checks.check("help line", shown == wanted, f"row 24 reads {shown!r}")
 
 
 def scenario_ctrl_s(checks, window):

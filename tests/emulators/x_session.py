@@ -245,11 +245,16 @@ class TerminalWindow:
         elif asks:
             self.confirm_paste()
 
-    def selected_text(self, x, y):
-        """The line at pixel X, Y as a triple click selects it, or None."""
+    def selected_text(self, left, right, y):
+        """The text a drag from pixel LEFT to RIGHT along Y selects, or None. Dragged, not
+        clicked three times: a row the form fills to its end runs on into the next one for a
+        terminal's line selection."""
         subprocess.run(["xclip", "-i", "-selection", "primary", "/dev/null"], timeout=30)
-        xdotool("mousemove", "--window", self.window, str(x), str(y),
-                "click", "--repeat", "3", "--delay", "80", "1")
+        xdotool("mousemove", "--window", self.window, str(left), str(y), "mousedown", "1")
+        for x in range(left, right + 1, max(1, (right - left) // 8)):
+            xdotool("mousemove", "--window", self.window, str(x), str(y))
+            time.sleep(0.03)
+        xdotool("mousemove", "--window", self.window, str(right), str(y), "mouseup", "1")
         time.sleep(0.5)
         text = subprocess.run(["xclip", "-o", "-selection", "primary"], capture_output=True,
                               timeout=30).stdout
