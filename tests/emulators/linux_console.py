@@ -371,6 +371,14 @@ def visible_cursor(pictures, cell):
     return max(pictures, key=unlike)
 
 
+def shown_cursor(console, name):
+    """Of several screenshots, the one with the cursor on, kept as NAME.png."""
+    picture = visible_cursor(console.shots_over(f"{name}-first"), FIRST_FIELD)
+    subprocess.run(["convert", picture.path, os.path.join(console.directory, f"{name}.png")],
+                   check=True, timeout=30)
+    return picture
+
+
 def submission(files):
     data = files.get("ADM_VORN.ME")
     return data.decode("cp866").split("\r\n") if data is not None else None
@@ -422,10 +430,10 @@ def scenario_escape(checks, console):
 
 def scenario_cursor(checks, console, check_place):
     before = console.run_vorn()
-    insert = visible_cursor(console.shots_over("insert"), FIRST_FIELD)
+    insert = shown_cursor(console, "insert")
     console.key("Insert")
     time.sleep(0.5)
-    overwrite = visible_cursor(console.shots_over("overwrite"), FIRST_FIELD)
+    overwrite = shown_cursor(console, "overwrite")
     shapes = cursor_shapes(insert, overwrite, FIRST_FIELD)
     checks.check("cursor underline then block", shapes["insert"] == "underline" and
                  shapes["overwrite"] == "block", shapes["detail"])
