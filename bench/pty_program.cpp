@@ -265,6 +265,12 @@ VTermScreenCell PtyProgram::CellAt(int row, int column) const {
   return cell;
 }
 
+VTermValue PtyProgram::PenAttribute(VTermAttr attribute) const {
+  VTermValue value{};
+  vterm_state_get_penattr(vterm_obtain_state(vterm_), attribute, &value);
+  return value;
+}
+
 VTermPos PtyProgram::CursorPosition() const {
   VTermPos cursor{};
   vterm_state_get_cursorpos(vterm_obtain_state(vterm_), &cursor);

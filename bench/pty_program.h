@@ -84,6 +84,8 @@ class PtyProgram {
   // One cell of the screen, 0-based, and the cursor's place.
   VTermScreenCell CellAt(int row, int column) const;
   VTermPos CursorPosition() const;
+  // One attribute of the terminal's pen.
+  VTermValue PenAttribute(VTermAttr attribute) const;
   bool ended() const { return ended_; }
 
   // CPU time the program has used so far, or -1 when /proc does not tell.

@@ -202,10 +202,10 @@ struct Step {
   std::string bytes;
 };
 
-// The fewest bytes found from `start` (the cells as they are, the cursor's place not known, the
-// pen the terminal's own) to `target`.
+// The fewest bytes found from `start` (the cells as they are, the cursor at `start_cursor` or,
+// with -1, not known, the pen `start_pen`) to `target`.
 std::string Cheapest(const std::vector<Look>& start, const Screenful& target, const Means& means,
-                     const std::vector<Pen>& pens, const Pen& start_pen) {
+                     const std::vector<Pen>& pens, const Pen& start_pen, int start_cursor = -1) {
   const int pen_count = static_cast<int>(pens.size());
   auto pen_index = [&](const Pen& pen) {
     return static_cast<int>(std::find(pens.begin(), pens.end(), pen) - pens.begin());
@@ -242,7 +242,10 @@ std::string Cheapest(const std::vector<Look>& start, const Screenful& target, co
       relax(state_of(to, pen, false), from_state, cost, std::move(motion));
     }
   };
-  moves(start_state, -1, false, pen_index(start_pen), 0, 0);
+  moves(start_state, start_cursor, false, pen_index(start_pen), 0, 0);
+  if (start_cursor >= 0 && start_cursor <= first_wrong[0]) {
+    relax(state_of(start_cursor, pen_index(start_pen), false), start_state, 0, std::string());
+  }
   double finished = std::numeric_limits<double>::infinity();
   int finished_from = -1;
   std::string finishing;
@@ -290,7 +293,7 @@ std::string Cheapest(const std::vector<Look>& start, const Screenful& target, co
         if (pending) continue;
         const Pen& current = pens[static_cast<std::size_t>(pen)];
         if (current.bg >= 0 && !means.bce) continue;
-        const Look erased = {U' ', {.fg = current.fg, .bg = current.bg}};
+        const Look erased = {U' ', current};  // libvterm erases in the whole pen
         int blanks = 0;
         while (cell + blanks < row_end &&
                target.cells[static_cast<std::size_t>(cell + blanks)] == erased) {
@@ -353,23 +356,33 @@ Screenful Replayed(const std::string& bytes) {
   return shown;
 }
 
-// The limit: the cheapest of drawing on the entered alternate screen as it is, and of clearing
-// it first in the colours of one of its most common blanks.
-std::string Limit(const Screenful& target, const Means& means) {
+// The pens of the target's cells and the terminal's own; the blanks' pens counted.
+std::vector<Pen> PensOf(const Screenful& target, std::map<Pen, int>& blank_pens) {
   std::vector<Pen> pens = {Pen{}};
-  std::map<Pen, int> blank_pens;
   for (const Look& look : target.cells) {
     if (std::find(pens.begin(), pens.end(), look.pen) == pens.end()) pens.push_back(look.pen);
     if (look.character == U' ') ++blank_pens[look.pen];
   }
-  for (const auto& [pen, count] : blank_pens) {
-    const Pen erasing = {.fg = pen.fg, .bg = pen.bg};
-    if (std::find(pens.begin(), pens.end(), erasing) == pens.end()) pens.push_back(erasing);
-  }
+  return pens;
+}
+
+// The limit of an update: from `shown`, its cursor and the terminal's pen, to `target`.
+std::string UpdateLimit(const Screenful& shown, const Pen& pen, const Screenful& target,
+                        const Means& means) {
+  std::map<Pen, int> blank_pens;
+  std::vector<Pen> pens = PensOf(target, blank_pens);
+  if (std::find(pens.begin(), pens.end(), pen) == pens.end()) pens.push_back(pen);
+  return Cheapest(shown.cells, target, means, pens, pen, shown.cursor);
+}
+
+// The limit: the cheapest of drawing on the entered alternate screen as it is, and of clearing
+// it first in the colours of one of its most common blanks.
+std::string Limit(const Screenful& target, const Means& means) {
+  std::map<Pen, int> blank_pens;
+  const std::vector<Pen> pens = PensOf(target, blank_pens);
   std::string best = Cheapest(std::vector<Look>(kCells), target, means, pens, Pen{});
   if (!means.bce) return best;
-  for (const auto& [pen, count] : blank_pens) {
-    const Pen erasing = {.fg = pen.fg, .bg = pen.bg};
+  for (const auto& [erasing, count] : blank_pens) {
     if (erasing.bg < 0) continue;
     const std::vector<Look> cleared(kCells, Look{U' ', erasing});
     const std::string bytes =
@@ -385,7 +398,14 @@ std::string Describe(const Look& look) {
          (look.pen.reverse ? " reverse" : "") + (look.pen.underline ? " underline" : "") + "]";
 }
 
+struct UpdateFigures {
+  const char* name;
+  std::size_t bytes;  // vorn's
+  std::size_t limit;
+};
+
 struct Figures {
+  std::vector<UpdateFigures> updates;  // where the terminal shows its own cursor
   std::size_t first_screen = 0;  // every byte vorn sent until its form waited for a key
   std::size_t questions = 0;     // of which the start-up questions and the repeat probe
   std::size_t cursor_look = 0;   // and the cursor's shape and colour
@@ -405,17 +425,75 @@ std::size_t CountSequences(const std::string& bytes, const std::string& prefix,
   return total;
 }
 
+// Sleeps until just after the next second begins, so that no clock tick falls into what comes.
+void AfterTheNextSecond() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  std::this_thread::sleep_for(std::chrono::seconds(1) + std::chrono::milliseconds(50) -
+                              (now - std::chrono::duration_cast<std::chrono::seconds>(now)));
+}
+
+Screenful ScreenOf(const PtyProgram& program, bool cursor_shown) {
+  Screenful screen;
+  for (int cell = 0; cell < kCells; ++cell) {
+    screen.cells[static_cast<std::size_t>(cell)] =
+        LookOf(program.CellAt(cell / kColumns, cell % kColumns));
+  }
+  const VTermPos cursor = program.CursorPosition();
+  // A hidden cursor may be left anywhere.
+  screen.cursor = cursor_shown ? cursor.row * kColumns + cursor.col : -1;
+  return screen;
+}
+
+Pen PenOf(const PtyProgram& program) {
+  return {.fg = ColorOf(program.PenAttribute(VTERM_ATTR_FOREGROUND).color, true),
+          .bg = ColorOf(program.PenAttribute(VTERM_ATTR_BACKGROUND).color, false),
+          .bold = program.PenAttribute(VTERM_ATTR_BOLD).boolean != 0,
+          .underline = program.PenAttribute(VTERM_ATTR_UNDERLINE).number != 0,
+          .blink = program.PenAttribute(VTERM_ATTR_BLINK).boolean != 0,
+          .reverse = program.PenAttribute(VTERM_ATTR_REVERSE).boolean != 0,
+          .italic = program.PenAttribute(VTERM_ATTR_ITALIC).boolean != 0};
+}
+
+// A character typed into the first field, then Down to the next: vorn's bytes for each beside
+// the fewest that bring the terminal from the screen before to the screen after, checked by
+// replaying everything vorn sent before them and then them.
+std::vector<UpdateFigures> Updates(PtyProgram& program, std::string history, const Means& means,
+                                   const std::string& term) {
+  std::vector<UpdateFigures> updates;
+  const std::pair<const char*, UserKey> keys[] = {{"typed", UserKey{.character = U'x'}},
+                                                  {"next field", UserKey{.named_key = VTERM_KEY_DOWN}}};
+  for (const auto& [name, key] : keys) {
+    AfterTheNextSecond();
+    history += program.ReadAnswer(std::chrono::milliseconds(20), std::chrono::milliseconds(100)).bytes;
+    const Screenful before = ScreenOf(program, true);
+    const Pen pen = PenOf(program);
+    program.Send(program.KeyBytes(key));
+    const std::string sent =
+        program.ReadAnswer(std::chrono::milliseconds(20), std::chrono::seconds(2)).bytes;
+    const Screenful after = ScreenOf(program, true);
+    const std::string limit = UpdateLimit(before, pen, after, means);
+    const Screenful shown = Replayed(history + limit);
+    if (shown.cells != after.cells || shown.cursor != after.cursor) {
+      throw std::runtime_error(std::string("the bytes found do not draw the update \"") + name +
+                               "\" on " + term);
+    }
+    if (std::getenv("SCREEN_LIMIT_DUMP") != nullptr) {
+      std::fprintf(stderr, "%s, vorn:  %s\n%s, limit: %s\n", name, Printable(sent).c_str(), name,
+                   Printable(limit).c_str());
+    }
+    updates.push_back({name, sent.size(), limit.size()});
+    history += sent;
+  }
+  return updates;
+}
+
 Figures Measure(const std::string& term, const std::string& vorn) {
   const auto caps = TerminalCapsOf(term);
   if (!caps) throw std::runtime_error("no terminfo entry for " + term);
   const std::filesystem::path directory =
       std::filesystem::temp_directory_path() / ("vorn-limit-" + term);
   std::filesystem::create_directories(directory);
-  // Started just after a second begins, so that no tick of the clock falls into the first
-  // screen.
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  std::this_thread::sleep_for(std::chrono::seconds(1) + std::chrono::milliseconds(50) -
-                              (now - std::chrono::duration_cast<std::chrono::seconds>(now)));
+  AfterTheNextSecond();
   PtyProgram program(
       Launch{.arguments = {vorn}, .directory = directory, .term = term, .columns = kColumns,
              .rows = kRows});
@@ -433,18 +511,13 @@ Figures Measure(const std::string& term, const std::string& vorn) {
     bytes += program.ReadAnswer(std::chrono::milliseconds(100), std::chrono::milliseconds(100)).bytes;
   }
   const bool cursor_shown = program.cursor_visible();
-  Screenful target;
-  for (int cell = 0; cell < kCells; ++cell) {
-    target.cells[static_cast<std::size_t>(cell)] =
-        LookOf(program.CellAt(cell / kColumns, cell % kColumns));
-  }
-  const VTermPos cursor = program.CursorPosition();
-  // A hidden cursor may be left anywhere.
-  target.cursor = cursor_shown ? cursor.row * kColumns + cursor.col : -1;
+  const Screenful target = ScreenOf(program, cursor_shown);
+  const Means means = {.rep = true, .bce = caps->bce, .wraps = caps->am && caps->xenl};
+  Figures figures;
+  if (cursor_shown) figures.updates = Updates(program, bytes, means, term);
   program.Stop();
   std::filesystem::remove_all(directory);
 
-  const Means means = {.rep = true, .bce = caps->bce, .wraps = caps->am && caps->xenl};
   const std::string drawn = Limit(target, means);
   const std::string hidden = cursor_shown ? std::string() : caps->civis;
   const Screenful shown = Replayed(caps->smcup + drawn + hidden);
@@ -461,7 +534,6 @@ Figures Measure(const std::string& term, const std::string& vorn) {
     std::fprintf(stderr, "vorn:  %s\nlimit: %s\n", Printable(bytes).c_str(),
                  Printable(caps->smcup + drawn).c_str());
   }
-  Figures figures;
   figures.first_screen = bytes.size();
   // The start-up: what goes between entering the alternate screen and the first frame, which
   // begins by resetting the pen before it clears: the questions, the repeat probe, the keypad
@@ -503,13 +575,23 @@ int main(int argc, char** argv) {
   std::printf("%-16s %12s %10s %12s %7s %12s\n", "TERM", "first screen", "questions", "limit",
               "ratio", "over budget");
   try {
+    std::vector<std::pair<std::string, Figures>> measured;
     for (const std::string& term : terms) {
-      const Figures figures = Measure(term, vorn);
+      const Figures& figures = measured.emplace_back(term, Measure(term, vorn)).second;
       const double budget = static_cast<double>(figures.limit + figures.questions);
       std::printf("%-16s %12zu %10zu %12zu %7.3f %11.1f%%\n", term.c_str(), figures.first_screen,
                   figures.questions, figures.limit,
                   static_cast<double>(figures.first_screen) / static_cast<double>(figures.limit),
                   100.0 * (static_cast<double>(figures.first_screen) / budget - 1.0));
+    }
+    std::printf("\nupdates where the terminal shows its own cursor (bytes):\n");
+    std::printf("%-16s %-12s %8s %8s %7s\n", "TERM", "update", "vorn", "limit", "ratio");
+    for (const auto& [term, figures] : measured) {
+      for (const UpdateFigures& update : figures.updates) {
+        std::printf("%-16s %-12s %8zu %8zu %7.3f\n", term.c_str(), update.name, update.bytes,
+                    update.limit,
+                    static_cast<double>(update.bytes) / static_cast<double>(update.limit));
+      }
     }
   } catch (const std::exception& error) {
     std::fprintf(stderr, "screen_limit: %s\n", error.what());

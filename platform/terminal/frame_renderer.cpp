@@ -154,8 +154,8 @@ void FrameRenderer::Clear(const Screen& next, std::string& out) {
     const auto most = static_cast<std::uint8_t>(
         std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
     const TerminalStyle style = StyleFor(most, depth_);
-    if (blanks[most] > 0 && style.background >= 0 && !style.bold && !style.reverse &&
-        !style.blink) {
+    // Erased cells take the whole pen; a bold blank looks as any other.
+    if (blanks[most] > 0 && style.background >= 0 && !style.reverse && !style.blink) {
       SetPen(style, state_, out);
       shown_.fill(Cell{glyph::kBlank, most});
       shown_underlined_ = kNoCell;
