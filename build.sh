@@ -18,7 +18,9 @@ cd "$here"
 # What the program and its package need (gettext for the translations, dpkg-dev and file for
 # cpack -G DEB); the tests add theirs.
 packages=(cmake g++ make pkg-config libncurses-dev gettext dpkg-dev file)
-test_packages=(libgtest-dev libvterm-dev libbenchmark-dev)
+# The tests read the terminfo entries of xterm-direct, adm3a and the like (ncurses-term) and of
+# kitty (kitty-terminfo), which a fresh Debian lacks.
+test_packages=(libgtest-dev libvterm-dev libbenchmark-dev ncurses-term kitty-terminfo)
 # The real terminals' suite: an X server, X key events and selections, screenshots, a font,
 # mesa's software OpenGL, the terminals themselves and the Linux console's virtual machine, as
 # the suite's table of terminals lists them.
@@ -35,43 +37,65 @@ missing_packages() {
   done
 }
 
-set_up() {
-  local missing
-  missing=$(missing_packages | tr '\n' ' ')
-  [ -z "${missing// /}" ] && return 0
-  if [ "$(id -u)" -eq 0 ]; then
-    echo "build.sh: installing $missing" >&2
-    DEBIAN_FRONTEND=noninteractive apt-get update -qq
-    # shellcheck disable=SC2086
-    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
-  else
-    echo "build.sh: these packages are missing; install them with:" >&2
-    echo "  sudo apt-get install -y $missing" >&2
-    exit 1
-  fi
-}
+# The Russian locales, in each character set the tests read the program in (the commands that
+# run the tests name them).
+locales=()
 
-# The Russian locales, in each character set the tests read the program in; without them (and
-# without root to make them) those tests are skipped.
-set_up_locales() {
+missing_locales() {
   local charset installed
   installed=$(locale -a 2>/dev/null | tr '[:upper:]' '[:lower:]')
-  [ "$(id -u)" -eq 0 ] || return 0
-  for charset in KOI8-R UTF-8 IBM866; do
-    grep -qx "ru_ru.$(echo "${charset//-/}" | tr '[:upper:]' '[:lower:]')" <<<"$installed" &&
-      continue
-    if [ ! -e /usr/share/i18n/locales/ru_RU ]; then
-      DEBIAN_FRONTEND=noninteractive apt-get update -qq
-      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq locales >/dev/null
-    fi
-    localedef -i ru_RU -f "$charset" "ru_RU.$charset" >/dev/null 2>&1 || true
+  for charset in "${locales[@]}"; do
+    grep -qx "ru_ru.$(echo "${charset//-/}" | tr '[:upper:]' '[:lower:]')" <<<"$installed" ||
+      echo "$charset"
   done
+}
+
+# Installs the missing packages and makes the missing locales as root; as another user prints
+# the one line that does both, and stops.
+set_up() {
+  local missing charset line step
+  local -a charsets steps=()
+  mapfile -t charsets < <(missing_locales)
+  # localedef takes the locale's source and the character sets from Debian's locales.
+  [ "${#charsets[@]}" -gt 0 ] && [ ! -e /usr/share/i18n/locales/ru_RU ] && packages+=(locales)
+  missing=$(missing_packages | tr '\n' ' ')
+  missing=${missing% }
+  [ -n "$missing" ] && steps+=("apt-get install -y $missing")
+  for charset in "${charsets[@]}"; do
+    steps+=("localedef -i ru_RU -f $charset ru_RU.$charset")
+  done
+  [ "${#steps[@]}" -eq 0 ] && return 0
+  if [ "$(id -u)" -eq 0 ]; then
+    if [ -n "$missing" ]; then
+      echo "build.sh: installing $missing" >&2
+      DEBIAN_FRONTEND=noninteractive apt-get update -qq
+      # shellcheck disable=SC2086
+      DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
+    fi
+    for charset in "${charsets[@]}"; do
+      echo "build.sh: making the locale ru_RU.$charset" >&2
+      localedef -i ru_RU -f "$charset" "ru_RU.$charset"
+    done
+  else
+    line=${steps[0]}
+    for step in "${steps[@]:1}"; do line+=" && $step"; done
+    [ "${#steps[@]}" -gt 1 ] || [ -z "$missing" ] && line="sh -c '$line'"
+    echo "build.sh: these packages or locales are missing; set them up with:" >&2
+    echo "  sudo $line" >&2
+    exit 1
+  fi
 }
 
 # The presets' workflows do the work (configure, build, and test where the workflow has it);
 # this script only sets up what they need.
 workflow() {
   CMAKE_BUILD_PARALLEL_LEVEL=$(nproc) CTEST_PARALLEL_LEVEL=$(nproc) cmake --workflow --preset "$1"
+}
+
+# In CI (CI set) a test that did not run fails, unless .ci/allowed-skips names it as a skip of
+# the design: $1 the test preset, $2 its results. Elsewhere ctest's list of skips is enough.
+check_skips() {
+  [ -z "${CI:-}" ] || tools/check-skips "$@"
 }
 
 # Runs every fuzz target for $1 seconds from its committed seeds; new inputs go to
@@ -109,15 +133,17 @@ case "${1:-}" in
     ;;
   test)
     packages+=("${test_packages[@]}")
+    locales=(UTF-8 KOI8-R IBM866)
     set_up
-    set_up_locales
     workflow default
+    check_skips default build/ctest-results.xml
     ;;
   sanitize)
     packages+=("${test_packages[@]}")
+    locales=(UTF-8 KOI8-R IBM866)
     set_up
-    set_up_locales
     workflow sanitize
+    check_skips sanitize build-sanitize/ctest-results.xml
     ;;
   lint)
     packages+=("${test_packages[@]}" clang-format clang-tidy clang)
@@ -162,6 +188,7 @@ case "${1:-}" in
     # Each X terminal on its display (:50 to :60), the console on none; four at a time keep the
     # machine responsive.
     ctest --preset terminals -j "${TERMINAL_JOBS:-4}"
+    check_skips terminals build/terminals-results.xml
     ;;
   *)
     echo "usage: $0 run|test|sanitize|lint|fuzz|bench|terminals" >&2
