@@ -98,29 +98,46 @@ check_skips() {
   [ -z "${CI:-}" ] || tools/check-skips "$@"
 }
 
-# Runs every fuzz target for $1 seconds from its committed seeds; new inputs go to
+# Runs the fuzz target $1 for $2 seconds from its committed seeds; new inputs go to
 # build-fuzz/corpus/, and the input of a crash to build-fuzz/findings/, which fails the run.
-fuzz_all() {
-  local seconds=$1 target name log executed
+fuzz_one() {
+  local target=$1 seconds=$2 name log executed
   local -a options corpora
+  name=$(basename "$target" _fuzz)
+  corpora=("$here/build-fuzz/corpus/$name")
+  mkdir -p "${corpora[0]}"
+  [ -d "tests/fuzz/corpus/$name" ] && corpora+=("$here/tests/fuzz/corpus/$name")
+  options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
+    -artifact_prefix="$here/build-fuzz/findings/$name-")
+  [ -f "tests/fuzz/$name.dict" ] && options+=(-dict="tests/fuzz/$name.dict")
+  log=build-fuzz/findings/$name.log
+  if ! "$target" "${options[@]}" "${corpora[@]}" >"$log" 2>&1; then
+    # One write, so that the targets running beside it do not cut into it.
+    printf '%s\nbuild.sh: %s found a fault; its input is in build-fuzz/findings/\n' \
+      "$(tail -n 60 "$log")" "$name" >&2
+    return 1
+  fi
+  executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
+  echo "build.sh: $name ran ${executed:-?} inputs clean in ${seconds} s"
+}
+
+# Every fuzz target for $1 seconds, as many at a time as there are cores (each fuzzes on one), so
+# that the whole takes the time of one where the cores are enough.
+fuzz_all() {
+  local seconds=$1 target running=0 failed=0
   mkdir -p build-fuzz/findings
   for target in build-fuzz/fuzz/*_fuzz; do
-    name=$(basename "$target" _fuzz)
-    corpora=("$here/build-fuzz/corpus/$name")
-    mkdir -p "${corpora[0]}"
-    [ -d "tests/fuzz/corpus/$name" ] && corpora+=("$here/tests/fuzz/corpus/$name")
-    options=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1
-      -artifact_prefix="$here/build-fuzz/findings/$name-")
-    [ -f "tests/fuzz/$name.dict" ] && options+=(-dict="tests/fuzz/$name.dict")
-    log=build-fuzz/findings/$name.log
-    if ! "$target" "${options[@]}" "${corpora[@]}" >"$log" 2>&1; then
-      tail -n 60 "$log" >&2
-      echo "build.sh: $name found a fault; its input is in build-fuzz/findings/" >&2
-      return 1
+    if [ "$running" -ge "$(nproc)" ]; then
+      wait -n || failed=1
+      running=$((running - 1))
     fi
-    executed=$(sed -n 's/^stat::number_of_executed_units: *//p' "$log")
-    echo "build.sh: $name ran ${executed:-?} inputs clean in ${seconds} s"
+    fuzz_one "$target" "$seconds" &
+    running=$((running + 1))
   done
+  for ((; running > 0; running--)); do
+    wait -n || failed=1
+  done
+  return "$failed"
 }
 
 case "${1:-}" in
