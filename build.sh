@@ -60,7 +60,7 @@ set_up() {
   [ "${#charsets[@]}" -gt 0 ] && [ ! -e /usr/share/i18n/locales/ru_RU ] && packages+=(locales)
   missing=$(missing_packages | tr '\n' ' ')
   missing=${missing% }
-  [ -n "$missing" ] && steps+=("apt-get install -y $missing")
+  [ -n "$missing" ] && steps+=("apt-get update" "apt-get install -y $missing")
   for charset in "${charsets[@]}"; do
     steps+=("localedef -i ru_RU -f $charset ru_RU.$charset")
   done
@@ -79,9 +79,8 @@ set_up() {
   else
     line=${steps[0]}
     for step in "${steps[@]:1}"; do line+=" && $step"; done
-    [ "${#steps[@]}" -gt 1 ] || [ -z "$missing" ] && line="sh -c '$line'"
     echo "build.sh: these packages or locales are missing; set them up with:" >&2
-    echo "  sudo $line" >&2
+    echo "  sudo sh -c '$line'" >&2
     exit 1
   fi
 }
