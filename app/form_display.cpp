@@ -72,7 +72,8 @@ void DrawConsoleRow(int row, const String255& label, const RecordField& field) {
 
 void DrawCellRow(int row, const String255& text) {
   PutText(kFieldRowsColumn, static_cast<std::uint8_t>(row), text);
-  NoteDrawn(row, std::min<int>(kScreenColumns, kFieldRowsColumn + static_cast<int>(text.size()) - 1));
+  NoteDrawn(row,
+            std::min<int>(kScreenColumns, kFieldRowsColumn + static_cast<int>(text.size()) - 1));
 }
 
 // The form's frame round the whole screen: double lines, the inside cleared, no shadow. Its

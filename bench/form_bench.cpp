@@ -250,9 +250,9 @@ struct Settings {
   bool json = false;
   bool trace = false;  // every key's latency and bytes on standard error
   std::string vorn = VORN_BINARY;
-  int bits_per_second = 0;              // the terminal reads at a modem's pace; 0 for no limit
-  int paste_mib = 0;                    // with --paste: only the paste, of this many MiB
-  std::optional<std::string> old_vorn;  // the paste beside this binary
+  int bits_per_second = 0;                // the terminal reads at a modem's pace; 0 for no limit
+  int paste_mib = 0;                      // with --paste: only the paste, of this many MiB
+  std::optional<std::string> old_vorn;    // the paste beside this binary
   std::optional<std::string> paste_kind;  // only this kind of paste
 };
 
@@ -852,7 +852,8 @@ int ComparePastes(const Settings& settings) {
           Put(figures, name + figure, NAN);
         }
       }
-      const double cat_seconds = measured[programs].figures[measured[programs].figures.size() - 4].second;
+      const double cat_seconds =
+          measured[programs].figures[measured[programs].figures.size() - 4].second;
       for (std::size_t b = 0; b < programs; ++b) {
         const Profile profile = VornProfile(binaries[b].second, settings.rows);
         Run run(profile, settings);

@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-
 using Clock = std::chrono::steady_clock;
 
 struct Launch {

@@ -25,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 #include <thread>
+#include <tuple>
 #include <vector>
 
 #include "bench/pty_program.h"
@@ -47,7 +48,10 @@ struct Pen {
   bool reverse = false;
   bool italic = false;
   friend bool operator==(const Pen&, const Pen&) = default;
-  friend auto operator<=>(const Pen&, const Pen&) = default;
+  friend bool operator<(const Pen& a, const Pen& b) {
+    return std::tie(a.fg, a.bg, a.bold, a.underline, a.blink, a.reverse, a.italic) <
+           std::tie(b.fg, b.bg, b.bold, b.underline, b.blink, b.reverse, b.italic);
+  }
 };
 
 struct Look {
@@ -134,12 +138,12 @@ std::string Sgr(const Pen& from, const Pen& to) {
   std::vector<std::string> reset = {"0"};
   for (const std::string& parameter : additions(Pen{})) reset.push_back(parameter);
   if (reset.size() == 1) reset.clear();  // ESC [ m
-  const std::string from_zero = Csi(reset, 'm');
+  std::string from_zero = Csi(reset, 'm');
   const bool only_added = (!from.bold || to.bold) && (!from.italic || to.italic) &&
                           (!from.underline || to.underline) && (!from.blink || to.blink) &&
                           (!from.reverse || to.reverse);
   if (!only_added) return from_zero;
-  const std::string added = Csi(additions(from), 'm');
+  std::string added = Csi(additions(from), 'm');
   return added.size() <= from_zero.size() ? added : from_zero;
 }
 
@@ -159,8 +163,9 @@ std::string Motion(int from, bool pending, int to) {
   const int row = to / kColumns;
   const int column = to % kColumns;
   std::string best = row == 0 && column == 0 ? Csi({}, 'H')
-                     : column == 0           ? Csi({std::to_string(row + 1)}, 'H')
-                                   : Csi({std::to_string(row + 1), std::to_string(column + 1)}, 'H');
+                     : column == 0
+                         ? Csi({std::to_string(row + 1)}, 'H')
+                         : Csi({std::to_string(row + 1), std::to_string(column + 1)}, 'H');
   if (from < 0) return best;
   if (pending) from -= 1;  // the cursor is still in the row above's last column
   const int from_row = from / kColumns;
@@ -256,10 +261,9 @@ std::string Cheapest(const std::vector<Look>& start, const Screenful& target, co
         const double cost = best[static_cast<std::size_t>(here)].cost;
         if (cost == std::numeric_limits<double>::infinity()) continue;
         if (first_wrong[static_cast<std::size_t>(cell)] == kCells) {
-          const std::string motion =
-              target.cursor < 0 || (cell == target.cursor && !pending)
-                  ? std::string()
-                  : Motion(cell, pending || cell == kCells, target.cursor);
+          const std::string motion = target.cursor < 0 || (cell == target.cursor && !pending)
+                                         ? std::string()
+                                         : Motion(cell, pending || cell == kCells, target.cursor);
           if (cost + static_cast<double>(motion.size()) < finished) {
             finished = cost + static_cast<double>(motion.size());
             finished_from = here;
@@ -296,7 +300,8 @@ std::string Cheapest(const std::vector<Look>& start, const Screenful& target, co
         const Look erased = {U' ', current};  // libvterm erases in the whole pen
         int blanks = 0;
         while (cell + blanks < row_end &&
-               target.cells[static_cast<std::size_t>(cell + blanks)] == erased) {
+               target.cells[static_cast<std::size_t>(cell) + static_cast<std::size_t>(blanks)] ==
+                   erased) {
           ++blanks;
         }
         if (blanks == 0) continue;
@@ -331,8 +336,9 @@ std::string Cheapest(const std::vector<Look>& start, const Screenful& target, co
     pieces.push_back(step.bytes);
     state = step.from_state;
   }
+  std::reverse(pieces.begin(), pieces.end());
   std::string bytes;
-  for (auto piece = pieces.rbegin(); piece != pieces.rend(); ++piece) bytes += *piece;
+  for (const std::string& piece : pieces) bytes += piece;
   return bytes;
 }
 
@@ -340,8 +346,8 @@ std::string Cheapest(const std::vector<Look>& start, const Screenful& target, co
 Screenful Replayed(const std::string& bytes) {
   VTerm* vterm = vterm_new(kRows, kColumns);
   static constexpr VTermScreenCallbacks kNone = PropertiesOnly(nullptr);
-  VTermScreen* screen =
-      OpenScreen(vterm, [](const char*, std::size_t, void*) {}, kNone, nullptr);
+  VTermScreen* screen = OpenScreen(
+      vterm, [](const char*, std::size_t, void*) {}, kNone, nullptr);
   vterm_input_write(vterm, bytes.data(), bytes.size());
   Screenful shown;
   for (int cell = 0; cell < kCells; ++cell) {
@@ -406,10 +412,10 @@ struct UpdateFigures {
 
 struct Figures {
   std::vector<UpdateFigures> updates;  // where the terminal shows its own cursor
-  std::size_t first_screen = 0;  // every byte vorn sent until its form waited for a key
-  std::size_t questions = 0;     // of which the start-up questions and the repeat probe
-  std::size_t cursor_look = 0;   // and the cursor's shape and colour
-  std::size_t limit = 0;         // entering the alternate screen, the cells and the cursor
+  std::size_t first_screen = 0;        // every byte vorn sent until its form waited for a key
+  std::size_t questions = 0;           // of which the start-up questions and the repeat probe
+  std::size_t cursor_look = 0;         // and the cursor's shape and colour
+  std::size_t limit = 0;               // entering the alternate screen, the cells and the cursor
 };
 
 // How many bytes of `bytes` are sequences that start with `prefix` and end with `final`.
@@ -460,11 +466,12 @@ Pen PenOf(const PtyProgram& program) {
 std::vector<UpdateFigures> Updates(PtyProgram& program, std::string history, const Means& means,
                                    const std::string& term) {
   std::vector<UpdateFigures> updates;
-  const std::pair<const char*, UserKey> keys[] = {{"typed", UserKey{.character = U'x'}},
-                                                  {"next field", UserKey{.named_key = VTERM_KEY_DOWN}}};
+  const std::pair<const char*, UserKey> keys[] = {
+      {"typed", UserKey{.character = U'x'}}, {"next field", UserKey{.named_key = VTERM_KEY_DOWN}}};
   for (const auto& [name, key] : keys) {
     AfterTheNextSecond();
-    history += program.ReadAnswer(std::chrono::milliseconds(20), std::chrono::milliseconds(100)).bytes;
+    history +=
+        program.ReadAnswer(std::chrono::milliseconds(20), std::chrono::milliseconds(100)).bytes;
     const Screenful before = ScreenOf(program, true);
     const Pen pen = PenOf(program);
     program.Send(program.KeyBytes(key));
@@ -494,9 +501,11 @@ Figures Measure(const std::string& term, const std::string& vorn) {
       std::filesystem::temp_directory_path() / ("vorn-limit-" + term);
   std::filesystem::create_directories(directory);
   AfterTheNextSecond();
-  PtyProgram program(
-      Launch{.arguments = {vorn}, .directory = directory, .term = term, .columns = kColumns,
-             .rows = kRows});
+  PtyProgram program(Launch{.arguments = {vorn},
+                            .directory = directory,
+                            .term = term,
+                            .columns = kColumns,
+                            .rows = kRows});
   std::string bytes;
   const auto give_up = Clock::now() + std::chrono::seconds(10);
   // Where the program draws the cursor itself, the terminal's stays hidden: the form is then
@@ -508,7 +517,8 @@ Figures Measure(const std::string& term, const std::string& vorn) {
     bytes += program.ReadAnswer(std::chrono::milliseconds(20), std::chrono::seconds(1)).bytes;
   }
   if (!program.cursor_visible()) {
-    bytes += program.ReadAnswer(std::chrono::milliseconds(100), std::chrono::milliseconds(100)).bytes;
+    bytes +=
+        program.ReadAnswer(std::chrono::milliseconds(100), std::chrono::milliseconds(100)).bytes;
   }
   const bool cursor_shown = program.cursor_visible();
   const Screenful target = ScreenOf(program, cursor_shown);
@@ -524,11 +534,11 @@ Figures Measure(const std::string& term, const std::string& vorn) {
   if (shown.cells != target.cells || (cursor_shown && shown.cursor != target.cursor)) {
     std::size_t cell = 0;
     while (cell < shown.cells.size() && shown.cells[cell] == target.cells[cell]) ++cell;
-    throw std::runtime_error("the bytes found do not draw the screen on " + term +
-                             ": first at cell " + std::to_string(cell) + ", cursor " +
-                             std::to_string(shown.cursor) + " for " +
-                             std::to_string(target.cursor) + Describe(shown.cells[cell]) +
-                             Describe(target.cells[cell]) + " bytes: " + Printable(drawn.substr(0, 120)));
+    throw std::runtime_error(
+        "the bytes found do not draw the screen on " + term + ": first at cell " +
+        std::to_string(cell) + ", cursor " + std::to_string(shown.cursor) + " for " +
+        std::to_string(target.cursor) + Describe(shown.cells[cell]) + Describe(target.cells[cell]) +
+        " bytes: " + Printable(drawn.substr(0, 120)));
   }
   if (std::getenv("SCREEN_LIMIT_DUMP") != nullptr) {
     std::fprintf(stderr, "vorn:  %s\nlimit: %s\n", Printable(bytes).c_str(),
@@ -545,10 +555,11 @@ Figures Measure(const std::string& term, const std::string& vorn) {
     throw std::runtime_error("the first frame is not where it was looked for on " + term);
   }
   figures.questions = frame - caps->smcup.size();
-  figures.cursor_look = CountSequences(bytes, "\x1b[?12", "l") + CountSequences(bytes, "\x1b[?12", "h") +
+  figures.cursor_look = CountSequences(bytes, "\x1b[?12", "l") +
+                        CountSequences(bytes, "\x1b[?12", "h") +
                         CountSequences(bytes, "\x1b[?25", "h");
-  for (const char* shape : {"\x1b[0 q", "\x1b[1 q", "\x1b[2 q", "\x1b[3 q", "\x1b[4 q", "\x1b[5 q",
-                            "\x1b[6 q"}) {
+  for (const char* shape :
+       {"\x1b[0 q", "\x1b[1 q", "\x1b[2 q", "\x1b[3 q", "\x1b[4 q", "\x1b[5 q", "\x1b[6 q"}) {
     figures.cursor_look += CountSequences(bytes, shape, "q");
   }
   figures.limit = caps->smcup.size() + drawn.size() + hidden.size() + figures.cursor_look;

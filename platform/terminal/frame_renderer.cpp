@@ -151,8 +151,8 @@ void FrameRenderer::Clear(const Screen& next, std::string& out) {
     for (const Cell& cell : next.cells) {
       if (glyphs_[cell.character] == " ") ++blanks[cell.attribute];
     }
-    const auto most = static_cast<std::uint8_t>(
-        std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
+    const auto most =
+        static_cast<std::uint8_t>(std::max_element(blanks.begin(), blanks.end()) - blanks.begin());
     const TerminalStyle style = StyleFor(most, depth_);
     // Erased cells take the whole pen; a bold blank looks as any other.
     if (blanks[most] > 0 && style.background >= 0 && !style.reverse && !style.blink) {
@@ -593,12 +593,10 @@ void FrameRenderer::SetPen(const TerminalStyle& style, TerminalState& state,
   if (style.blink && !pen.blink) AppendJoined(out, joined_from, caps_.blink);
   if (style.underline && !pen.underline) AppendJoined(out, joined_from, caps_.smul);
   if (style.foreground >= 0 && style.foreground != pen.foreground) {
-    AppendJoined(out, joined_from,
-                 ColorSequence(caps_.setaf, caps_.setrgbf, 38, style.foreground));
+    AppendJoined(out, joined_from, ColorSequence(caps_.setaf, caps_.setrgbf, 38, style.foreground));
   }
   if (style.background >= 0 && style.background != pen.background) {
-    AppendJoined(out, joined_from,
-                 ColorSequence(caps_.setab, caps_.setrgbb, 48, style.background));
+    AppendJoined(out, joined_from, ColorSequence(caps_.setab, caps_.setrgbb, 48, style.background));
   }
   state.pen = style;
 }

@@ -195,8 +195,8 @@ class PasteAtOnceTest : public PastingTest {
     } else {
       vorn.Paste(text);
     }
-    EXPECT_TRUE(vorn.WaitFor(
-        "the paste taken", [](const PtyTerminal& shown) { return shown.UnreadInput() == 0; }));
+    EXPECT_TRUE(vorn.WaitFor("the paste taken",
+                             [](const PtyTerminal& shown) { return shown.UnreadInput() == 0; }));
     // A screen goes out at most every 50 ms while keys wait; the last one once they are taken.
     std::this_thread::sleep_for(std::chrono::milliseconds(200));
     vorn.Drain();
@@ -219,7 +219,8 @@ TEST_F(PasteAtOnceTest, LeavesWhatTheSameKeysLeaveOneByOne) {
   text += std::string(40, '\n');
   text += "Modem\x7f model\tUSR Courier \xd0\x9f\xd1\x80\xd0\xb8\xd0\xb2\xd0\xb5\xd1\x82\n";
   text += "28800\r\n" + std::string(12, '\r') + "Ends\n";
-  for (int line = 0; line < 3; ++line) text += std::string(70, static_cast<char>('a' + line)) + "\n";
+  for (int line = 0; line < 3; ++line)
+    text += std::string(70, static_cast<char>('a' + line)) + "\n";
   text += std::string(20, '\n') + "last words without a line end";
 
   const PasteOutcome at_once = PasteAndRecord(text, false);
