@@ -76,9 +76,16 @@ const Composition* FirstCompositionOf(char32_t letter) {
   return found != std::end(kCompositions) && found->letter == letter ? found : nullptr;
 }
 
+// A terminal that will not paste a control character pastes its picture instead (VTE's ␃ for
+// Ctrl+C); it stands for no text, as the control character itself would not.
+constexpr bool IsControlPicture(char32_t code_point) {
+  return (code_point >= U'\u2400' && code_point <= U'\u241F') || code_point == U'\u2421';
+}
+
 }  // namespace
 
 Cp866Spelling SpellingOf(char32_t code_point) {
+  if (IsControlPicture(code_point)) return {};
   if (const auto* own = Find(kOwnSpellings, code_point)) return Spelled(own->spelling);
   if (TypedByte(code_point).has_value()) return Spelled(std::u32string_view(&code_point, 1));
   if (const auto* glibc = Find(kTransliterations, code_point)) return Spelled(glibc->spelling);

@@ -30,8 +30,8 @@ class Terminal:
     f10: bool = True
     # What the terminal itself makes of the control characters of a paste: passed on ("keep"),
     # dropped ("drop", Alacritty, Konsole, PuTTY: the rest of an F10 sequence is then text),
-    # shown as their Unicode pictures ("pictures", VTE: ␛, which the program stores as glibc
-    # spells it, ESC) or Esc turned into a blank ("blank", xterm as it comes).
+    # shown as their Unicode pictures ("pictures", VTE: ␛, which the program then drops as the
+    # others drop the control itself) or Esc turned into a blank ("blank", xterm as it comes).
     pasted_controls: str = "keep"
     # The key that says yes to the terminal's question before a paste of control characters or
     # several lines, as its user would; asked in a window of its own, or in the terminal's own

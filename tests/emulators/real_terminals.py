@@ -51,10 +51,8 @@ def pasted_fields(terminal):
     """RECORD_FIELDS, or what is left of the paste where the terminal drops its control
     characters (the rest of the F10 sequence is then plain text), shows them as pictures or
     blanks its Esc bytes."""
-    if terminal.pasted_controls == "drop":
+    if terminal.pasted_controls in ("drop", "pictures"):
         return [RECORD_FIELDS[0], ">S Ivan[21~ Petrov", *RECORD_FIELDS[2:]]
-    if terminal.pasted_controls == "pictures":
-        return [">N StationETX OneSUB", ">S IvanESCESC[21~ Petrov", *RECORD_FIELDS[2:]]
     if terminal.pasted_controls == "blank":
         return [RECORD_FIELDS[0], ">S Ivan  [21~ Petrov", *RECORD_FIELDS[2:]]
     return RECORD_FIELDS

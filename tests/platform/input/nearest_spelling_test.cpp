@@ -76,6 +76,8 @@ constexpr SpellingCase kSpellingCases[] = {
     {"и\u0306 И\u0306 е\u0308 Е\u0308 у\u0306 і\u0308", "й Й ё Ё ў ї"},
     // a mark that makes no letter gives nothing
     {"е\u0301 и\u0306\u0301 e\u0308", "е й e"},
+    // the pictures a terminal pastes for control characters stand for no text
+    {"Station\u2403 One\u241A \u241B\u2421\u2400", "Station One "},
     // no spelling: ignored
     {"⌠⌡ 😀 ∞", "  "},
     // the code page's own
