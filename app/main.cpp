@@ -16,7 +16,7 @@
 #include "app/message_catalog.h"
 #include "app/program_flow.h"
 #include "platform/console/console.h"
-#include "platform/terminal/program_locale.h"
+#include "platform/terminal/description/program_locale.h"
 #include "platform/terminal/terminal_backend.h"
 
 namespace {

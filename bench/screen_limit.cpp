@@ -29,7 +29,7 @@
 #include <vector>
 
 #include "bench/pty_program.h"
-#include "platform/terminal/terminfo.h"
+#include "platform/terminal/description/terminfo.h"
 #include "tests/terminal/vterm_screen.h"
 
 namespace {

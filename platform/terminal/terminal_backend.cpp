@@ -14,16 +14,16 @@
 #include <ctime>
 
 #include "platform/input/terminal_input.h"
-#include "platform/terminal/final_words.h"
-#include "platform/terminal/frame_renderer.h"
-#include "platform/terminal/glyph_table.h"
-#include "platform/terminal/locale_charset.h"
-#include "platform/terminal/frame_pacing.h"
-#include "platform/terminal/size_notice.h"
-#include "platform/terminal/terminal_colors.h"
-#include "platform/terminal/terminal_session.h"
-#include "platform/terminal/terminal_signals.h"
-#include "platform/terminal/terminfo.h"
+#include "platform/terminal/description/glyph_table.h"
+#include "platform/terminal/description/locale_charset.h"
+#include "platform/terminal/description/terminal_colors.h"
+#include "platform/terminal/description/terminfo.h"
+#include "platform/terminal/frame/final_words.h"
+#include "platform/terminal/frame/frame_pacing.h"
+#include "platform/terminal/frame/frame_renderer.h"
+#include "platform/terminal/frame/size_notice.h"
+#include "platform/terminal/session/terminal_session.h"
+#include "platform/terminal/session/terminal_signals.h"
 
 namespace {
 

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/console/backend.h"
-#include "platform/terminal/terminal_texts.h"
+#include "platform/terminal/frame/terminal_texts.h"
 
 // Makes a write that fails fail instead of ending the program, for the whole run: last words to
 // a closed pipe are lost but the exit code is still the program's own, and a write past the

@@ -16,10 +16,10 @@
 #include <span>
 #include <string>
 
-#include "platform/terminal/frame_renderer.h"
-#include "platform/terminal/glyph_table.h"
-#include "platform/terminal/terminfo.h"
-#include "platform/terminal/terminfo_params.h"
+#include "platform/terminal/description/glyph_table.h"
+#include "platform/terminal/description/terminfo.h"
+#include "platform/terminal/description/terminfo_params.h"
+#include "platform/terminal/frame/frame_renderer.h"
 #include "tests/fuzz/fuzz_support.h"
 
 namespace {

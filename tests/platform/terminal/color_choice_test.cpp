@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
 // Which colours the form is drawn in, from real terminfo entries and the environment.
-#include "platform/terminal/color_choice.h"
+#include "platform/terminal/description/color_choice.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/terminal/terminfo.h"
+#include "platform/terminal/description/terminfo.h"
 
 namespace {
 

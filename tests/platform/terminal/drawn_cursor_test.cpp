@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The cursor the program draws where the terminal's own keeps a colour of its own: the bytes read
 // by libvterm, which shows what the terminal would.
-#include "platform/terminal/drawn_cursor.h"
+#include "platform/terminal/frame/drawn_cursor.h"
 
 #include <gtest/gtest.h>
 
@@ -10,9 +10,9 @@
 #include <memory>
 #include <string>
 
-#include "platform/terminal/frame_renderer.h"
-#include "platform/terminal/known_terminals.h"
-#include "platform/terminal/terminfo.h"
+#include "platform/terminal/description/known_terminals.h"
+#include "platform/terminal/description/terminfo.h"
+#include "platform/terminal/frame/frame_renderer.h"
 #include "tests/terminal/vterm_screen.h"
 
 namespace {

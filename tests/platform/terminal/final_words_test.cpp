@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/final_words.h"
+#include "platform/terminal/frame/final_words.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // Why a frame waits: the first screen for the repeat probe's answer, then a storm of resizes;
 // and when the wait runs out, on one clock.
-#include "platform/terminal/frame_pacing.h"
+#include "platform/terminal/frame/frame_pacing.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The output path's bytes for the updates that matter most, on the terminfo entries of four
 // common terminals: what a typed character, a move to the next field and a clock tick send.
-#include "platform/terminal/frame_renderer.h"
+#include "platform/terminal/frame/frame_renderer.h"
 
 #include <gtest/gtest.h>
 
@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/terminfo.h"
+#include "platform/terminal/description/terminfo.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // Which known terminal the answers and the environment name, and what it then needs.
-#include "platform/terminal/known_terminals.h"
+#include "platform/terminal/description/known_terminals.h"
 
 #include <gtest/gtest.h>
 

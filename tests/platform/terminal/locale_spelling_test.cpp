@@ -11,7 +11,7 @@
 #include "platform/console/cp866.h"
 #include "platform/console/utf8.h"
 #include "platform/input/terminal_input.h"
-#include "platform/terminal/locale_charset.h"
+#include "platform/terminal/description/locale_charset.h"
 #include "tests/support/bytes.h"
 
 namespace {

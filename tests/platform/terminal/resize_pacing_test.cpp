@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // When a resize's redraw may go out: once the resizes stop, and at most once a second while they
 // keep coming.
-#include "platform/terminal/resize_pacing.h"
+#include "platform/terminal/frame/resize_pacing.h"
 
 #include <gtest/gtest.h>
 

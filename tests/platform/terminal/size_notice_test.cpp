@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/size_notice.h"
+#include "platform/terminal/frame/size_notice.h"
 
 #include <gtest/gtest.h>
 

@@ -21,7 +21,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/program_locale.h"
+#include "platform/terminal/description/program_locale.h"
 #include "tests/platform/terminal/test_texts.h"
 
 namespace {

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
 // What the output path takes from real terminfo entries beyond what they spell out: bracketed
 // paste for every terminal like a VT100.
-#include "platform/terminal/terminal_caps.h"
+#include "platform/terminal/description/terminal_caps.h"
 
 #include <gtest/gtest.h>
 
-#include "platform/terminal/terminfo.h"
+#include "platform/terminal/description/terminfo.h"
 
 namespace {
 

@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/terminal_colors.h"
+#include "platform/terminal/description/terminal_colors.h"
 
 #include <gtest/gtest.h>
 
 #include <set>
 
-#include "platform/terminal/terminfo.h"
+#include "platform/terminal/description/terminfo.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/terminfo_params.h"
+#include "platform/terminal/description/terminfo_params.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,188 @@
+// SPDX-License-Identifier: MIT
+#include "platform/terminal/description/terminfo.h"
+
+#include <curses.h>  // use_env, which libtinfo holds
+#include <fcntl.h>
+#include <libintl.h>
+#include <term.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+
+#include "platform/terminal/description/terminfo_params.h"
+
+namespace {
+
+// tigetstr answers null for an absent capability and (char*)-1 for one that is not a string.
+const char* StringCapability(const char* name) {
+  const char* value = tigetstr(name);
+  const auto* not_a_string =
+      reinterpret_cast<const char*>(-1);  // NOLINT(performance-no-int-to-ptr)
+  if (value == nullptr || value == not_a_string || *value == '\0') {
+    return nullptr;
+  }
+  return value;
+}
+
+// Padding only matters to tputs' delays; written raw it would show.
+std::string Text(const char* name) {
+  const char* value = StringCapability(name);
+  return value != nullptr ? WithoutPadding(value) : std::string();
+}
+
+// Left to itself, setupterm puts the window's size or LINES and COLUMNS in place of the
+// entry's lines and cols, and 24 x 80 where it finds none: the program asks the kernel itself.
+void ReadEntrySizeAsWritten() { use_env(FALSE); }
+
+bool Flag(const char* name) { return tigetflag(name) > 0; }
+
+void AddKey(std::vector<TerminfoKey>& keys, const std::string& name) {
+  for (const auto& key : keys) {
+    if (key.name == name) return;
+  }
+  if (const char* value = StringCapability(name.c_str())) keys.push_back({name, value});
+}
+
+// setupterm does not say why it found no entry, and errno then holds only its last search: one
+// more descriptor tells a shortage from a type it has no entry for.
+bool DescriptorShortage(int fd) {
+  const int probe = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+  if (probe < 0) return true;
+  close(probe);
+  return false;
+}
+
+// Each string capability the output path uses, by the member it goes in.
+struct StringCap {
+  std::string TerminalCaps::*member;
+  const char* name;
+};
+constexpr auto kStringCaps = std::to_array<StringCap>({
+    StringCap{&TerminalCaps::cup, "cup"},
+    StringCap{&TerminalCaps::home, "home"},
+    StringCap{&TerminalCaps::cr, "cr"},
+    StringCap{&TerminalCaps::cuu1, "cuu1"},
+    StringCap{&TerminalCaps::cud1, "cud1"},
+    StringCap{&TerminalCaps::cuf1, "cuf1"},
+    StringCap{&TerminalCaps::cub1, "cub1"},
+    StringCap{&TerminalCaps::cuu, "cuu"},
+    StringCap{&TerminalCaps::cud, "cud"},
+    StringCap{&TerminalCaps::cuf, "cuf"},
+    StringCap{&TerminalCaps::cub, "cub"},
+    StringCap{&TerminalCaps::hpa, "hpa"},
+    StringCap{&TerminalCaps::vpa, "vpa"},
+    StringCap{&TerminalCaps::sc, "sc"},
+    StringCap{&TerminalCaps::rc, "rc"},
+    StringCap{&TerminalCaps::clear, "clear"},
+    StringCap{&TerminalCaps::el, "el"},
+    StringCap{&TerminalCaps::ech, "ech"},
+    StringCap{&TerminalCaps::ich1, "ich1"},
+    StringCap{&TerminalCaps::ich, "ich"},
+    StringCap{&TerminalCaps::smir, "smir"},
+    StringCap{&TerminalCaps::rmir, "rmir"},
+    StringCap{&TerminalCaps::sgr0, "sgr0"},
+    StringCap{&TerminalCaps::bold, "bold"},
+    StringCap{&TerminalCaps::rev, "rev"},
+    StringCap{&TerminalCaps::blink, "blink"},
+    StringCap{&TerminalCaps::smul, "smul"},
+    StringCap{&TerminalCaps::setaf, "setaf"},
+    StringCap{&TerminalCaps::setab, "setab"},
+    StringCap{&TerminalCaps::setrgbf, "setrgbf"},
+    StringCap{&TerminalCaps::setrgbb, "setrgbb"},
+    StringCap{&TerminalCaps::op, "op"},
+    StringCap{&TerminalCaps::civis, "civis"},
+    StringCap{&TerminalCaps::cnorm, "cnorm"},
+    StringCap{&TerminalCaps::cursor_style, "Ss"},
+    StringCap{&TerminalCaps::cursor_style_reset, "Se"},
+    StringCap{&TerminalCaps::cursor_color_reset, "Cr"},
+    StringCap{&TerminalCaps::smcup, "smcup"},
+    StringCap{&TerminalCaps::rmcup, "rmcup"},
+    StringCap{&TerminalCaps::smkx, "smkx"},
+    StringCap{&TerminalCaps::rmkx, "rmkx"},
+    StringCap{&TerminalCaps::smam, "smam"},
+    StringCap{&TerminalCaps::rmam, "rmam"},
+    StringCap{&TerminalCaps::bel, "bel"},
+    StringCap{&TerminalCaps::cursor_query, "u7"},
+    StringCap{&TerminalCaps::paste_on, "BE"},
+    StringCap{&TerminalCaps::paste_off, "BD"},
+});
+
+void ReadStrings(TerminalCaps& caps) {
+  for (const StringCap& capability : kStringCaps) caps.*capability.member = Text(capability.name);
+}
+
+// A screen addressed by ANSI control sequences, neither hardcopy nor generic: what a VT100 and
+// every terminal since are, and what this program's queries and modes are written for.
+bool VtHundredLike(const TerminalCaps& caps) {
+  return !Flag("hc") && !Flag("gn") && caps.cup.starts_with("\x1b[");
+}
+
+}  // namespace
+
+bool LoadTerminfo(int fd, std::string& error) {
+  int status = 0;
+  ReadEntrySizeAsWritten();
+  errno = 0;
+  if (setupterm(nullptr, fd, &status) == 0) return true;
+  if (errno == EMFILE || errno == ENFILE || DescriptorShortage(fd)) {
+    error = std::string(gettext("cannot read the terminal's description")) + ": " +
+            std::strerror(errno);
+  }
+  return false;
+}
+
+void UnloadTerminfo() {
+  if (cur_term != nullptr) del_curterm(cur_term);
+}
+
+TerminalCaps CurrentTerminalCaps() {
+  TerminalCaps caps;
+  ReadStrings(caps);
+  caps.am = Flag("am");
+  caps.xenl = Flag("xenl");
+  caps.bce = Flag("bce");
+  caps.msgr = Flag("msgr");
+  caps.colors = std::max(tigetnum("colors"), 0);
+  caps.direct_color = Flag("RGB") || Flag("Tc");
+  caps.entry_rows = std::max(tigetnum("lines"), 0);
+  caps.entry_columns = std::max(tigetnum("cols"), 0);
+  caps.vt100_like = VtHundredLike(caps);
+  // A terminal like a VT100 ignores a private mode it does not know, so bracketed paste is
+  // asked of every one of them, whatever its entry says.
+  if (caps.vt100_like && (caps.paste_on.empty() || caps.paste_off.empty())) {
+    caps.paste_on = "\x1b[?2004h";
+    caps.paste_off = "\x1b[?2004l";
+  }
+  return caps;
+}
+
+std::optional<TerminalCaps> TerminalCapsOf(const std::string& type) {
+  TERMINAL* const previous = cur_term;
+  int status = 0;
+  ReadEntrySizeAsWritten();
+  if (setupterm(type.c_str(), STDERR_FILENO, &status) != 0) {
+    set_curterm(previous);
+    return std::nullopt;
+  }
+  TERMINAL* const loaded = cur_term;
+  TerminalCaps caps = CurrentTerminalCaps();
+  set_curterm(previous);
+  del_curterm(loaded);
+  return caps;
+}
+
+std::vector<TerminfoKey> TerminfoKeyStrings(std::span<const std::string> names) {
+  std::vector<TerminfoKey> keys;
+  // The standard capabilities in terminfo's own order, which decides between two keys that send
+  // the same string; then the extended ones (kUP, kLFT5, ...), which AddKey has not yet seen.
+  for (int i = 0; strnames[i] != nullptr; ++i) {
+    if (strnames[i][0] == 'k' &&
+        std::find(names.begin(), names.end(), strnames[i]) != names.end()) {
+      AddKey(keys, strnames[i]);
+    }
+  }
+  for (const std::string& name : names) AddKey(keys, name);
+  return keys;
+}

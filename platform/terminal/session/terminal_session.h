@@ -1,0 +1,130 @@
+// SPDX-License-Identifier: MIT
+// The controlling terminal, taken over for the form and given back exactly as it was found.
+#pragma once
+
+#include <termios.h>
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/console/screen_window.h"
+#include "platform/input/terminal_input.h"
+#include "platform/terminal/description/cursor_look.h"
+#include "platform/terminal/description/glyph_table.h"
+#include "platform/terminal/description/known_terminals.h"
+#include "platform/terminal/description/terminal_caps.h"
+#include "platform/terminal/description/terminal_colors.h"
+#include "platform/terminal/frame/terminal_texts.h"
+#include "platform/terminal/session/terminal_output.h"
+
+// A file descriptor that closes itself; it moves, and is never copied.
+class FileHandle {
+ public:
+  FileHandle() = default;
+  explicit FileHandle(int fd) : fd_(fd) {}
+  FileHandle(FileHandle&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+  FileHandle& operator=(FileHandle&& other) noexcept;
+  FileHandle(const FileHandle&) = delete;
+  FileHandle& operator=(const FileHandle&) = delete;
+  ~FileHandle() { Reset(); }
+
+  int Get() const { return fd_; }
+  bool Valid() const { return fd_ >= 0; }
+  void Reset();
+
+ private:
+  int fd_ = -1;
+};
+
+// How the terminal is given back.
+enum class Leaving {
+  kOrderly,   // everything queued reaches the terminal first
+  kAtOnce,    // a signal ends the program: unsent output is dropped, nothing is waited for
+  kUntouched  // the terminal hung up: nothing is written to it
+};
+
+class TerminalSession {
+ public:
+  // Opens /dev/tty (so that the form works with standard output redirected), saves its modes,
+  // loads its terminfo entry and takes it over. Without a usable terminal, returns null and
+  // says why in `error`, in the words of `texts`.
+  static std::unique_ptr<TerminalSession> Open(const TerminalTexts& texts, const GlyphTable& glyphs,
+                                               std::string& error);
+  // Whether entering asked the repeat probe's question (RepeatQuestion).
+  bool RepeatAsked() const { return repeat_asked_; }
+
+  TerminalSession() = default;  // idle until Open starts it
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+  ~TerminalSession() { Restore(Leaving::kOrderly); }
+
+  int InputFd() const { return input_.Get(); }
+  ColorDepth Depth() const { return depth_; }
+  const TerminalCaps& Caps() const { return caps_; }
+  TerminalOutput& Output() { return *output_; }
+
+  // The size the kernel knows, or the one to assume where it knows none.
+  GridSize Size() const;
+  // The user's INTR and SUSP characters, which the program reads as bytes while it runs.
+  SignalCharacters TypedSignals() const;
+
+  // What the terminal has said of its cursor and of itself, asked at start; leaving, a crash's
+  // included, puts back what it said. False when `answer` says nothing of either.
+  bool ApplyAnswer(const TerminalAnswer& answer);
+  const CursorLook& Cursor() const { return cursor_; }
+  // The answers the questions asked at start will bring.
+  AnswerKinds AnswersAsked() const;
+  // What the terminal needs as a known one, from its answers and the environment so far.
+  TerminalNeeds Needs() const { return NeedsOf(known_); }
+  // Works out again what leaving writes, and arms the crash restore with it: whenever what it
+  // depends on (the size, an answer from the terminal) has changed.
+  void RearmRestore();
+
+  // Ctrl-Z: gives the terminal back, stops, and takes it again once continued.
+  void Suspend();
+  // After a stop and continue that went past Suspend: our modes again.
+  void ResumeAfterStop();
+
+  // False once the terminal has hung up: its modes can no longer be read.
+  bool StillThere() const;
+  // False while another process group (the shell, after Ctrl-Z) has the terminal: writing to it
+  // or setting its modes would only stop this process with SIGTTOU.
+  bool InForeground() const;
+
+  // Gives the terminal back as it was found, undoing the steps of Open in reverse order.
+  // Only the first call acts.
+  void Restore(Leaving leaving);
+
+ private:
+  // The steps of Open, in order; Restore undoes them backwards.
+  bool OpenTerminal(const TerminalTexts& texts, std::string& error);
+  bool OpenInput(std::string& error);
+  bool InstallSignals(std::string& error);
+  bool LoadDescription(const TerminalTexts& texts, std::string& error);
+  bool TakeOver();
+  void Ask();
+  // For a Ctrl-Z, or for good.
+  void GiveBack(Leaving leaving, bool for_good);
+  bool SetProgramModes();
+  std::string Entering(std::string_view first_question) const;
+
+  FileHandle tty_;  // read-write, non-blocking: the modes and every byte drawn
+  termios saved_modes_{};
+  FileHandle input_;  // read-only, non-blocking: the keys
+  bool signals_installed_ = false;
+  bool terminfo_loaded_ = false;
+  bool taken_over_ = false;
+  bool given_back_ = false;  // by Ctrl-Z, and not yet taken back
+  TerminalCaps caps_;
+  CursorLook cursor_;
+  TerminalClues clues_;
+  const KnownTerminal* known_ = nullptr;
+  bool asked_ = false;
+  std::string repeat_question_;  // the repeat probe, until entering has asked it
+  bool repeat_asked_ = false;
+  ColorDepth depth_ = ColorDepth::kMonochrome;
+  std::optional<TerminalOutput> output_;
+  std::string leaving_;  // what giving the terminal back writes, as armed for a crash
+};
