@@ -583,11 +583,13 @@ void FrameRenderer::SetPen(const TerminalStyle& style, TerminalState& state,
       pen.foreground = pen.background = -1;
     }
   }
-  if (reset) {
-    out += caps_.sgr0;
-    pen = TerminalStyle{};
-  }
+  // Once the first frame's sgr0 has set the character set, the program never changes it: a
+  // later reset is the SGR 0 in it, which what follows joins (ESC [ 0 ; 1 m).
+  const bool reset_by_sgr = state.pen && (caps_.sgr0.find("\x1b[m") != std::string::npos ||
+                                          caps_.sgr0.find("\x1b[0m") != std::string::npos);
   const std::size_t joined_from = out.size();
+  if (reset) out += reset_by_sgr ? "\x1b[0m" : caps_.sgr0;
+  if (reset) pen = TerminalStyle{};
   if (style.bold && !pen.bold) AppendJoined(out, joined_from, caps_.bold);
   if (style.reverse && !pen.reverse) AppendJoined(out, joined_from, caps_.rev);
   if (style.blink && !pen.blink) AppendJoined(out, joined_from, caps_.blink);

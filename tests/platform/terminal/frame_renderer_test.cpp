@@ -125,19 +125,19 @@ INSTANTIATE_TEST_SUITE_P(
                       "8",
                       "\x1b[33;41md",
                       // Bold (the bright yellow) can only be taken away with everything else.
-                      "\b\b\b\b\x1b[m\x0f\x1b[37;44mabcd\x1b[6X"
+                      "\b\b\b\b\x1b[0;37;44mabcd\x1b[6X"
                       "\x1b[10;28H\x1b[1;33;41mxyz\x1b[7X\b\b\b"},
         TerminalBytes{"screen", ColorDepth::kEight, "\x1b[2;78H\x1b[1;32;40m1\x1b[9;31H",
                       "\x1b[33;41md",
                       // No ech and no bce: blanks are written; back to the column with hpa.
-                      "\b\b\b\b\x1b[m\x0f\x1b[37;44mabcd      "
+                      "\b\b\b\b\x1b[0;37;44mabcd      "
                       "\x1b[10;28H\x1b[1;33;41mxyz       \x1b[28G"},
         TerminalBytes{"vt100", ColorDepth::kMonochrome,
-                      "\x1b[m\x0f\x1b[1m\x1b"
+                      "\x1b[0;1m\x1b"
                       "7\x1b[2;78H1\x1b"
                       "8",
                       "\x1b[7md",
-                      "\b\b\b\b\x1b[m\x0f\x1b[7mabcd      "
+                      "\b\b\b\b\x1b[0;7mabcd      "
                       "\x1b[10;28H\x1b[1mxyz       \x1b[10D"}),
     [](const testing::TestParamInfo<TerminalBytes>& info) {
       std::string name = info.param.type;
@@ -351,7 +351,7 @@ TEST(LastCellRendererTest, CornerOfATerminalThatAlwaysWrapsIsPushedIntoPlace) {
   out.clear();
   renderer.RenderWithTerminalCursor(screen, out);
   // From the corner, where the last update left the cursor, to the cell before it.
-  EXPECT_EQ(out, "\x1b[D\x1b[1;32;40mZ\x1b[D\x1b[0;10m\x1b[37;44m\x1b[1@ ");
+  EXPECT_EQ(out, "\x1b[D\x1b[1;32;40mZ\x1b[D\x1b[0;10;37;44m\x1b[1@ ");
   Screen without_insert = HiddenCursorForm();
   TerminalCaps no_insert = *caps;
   no_insert.ich = "";
