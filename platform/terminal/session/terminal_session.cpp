@@ -166,6 +166,7 @@ void TerminalSession::RearmRestore() {
 // The questions go out once, without waiting: the form is drawn at once, and the answers are read
 // among the keys when they come.
 void TerminalSession::Ask() {
+  asked_at_ = std::chrono::steady_clock::now();
   const std::string questions = StartQuestions(caps_);
   if (questions.empty()) return;
   output_->Send(questions);
@@ -183,6 +184,10 @@ AnswerKinds TerminalSession::AnswersAsked() const {
     }
   }
   return kinds;
+}
+
+bool TerminalSession::AnswersLate(std::chrono::steady_clock::time_point now) const {
+  return now - asked_at_ >= RepeatProbe::kListening;
 }
 
 bool TerminalSession::ApplyAnswer(const TerminalAnswer& answer) {

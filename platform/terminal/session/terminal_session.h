@@ -4,6 +4,7 @@
 
 #include <termios.h>
 
+#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,11 @@ class TerminalSession {
   const CursorLook& Cursor() const { return cursor_; }
   // The answers the questions asked at start will bring.
   AnswerKinds AnswersAsked() const;
+  // When they were asked, the repeat probe's question with them.
+  std::chrono::steady_clock::time_point AskedAt() const { return asked_at_; }
+  // Answers that have not come by `now` will not: from then on their bytes are what they would
+  // be typed.
+  bool AnswersLate(std::chrono::steady_clock::time_point now) const;
   // What the terminal needs as a known one, from its answers and the environment so far.
   TerminalNeeds Needs() const { return NeedsOf(known_); }
   // Works out again what leaving writes, and arms the crash restore with it: whenever what it
@@ -122,6 +128,7 @@ class TerminalSession {
   TerminalClues clues_;
   const KnownTerminal* known_ = nullptr;
   bool asked_ = false;
+  std::chrono::steady_clock::time_point asked_at_;
   std::string repeat_question_;  // the repeat probe, until entering has asked it
   bool repeat_asked_ = false;
   ColorDepth depth_ = ColorDepth::kMonochrome;

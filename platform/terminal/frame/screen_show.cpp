@@ -1,0 +1,84 @@
+// SPDX-License-Identifier: MIT
+#include "platform/terminal/frame/screen_show.h"
+
+#include <time.h>
+
+#include <algorithm>
+#include <cstdint>
+
+#include "platform/terminal/frame/size_notice.h"
+
+namespace {
+
+// A clock of a few milliseconds' grain that is cheap enough to read at every key of a paste.
+std::chrono::milliseconds CoarseNow() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
+  return std::chrono::seconds(now.tv_sec) + std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                std::chrono::nanoseconds(now.tv_nsec));
+}
+
+// `screen` as a terminal that may keep F10 shows it: the line naming F10 names Ctrl+S too.
+Screen WithCtrlSNamed(const Screen& screen, const F10Line& line) {
+  const std::size_t start =
+      static_cast<std::size_t>((line.row - 1) * kScreenColumns + line.column - 1);
+  const auto holds = [&](std::string_view text) {
+    return line.row >= 1 && line.row <= kScreenRows && line.column >= 1 &&
+           start + text.size() <= static_cast<std::size_t>(line.row) * kScreenColumns &&
+           std::equal(text.begin(), text.end(),
+                      screen.cells.begin() + static_cast<std::ptrdiff_t>(start),
+                      [](char byte, const Cell& cell) {
+                        return static_cast<std::uint8_t>(byte) == cell.character;
+                      });
+  };
+  if (line.usual.empty() || line.usual.size() != line.naming_ctrl_s.size() || !holds(line.usual)) {
+    return screen;
+  }
+  Screen shown = screen;
+  for (std::size_t at = 0; at < line.naming_ctrl_s.size(); ++at) {
+    shown.cells[start + at].character = static_cast<std::uint8_t>(line.naming_ctrl_s[at]);
+  }
+  return shown;
+}
+
+}  // namespace
+
+void ScreenShow::Relayout(GridSize size) {
+  size_ = size;
+  window_placed_ = false;
+  notice_shown_ = false;
+}
+
+// Which part of the screen the terminal shows, and where. A window that moved shows other cells
+// in every place, so the renderer draws them all again. False while the terminal is too small
+// for the form.
+bool ScreenShow::PlaceWindow() {
+  const ScreenWindow window = WindowFor(kScreenSize, size_, FocusOf(latest_), window_);
+  if (window != window_ || !window_placed_) renderer_.Forget(PlacementOf(window, size_));
+  window_ = window;
+  window_placed_ = true;
+  return window.usable;
+}
+
+std::string_view ScreenShow::Draw(bool name_ctrl_s) {
+  latest_drawn_ = true;
+  pacing_.Drawn();
+  last_drawn_ = CoarseNow();
+  update_.clear();
+  if (!PlaceWindow()) {
+    if (notice_shown_) return {};
+    renderer_.RenderNotice(WrapNotice(texts_.too_small(size_, kMinimumWindow), size_), update_);
+    notice_shown_ = true;
+    notice_on_screen_ = true;
+  } else {
+    renderer_.RenderWithDrawnCursor(
+        name_ctrl_s ? WithCtrlSNamed(latest_, texts_.help_line) : latest_, update_);
+    notice_on_screen_ = false;
+  }
+  return update_;
+}
+
+bool ScreenShow::ShowingDue() const {
+  constexpr std::chrono::milliseconds kWhileReading{50};
+  return CoarseNow() - last_drawn_ >= kWhileReading;
+}

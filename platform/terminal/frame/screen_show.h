@@ -1,0 +1,61 @@
+// SPDX-License-Identifier: MIT
+// What the terminal is to show next: the newest screen, or in a window too small for the form
+// the notice, as the bytes that bring the terminal there, when the pacing lets a frame go.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "platform/console/screen.h"
+#include "platform/console/screen_window.h"
+#include "platform/terminal/frame/frame_pacing.h"
+#include "platform/terminal/frame/frame_renderer.h"
+#include "platform/terminal/frame/terminal_texts.h"
+
+class ScreenShow {
+ public:
+  ScreenShow(FrameRenderer renderer, const TerminalTexts& texts)
+      : renderer_(std::move(renderer)), texts_(texts) {}
+
+  FrameRenderer& Renderer() { return renderer_; }
+  const FrameRenderer& Renderer() const { return renderer_; }
+  FramePacing& Pacing() { return pacing_; }
+
+  // The terminal, now `size`, may show anything (a resize, a resume): all is drawn again.
+  void Relayout(GridSize size);
+  // The newest screen; it goes out at the next Draw.
+  void Offer(const Screen& screen) {
+    latest_ = screen;
+    latest_drawn_ = false;
+  }
+  // What is shown is drawn again at the next Draw: the way it is shown has changed.
+  void Redraw() { latest_drawn_ = false; }
+  bool Due() const { return !latest_drawn_; }
+  bool HeldAt(FramePacing::Clock::time_point now) const {
+    return pacing_.HeldBy(now) != FramePacing::Hold::kNone;
+  }
+  // The bytes that show the newest screen, the help line naming Ctrl+S where `name_ctrl_s`;
+  // empty when the terminal shows it already.
+  std::string_view Draw(bool name_ctrl_s);
+  // Whether a key typed now is typed seeing the form: not while the notice stands in for it.
+  bool FormSeen() const { return !notice_on_screen_ && WindowUsable(size_); }
+  // Often enough for a paste to be seen filling the fields, and for the clock to tick meanwhile.
+  bool ShowingDue() const;
+
+ private:
+  bool PlaceWindow();
+
+  FrameRenderer renderer_;
+  TerminalTexts texts_;
+  FramePacing pacing_;
+  GridSize size_;
+  ScreenWindow window_;
+  bool window_placed_ = false;     // the renderer knows window_ for the present size
+  bool notice_shown_ = false;      // drawn for the present size
+  bool notice_on_screen_ = false;  // since the notice was drawn, the form has not been
+  Screen latest_{};
+  bool latest_drawn_ = true;
+  std::string update_;  // one update's bytes, kept to spare an allocation per frame
+  std::chrono::milliseconds last_drawn_{};  // on the coarse clock
+};
