@@ -1,0 +1,8 @@
+// SPDX-License-Identifier: MIT
+// The resize storm: how long a form takes to echo a key after the terminal's size has changed
+// forty times in two seconds.
+#pragma once
+
+#include "bench/form_run.h"
+
+RunNotes MeasureStorm(const Profile& profile, const Settings& settings, Figures& figures);
