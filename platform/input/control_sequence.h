@@ -19,6 +19,11 @@ struct SequenceFrame {
   std::size_t size = 0;
 };
 
+// The byte classes of a control sequence: parameters, intermediates, then one final byte.
+constexpr bool IsParameterByte(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
+constexpr bool IsIntermediateByte(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
+constexpr bool IsFinalByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
+
 // How the end of a sequence is found.
 struct FramingRules {
   // rxvt ends its Shift-modified keys with '$' (Esc [ 2 $), which is otherwise an intermediate

@@ -173,12 +173,6 @@ DecodeResult DecodeAltCharacter(Bytes input, const KeyMap& map, bool more_may_fo
   return KeyOrDropped(WithModifiers(character.code_point, kAlt), 1 + character.size);
 }
 
-// ---- Control sequences
-
-constexpr bool IsParameterByte(std::uint8_t byte) { return byte >= 0x30 && byte <= 0x3F; }
-constexpr bool IsIntermediateByte(std::uint8_t byte) { return byte >= 0x20 && byte <= 0x2F; }
-constexpr bool IsFinalByte(std::uint8_t byte) { return byte >= 0x40 && byte <= 0x7E; }
-
 // ---- Escape forms
 
 constexpr std::size_t kIntroducerSize = 2;  // Esc [ or Esc O
