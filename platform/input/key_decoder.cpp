@@ -4,12 +4,10 @@
 #include "platform/input/key_decoder.h"
 
 #include <algorithm>
-#include <array>
-#include <charconv>
 #include <cstring>
 #include <optional>
-#include <string_view>
 
+#include "platform/input/control_sequence.h"
 #include "platform/input/sequence_keys.h"
 
 namespace {
