@@ -479,5 +479,5 @@ String255 LineEndResult(const String255& text, std::uint8_t width, std::uint8_t 
                              .markers = {}});
   edit.text = text;
   FitGivenText(edit);
-  return edit.numeric ? NumericFilter(edit.text) : edit.text;
+  return edit.text;
 }
