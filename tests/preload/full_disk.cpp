@@ -41,14 +41,18 @@ bool IsTheFullFile(int descriptor) {
   return name.substr(slash == std::string::npos ? 0 : slash + 1) == wanted;
 }
 
-// How much of a write at `offset` fits without growing the file; -1 when none does.
-ssize_t Room(int descriptor, off_t offset, std::size_t count) {
+// Cuts a write at `offset` to what fits without growing the file; false, with ENOSPC, when
+// nothing does.
+bool Fit(int descriptor, off_t offset, std::size_t& count) {
   struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) {
-    return static_cast<ssize_t>(count);
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return true;
+  if (offset >= status.st_size) {
+    errno = ENOSPC;
+    return false;
   }
-  if (offset >= status.st_size) return -1;
-  return static_cast<ssize_t>(std::min<off_t>(static_cast<off_t>(count), status.st_size - offset));
+  count =
+      static_cast<std::size_t>(std::min<off_t>(static_cast<off_t>(count), status.st_size - offset));
+  return true;
 }
 
 int OpenAt(int directory, const char* path, int flags, mode_t mode, const char* real) {
@@ -104,27 +108,15 @@ int openat64(int directory, const char* path, int flags, ...) {
 
 ssize_t write(int descriptor, const void* bytes, std::size_t count) {
   using WriteFunction = ssize_t (*)(int, const void*, std::size_t);
-  if (IsTheFullFile(descriptor)) {
-    const ssize_t room = Room(descriptor, ::lseek(descriptor, 0, SEEK_CUR), count);
-    if (room < 0) {
-      errno = ENOSPC;
-      return -1;
-    }
-    count = static_cast<std::size_t>(room);
+  if (IsTheFullFile(descriptor) && !Fit(descriptor, ::lseek(descriptor, 0, SEEK_CUR), count)) {
+    return -1;
   }
   return Next<WriteFunction>("write")(descriptor, bytes, count);
 }
 
 ssize_t pwrite(int descriptor, const void* bytes, std::size_t count, off_t offset) {
   using PwriteFunction = ssize_t (*)(int, const void*, std::size_t, off_t);
-  if (IsTheFullFile(descriptor)) {
-    const ssize_t room = Room(descriptor, offset, count);
-    if (room < 0) {
-      errno = ENOSPC;
-      return -1;
-    }
-    count = static_cast<std::size_t>(room);
-  }
+  if (IsTheFullFile(descriptor) && !Fit(descriptor, offset, count)) return -1;
   return Next<PwriteFunction>("pwrite")(descriptor, bytes, count, offset);
 }
 
