@@ -15,7 +15,6 @@ import shutil
 import socket
 import stat
 import subprocess
-import tempfile
 import time
 
 from screen_shot import Picture, cell_box, colour_in, cursor_box, cursor_shapes, form_grid
@@ -450,21 +449,16 @@ def run_console(checks, vorn, keep, record_fields, check_place):
     if not all(needed):
         print("QEMU, a kernel in /boot, busybox-static or console-setup's fonts are missing")
         return False
-    directory = tempfile.mkdtemp(prefix="vorn-linux-console-", dir=keep)
-    console = Console(vorn, directory)
-    started = time.monotonic()
-    try:
-        console.start()
-        checks.note(f"booted with {'KVM' if console.kvm else 'emulation (no KVM)'} in "
-                    f"{time.monotonic() - started:.1f} s")
-        scenario_record(checks, console, record_fields)
-        scenario_escape(checks, console)
-        scenario_cursor(checks, console, check_place)
-    except TimeoutError as error:
-        checks.check("console session", False, f"timed out: {error}")
-    finally:
-        console.close()
-    print(f"[{checks.terminal.name}] took {time.monotonic() - started:.1f} s", flush=True)
-    if keep is None:
-        shutil.rmtree(directory, ignore_errors=True)
+    with checks.session("boot", keep) as directory:
+        console = Console(vorn, directory)
+        started = time.monotonic()
+        try:
+            console.start()
+            checks.note(f"booted with {'KVM' if console.kvm else 'emulation (no KVM)'} in "
+                        f"{time.monotonic() - started:.1f} s")
+            scenario_record(checks, console, record_fields)
+            scenario_escape(checks, console)
+            scenario_cursor(checks, console, check_place)
+        finally:
+            console.close()
     return True

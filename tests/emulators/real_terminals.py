@@ -15,6 +15,7 @@ A check that emulator_table.py marks as waiting for the program's side is report
 failing while it fails; once it passes, it fails the run until it is taken off that list.
 """
 import argparse
+import contextlib
 import os
 import shutil
 import sys
@@ -95,6 +96,20 @@ class Checks:
 
     def note(self, text):
         print(f"[{self.terminal.name}] seen    {text}", flush=True)
+
+    @contextlib.contextmanager
+    def session(self, name, keep):
+        """A scratch directory for one session, under `keep` if given and else removed after;
+        the session is timed, and a timeout in it fails the check `name`."""
+        directory = tempfile.mkdtemp(prefix=f"vorn-{self.terminal.name}-{name}-", dir=keep)
+        started = time.monotonic()
+        try:
+            yield directory
+        except TimeoutError as error:
+            self.check(name, False, f"timed out: {error}")
+        print(f"[{self.terminal.name}] {name} took {time.monotonic() - started:.1f} s", flush=True)
+        if keep is None:
+            shutil.rmtree(directory, ignore_errors=True)
 
 
 def submission_lines(work):
@@ -337,20 +352,14 @@ def run(terminal, display, vorn, keep):
     checks = Checks(terminal)
     check_readme(checks)
     for name, scenario in scenarios(terminal):
-        directory = tempfile.mkdtemp(prefix=f"vorn-{terminal.name}-{name}-", dir=keep)
-        started = time.monotonic()
-        window = TerminalWindow(terminal, display, vorn, directory, HERE)
-        window.watch_blinking = name == "record"
-        try:
-            window.start()
-            scenario(checks, window)
-        except TimeoutError as error:
-            checks.check(name, False, f"timed out: {error}")
-        finally:
-            window.close()
-        print(f"[{terminal.name}] {name} took {time.monotonic() - started:.1f} s", flush=True)
-        if keep is None:
-            shutil.rmtree(directory, ignore_errors=True)
+        with checks.session(name, keep) as directory:
+            window = TerminalWindow(terminal, display, vorn, directory, HERE)
+            window.watch_blinking = name == "record"
+            try:
+                window.start()
+                scenario(checks, window)
+            finally:
+                window.close()
     return checks
 
 
