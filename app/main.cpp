@@ -66,11 +66,6 @@ std::vector<std::string> TooSmall(GridSize window, GridSize minimum) {
           gettext("Too small. Ctrl+C: leave.")};
 }
 
-template <std::size_t N>
-std::string_view AsBytes(const CountedString<N>& text) {
-  return {reinterpret_cast<const char*>(text.chars.data()), text.length};
-}
-
 const TerminalTexts kFormTexts = {
     .no_terminal = NoTerminal,
     .cannot_draw = CannotDraw,
@@ -78,8 +73,8 @@ const TerminalTexts kFormTexts = {
     .too_small = TooSmall,
     .help_line = {.column = kHelpLineColumn,
                   .row = kHelpLineRow,
-                  .usual = AsBytes(kHelpLine),
-                  .naming_ctrl_s = AsBytes(kHelpLineNamingCtrlS)},
+                  .usual = kHelpLine.View(),
+                  .naming_ctrl_s = kHelpLineNamingCtrlS.View()},
 };
 
 // What main itself keeps for the run.
