@@ -16,7 +16,7 @@
 // console). Never in monochrome, where the fields are drawn in the terminal's own colours, on
 // which its cursor shows.
 bool DrawsCursor(const TerminalCaps& caps, const CursorLook& look, ColorDepth depth,
-                 const TerminalNeeds& needs = {});
+                 const TerminalNeeds& needs);
 
 // `screen` with the cell under its cursor in swapped colours, where the cursor is shown.
 Screen WithDrawnCursor(const Screen& screen);

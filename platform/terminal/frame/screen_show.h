@@ -19,7 +19,6 @@ class ScreenShow {
       : renderer_(std::move(renderer)), texts_(texts) {}
 
   FrameRenderer& Renderer() { return renderer_; }
-  const FrameRenderer& Renderer() const { return renderer_; }
   FramePacing& Pacing() { return pacing_; }
 
   // The terminal, now `size`, may show anything (a resize, a resume): all is drawn again.
