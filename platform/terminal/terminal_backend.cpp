@@ -47,7 +47,7 @@ class TerminalBackend final : public Backend {
                session_->TypedSignals()),
         show_(FrameRenderer(session_->Caps(), depth_, std::move(glyphs)), texts),
         words_colors_(WordsColorsFor(session_->Caps(), depth_)) {
-    if (needs_ != TerminalNeeds{}) show_.Renderer().UseCursorLook(session_->Cursor(), needs_);
+    UseNeeds();
     session_->Output().WatchKeys(session_->InputFd(), [this](std::span<const std::uint8_t> bytes) {
       WatchBreaksWhileDraining(bytes);
     });
