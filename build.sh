@@ -8,7 +8,7 @@
 #   ./build.sh fuzz    each libFuzzer target for FUZZ_SECONDS (60) from its seed corpus
 #   ./build.sh bench   the benchmark beside dialog (options go to form_bench), the first
 #                      screen beside its byte limit, then the microbenchmarks
-#   ./build.sh terminals   the form in real terminal emulators under Xvfb (see README)
+#   ./build.sh terminals   the form in real terminal emulators under Xvfb (docs/terminals.md)
 set -euo pipefail
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
@@ -145,7 +145,7 @@ case "${1:-}" in
     workflow program
     cd "$caller"
     shift
-    exec "$here/build/vorn" "$@"
+    exec "$here/build-program/vorn" "$@"
     ;;
   test)
     packages+=("${test_packages[@]}")
@@ -206,8 +206,11 @@ case "${1:-}" in
     ctest --preset terminals -j "${TERMINAL_JOBS:-4}"
     check_skips terminals build/terminals-results.xml
     ;;
+  -h | --help | help)
+    sed -n '3,/^set -euo/{/^set -euo/d;s/^# \{0,1\}//;p}' "$here/build.sh"
+    ;;
   *)
-    echo "usage: $0 run|test|sanitize|lint|fuzz|bench|terminals" >&2
+    echo "usage: $0 run|test|sanitize|lint|fuzz|bench|terminals (--help says more)" >&2
     exit 2
     ;;
 esac

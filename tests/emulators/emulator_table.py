@@ -22,7 +22,7 @@ VTE_HELP_LINE = "Нажмите F10 (Ctrl+S) для записи анкеты. E
 @dataclass
 class Terminal:
     name: str
-    label: str  # as the README names it
+    label: str  # as docs/terminals.md names it
     package: str  # the Debian package it comes from
     command: list
     title_options: tuple = ()

@@ -333,10 +333,10 @@ def scenarios(terminal):
 
 
 def check_readme(checks):
-    """The README's list of the terminals where F10 reaches the program, against the table."""
-    with open(os.path.join(HERE, "..", "..", "README.md"), encoding="utf-8") as readme:
-        text = readme.read()
-    section = text[text.index("### F10 in terminal emulators"):]
+    """The documented list of the terminals where F10 reaches the program, against the table."""
+    with open(os.path.join(HERE, "..", "..", "docs", "terminals.md"), encoding="utf-8") as page:
+        text = page.read()
+    section = text[text.index("## F10 in terminal emulators"):]
     section = section[: section.index("\n## ")]
     passes = " ".join(section[section.rindex("\n- ", 0, section.index("F10 reaches the program")):
                               section.index("F10 reaches the program")].split())
@@ -345,7 +345,7 @@ def check_readme(checks):
     said = "passes F10 on" if checks.terminal.label in names else (
         "keeps F10" if kept else "does not say")
     expected = "passes F10 on" if checks.terminal.f10 else "keeps F10"
-    checks.check("README on F10", said == expected, f"the README {said}")
+    checks.check("docs on F10", said == expected, f"docs/terminals.md {said}")
 
 
 def run(terminal, display, vorn, keep):
