@@ -2,7 +2,6 @@
 #include "platform/input/nearest_spelling.h"
 
 #include <algorithm>
-#include <string_view>
 
 #include "platform/input/pc_keyboard.h"
 #include "platform/input/spelling_tables.h"
@@ -37,18 +36,8 @@ constexpr bool IsSortedByCharacter(const TransliteratedCharacter (&table)[N]) {
                         [](const auto& a, const auto& b) { return a.character < b.character; });
 }
 
-// Every character of a spelling is one the code page types, so no spelling is cut or lost.
-template <std::size_t N>
-constexpr bool SpellsInCodePage(const TransliteratedCharacter (&table)[N]) {
-  return std::all_of(std::begin(table), std::end(table), [](const auto& row) {
-    return row.spelling.size() <= Cp866Spelling::kLongest &&
-           std::all_of(row.spelling.begin(), row.spelling.end(),
-                       [](char32_t character) { return TypedByte(character).has_value(); });
-  });
-}
-
+static_assert(FixedSpelling::kLongest == Cp866Spelling::kLongest);
 static_assert(IsSortedByCharacter(kOwnSpellings) && IsSortedByCharacter(kTransliterations));
-static_assert(SpellsInCodePage(kOwnSpellings) && SpellsInCodePage(kTransliterations));
 static_assert(std::is_sorted(std::begin(kCompositions), std::end(kCompositions),
                              [](const Composition& a, const Composition& b) {
                                return a.letter != b.letter ? a.letter < b.letter : a.mark < b.mark;
@@ -63,9 +52,10 @@ const TransliteratedCharacter* Find(const TransliteratedCharacter (&table)[N],
   return found != std::end(table) && found->character == code_point ? found : nullptr;
 }
 
-Cp866Spelling Spelled(std::u32string_view text) {
+Cp866Spelling Spelled(const FixedSpelling& fixed) {
   Cp866Spelling spelling;
-  for (const char32_t character : text) spelling.bytes[spelling.size++] = *TypedByte(character);
+  std::copy_n(std::begin(fixed.bytes), fixed.size, spelling.bytes.begin());
+  spelling.size = fixed.size;
   return spelling;
 }
 
@@ -87,7 +77,7 @@ constexpr bool IsControlPicture(char32_t code_point) {
 Cp866Spelling SpellingOf(char32_t code_point) {
   if (IsControlPicture(code_point)) return {};
   if (const auto* own = Find(kOwnSpellings, code_point)) return Spelled(own->spelling);
-  if (TypedByte(code_point).has_value()) return Spelled(std::u32string_view(&code_point, 1));
+  if (const auto byte = TypedByte(code_point)) return {.bytes = {*byte}, .size = 1};
   if (const auto* glibc = Find(kTransliterations, code_point)) return Spelled(glibc->spelling);
   return {};
 }

@@ -4,11 +4,31 @@
 // combining mark that spell other than the letter.
 #pragma once
 
-#include <string_view>
+#include <cstddef>
+#include <cstdint>
+
+#include "platform/input/pc_keyboard.h"
+
+// A spelling as the code page 866 bytes it types, held in the row itself: the tables hold no
+// pointer, so they need no relocation and stay in read-only pages every copy shares. The bytes
+// are worked out as the program is compiled; a character the code page does not type, or a
+// spelling too long, stops the build.
+struct FixedSpelling {
+  static constexpr std::size_t kLongest = 8;
+  std::uint8_t bytes[kLongest] = {};
+  std::uint8_t size = 0;
+
+  // Not explicit, so that a row reads {0x00A1, U"!"}.
+  template <std::size_t N>
+  consteval FixedSpelling(const char32_t (&text)[N]) : size(N - 1) {
+    static_assert(N - 1 <= kLongest, "a spelling longer than a key sequence holds");
+    for (std::size_t i = 0; i + 1 < N; ++i) bytes[i] = TypedByte(text[i]).value();
+  }
+};
 
 struct TransliteratedCharacter {
   char32_t character;
-  std::u32string_view spelling;
+  FixedSpelling spelling;
 };
 
 struct Composition {
