@@ -50,20 +50,32 @@ missing_locales() {
   done
 }
 
+# The steps that make the locale ru_RU.$1 the way Debian keeps it: its line in /etc/locale.gen
+# uncommented where the locales package lists it, added where it does not (IBM866), so that the
+# next locale-gen, which every upgrade of the locales package runs, makes it again.
+locale_steps() {
+  local line="ru_RU.$1 $1"
+  local pattern=${line//./\\.}
+  echo "sed -i \"s/^# *$pattern\$/$line/\" /etc/locale.gen"
+  echo "{ grep -qx \"$line\" /etc/locale.gen || echo \"$line\" >>/etc/locale.gen; }"
+}
+
 # Installs the missing packages and makes the missing locales as root; as another user prints
 # the one line that does both, and stops.
 set_up() {
   local missing charset line step
-  local -a charsets steps=()
+  local -a charsets steps=() locale_lines=()
   mapfile -t charsets < <(missing_locales)
-  # localedef takes the locale's source and the character sets from Debian's locales.
-  [ "${#charsets[@]}" -gt 0 ] && [ ! -e /usr/share/i18n/locales/ru_RU ] && packages+=(locales)
+  # locale-gen, the locale's source and the character sets come with Debian's locales.
+  [ "${#charsets[@]}" -gt 0 ] && packages+=(locales)
   missing=$(missing_packages | tr '\n' ' ')
   missing=${missing% }
   [ -n "$missing" ] && steps+=("apt-get update" "apt-get install -y $missing")
   for charset in "${charsets[@]}"; do
-    steps+=("localedef -i ru_RU -f $charset ru_RU.$charset")
+    mapfile -t -O "${#locale_lines[@]}" locale_lines < <(locale_steps "$charset")
   done
+  [ "${#locale_lines[@]}" -gt 0 ] && locale_lines+=(locale-gen)
+  steps+=("${locale_lines[@]}")
   [ "${#steps[@]}" -eq 0 ] && return 0
   if [ "$(id -u)" -eq 0 ]; then
     if [ -n "$missing" ]; then
@@ -72,10 +84,10 @@ set_up() {
       # shellcheck disable=SC2086
       DEBIAN_FRONTEND=noninteractive apt-get install -y -qq $missing >/dev/null
     fi
-    for charset in "${charsets[@]}"; do
-      echo "build.sh: making the locale ru_RU.$charset" >&2
-      localedef -i ru_RU -f "$charset" "ru_RU.$charset"
-    done
+    if [ "${#charsets[@]}" -gt 0 ]; then
+      echo "build.sh: making the locales ${charsets[*]/#/ru_RU.}" >&2
+      for step in "${locale_lines[@]}"; do sh -c "$step" >/dev/null; done
+    fi
   else
     line=${steps[0]}
     for step in "${steps[@]:1}"; do line+=" && $step"; done
@@ -85,9 +97,31 @@ set_up() {
   fi
 }
 
+# The build directory of preset $1: each configure preset has its own.
+build_dir() {
+  case $1 in
+    default | build) echo build ;;
+    *) echo "build-$1" ;;
+  esac
+}
+
+# A build run with sudo leaves files a user can no longer write, and the next build fails deep
+# inside make; say so first, and how to mend it.
+check_owner() {
+  local dir=$1 stranger
+  [ "$(id -u)" -eq 0 ] || [ ! -e "$dir" ] && return 0
+  stranger=$(find "$dir" ! -user "$(id -u)" -print -quit 2>/dev/null)
+  [ -z "$stranger" ] && return 0
+  echo "build.sh: $here/$dir holds files that are not yours (${stranger#"$dir"/} among them)," >&2
+  echo "  left by a build run as another user, such as sudo ./build.sh; take it back with:" >&2
+  echo "  sudo chown -R $(id -un): $here/$dir" >&2
+  exit 1
+}
+
 # The presets' workflows do the work (configure, build, and test where the workflow has it);
 # this script only sets up what they need.
 workflow() {
+  check_owner "$(build_dir "$1")"
   CMAKE_BUILD_PARALLEL_LEVEL=$(nproc) CTEST_PARALLEL_LEVEL=$(nproc) cmake --workflow --preset "$1"
 }
 
@@ -166,6 +200,8 @@ case "${1:-}" in
     set_up
     # The tests, the benchmarks and the fuzz targets are tidied too, so their compile commands
     # must be there (the fuzz targets' are in the fuzz build, which only clang makes).
+    check_owner build
+    check_owner build-fuzz
     cmake --preset default >/dev/null
     cmake --preset fuzz >/dev/null
     git ls-files '*.cpp' '*.h' | xargs clang-format --dry-run --Werror

@@ -29,10 +29,15 @@ const char* Usage() {
       "without saving.\n"
       "  -h, --help  show this text and exit\n"
       "  --version   show the version and exit\n"
-      "Every other argument is ignored, so a BBS menu may pass its usual options (-N1).\n");
+      "Every other argument is ignored, so a BBS menu may pass its usual options (-N1).\n"
+      "Exit status: 0 recorded or left with Esc, 1 no terminal to run in, 2-5, 100, 101\n"
+      "and 103 a file could not be used, 255 broken off with Ctrl+C, 128+N ended by\n"
+      "signal N.\n"
+      "See vorn(1) for the keys, the files and the environment.\n");
 }
 
-// An answer lost to a full disk or a closed pipe is a failure, as it is for any Unix tool.
+// An answer lost to a full disk is a failure, as it is for any Unix tool; a closed pipe ends the
+// program by SIGPIPE before the write returns, as it ends any filter.
 int Answer(std::string_view text) {
   const bool written = std::fwrite(text.data(), 1, text.size(), stdout) == text.size();
   if (written && std::fflush(stdout) == 0) return 0;
@@ -104,6 +109,7 @@ int OutOfMemory() {
 }
 
 int RunForm() {
+  IgnoreWriteSignals();
   std::string error;
   auto terminal = OpenTerminalBackend(kFormTexts, error);
   if (!terminal) {
@@ -129,7 +135,6 @@ std::optional<int> Answered(int argc, char** argv) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  IgnoreWriteSignals();
   constexpr std::size_t kReserveSize = std::size_t{64} * 1024;
   Main.memory_reserve = std::malloc(kReserveSize);
   // Without the reserve even the exception could find no room.

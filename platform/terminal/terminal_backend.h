@@ -9,9 +9,10 @@
 #include "platform/console/backend.h"
 #include "platform/terminal/frame/terminal_texts.h"
 
-// Makes a write that fails fail instead of ending the program, for the whole run: last words to
-// a closed pipe are lost but the exit code is still the program's own, and a write past the
-// file-size limit is reported. Called before the terminal is opened.
+// Makes a write that fails fail instead of ending the program, for the whole run of the form:
+// last words to a closed pipe are lost but the exit code is still the program's own, and a
+// write past the file-size limit is reported. Called before the terminal is opened; the answers
+// to --help and --version, which open none, leave both signals as they found them.
 void IgnoreWriteSignals();
 
 // Opens the controlling terminal and takes it over, speaking of what it shows in `texts`.

@@ -25,7 +25,11 @@ constexpr const char* kRussianUsage =
     "  -h, --help  показать эту справку и выйти\n"
     "  --version   показать версию и выйти\n"
     "Прочие аргументы не учитываются, так что меню BBS может передавать\n"
-    "свои обычные ключи (-N1).\n";
+    "свои обычные ключи (-N1).\n"
+    "Код возврата: 0 анкета записана или оставлена по Esc, 1 нет терминала,\n"
+    "2-5, 100, 101 и 103 не удалось использовать файл, 255 прервано по Ctrl+C,\n"
+    "128+N завершено сигналом N.\n"
+    "Клавиши, файлы и окружение описаны в vorn(1).\n";
 constexpr const char* kEnglishUsageStart = "Usage: vorn\nThe BBS registration questionnaire.";
 
 // `text` (UTF-8) in the character set `charset`, as iconv converts it.

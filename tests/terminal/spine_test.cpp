@@ -2,6 +2,7 @@
 // The program's ways in and out, seen in a real terminal: the data file it creates or leaves
 // alone, the exit status, the last words on the main screen and the terminal as it was found.
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <array>
@@ -240,6 +241,44 @@ TEST_F(SpineTest, AnswerToAFullStandardOutputFailsAndSaysWhy) {
     ASSERT_TRUE(WIFEXITED(status));
     EXPECT_EQ(WEXITSTATUS(status), 1);
     EXPECT_EQ(std::string(said.data(), size), "vorn: standard output: No space left on device\n");
+  }
+}
+
+// A reader that has gone (`vorn --help | true`) ends the answers as it ends any filter: by
+// SIGPIPE, saying nothing.
+TEST_F(SpineTest, AnswerToAClosedPipeEndsBySigpipeSilently) {
+  for (const char* argument : {"--help", "--version"}) {
+    SCOPED_TRACE(argument);
+    std::array<int, 2> out{};
+    std::array<int, 2> err{};
+    ASSERT_EQ(pipe(out.data()), 0);
+    ASSERT_EQ(pipe(err.data()), 0);
+    close(out[0]);
+    const pid_t child = fork();
+    ASSERT_NE(child, -1);
+    if (child == 0) {
+      // As a shell starts a pipeline's commands, whatever this test process does with SIGPIPE.
+      signal(SIGPIPE, SIG_DFL);
+      dup2(out[1], STDOUT_FILENO);
+      dup2(err[1], STDERR_FILENO);
+      close(out[1]);
+      close(err[0]);
+      close(err[1]);
+      execl(VORN_BINARY, VORN_BINARY, argument, nullptr);
+      _exit(127);
+    }
+    close(out[1]);
+    close(err[1]);
+    std::string said;
+    std::array<char, 256> buffer{};
+    for (ssize_t size; (size = read(err[0], buffer.data(), buffer.size())) > 0;) {
+      said.append(buffer.data(), static_cast<std::size_t>(size));
+    }
+    close(err[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGPIPE) << status;
+    EXPECT_EQ(said, "");
   }
 }
 
