@@ -3,6 +3,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <utility>
 
 #include "kit/keyboard.h"
 #include "kit/kit_state.h"
@@ -51,6 +53,9 @@ struct FieldEdit : FieldLayout {
   bool extended = false;
   bool first_key = true;
   bool redraw = false;
+  // The place in the text of the character the last key typed, while a mark typed after it may
+  // still change it: the key stored it and the edit went on.
+  std::optional<int> just_typed;
 
   int TextPos() const { return window_pos + scroll; }
   int Length() const { return static_cast<int>(text.size()); }
@@ -231,6 +236,12 @@ bool KeepPastedKey(FieldEdit& edit) {
   return true;
 }
 
+// A letter a mark makes of the one typed before it changes that one only while it stands as
+// typed; with nothing to change it is no key at all.
+bool KeepComposedKey(const FieldEdit& edit) {
+  return Kit.LastKeySource != KeySource::kComposes || edit.just_typed.has_value();
+}
+
 // The cursor shows only while the editor waits for a key. A pasted key that is dropped is no
 // key at all: the edit goes on as if it had not come, its first key still to come.
 void ReadKey(FieldEdit& edit) {
@@ -241,7 +252,7 @@ void ReadKey(FieldEdit& edit) {
     Kit.EditAtWait = &edit;
     do {
       WaitKey(edit.key, Kit.OrdinaryKey);
-    } while (!KeepSpelledKey() || !KeepPastedKey(edit));
+    } while (!KeepSpelledKey() || !KeepPastedKey(edit) || !KeepComposedKey(edit));
   }
   HideCursor();
 }
@@ -327,6 +338,8 @@ void TypeCharacter(FieldEdit& edit) {
       edit.text.At(static_cast<std::size_t>(text_pos) + 1) = edit.key;
     }
   }
+  // Overwriting at the end of a full text shows the key on the marker and stores nothing.
+  if (text_pos < edit.max_length) edit.just_typed = text_pos + 1;
   MoveCursor(edit.column + 1 + edit.window_pos, edit.row);
   WriteCharacter(edit.key);
   if (text_pos != edit.max_length) {
@@ -337,7 +350,19 @@ void TypeCharacter(FieldEdit& edit) {
       edit.redraw = true;
     }
   }
-  if (edit.key == kSpace && edit.numeric) EmptyText(edit);
+  if (edit.key == kSpace && edit.numeric) {
+    EmptyText(edit);
+    edit.just_typed.reset();
+  }
+}
+
+// The letter a mark typed after a character makes of it takes its place, as if typed there: the
+// cursor stays after it, and the window is written as for the typed one.
+void ChangeTypedCharacter(FieldEdit& edit, int place) {
+  edit.text.At(static_cast<std::size_t>(place)) = edit.key;
+  MoveCursor(edit.column + place - edit.scroll, edit.row);
+  WriteCharacter(edit.key);
+  if (Kit.InsertMode != 0) edit.redraw = true;
 }
 
 void HandleOrdinaryKey(FieldEdit& edit) {
@@ -393,6 +418,11 @@ void TypePastedCharacters(FieldEdit& edit) {
 }
 
 void HandleKey(FieldEdit& edit) {
+  const std::optional<int> just_typed = std::exchange(edit.just_typed, std::nullopt);
+  if (Kit.LastKeySource == KeySource::kComposes) {
+    ChangeTypedCharacter(edit, *just_typed);
+    return;
+  }
   // A blank empties a numeric field, whichever kind of key carries the code.
   if (edit.key == kSpace && edit.numeric) EmptyText(edit);
   edit.extended = Kit.OrdinaryKey == 0;

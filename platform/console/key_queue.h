@@ -9,8 +9,9 @@
 
 // Where a key came from: typed, or text the terminal pasted, whose first key says a new paste
 // begins; or the rest of a typed character's spelling in several characters (… as "..."), which
-// goes no further than the field its first character went to.
-enum class KeySource : std::uint8_t { kTyped, kPasted, kPasteBegins, kSpelled };
+// goes no further than the field its first character went to; or the letter that a combining
+// mark typed after the key before it makes of that key's letter (й of и), which takes its place.
+enum class KeySource : std::uint8_t { kTyped, kPasted, kPasteBegins, kSpelled, kComposes };
 
 // A pasted line being skipped ends at its line end, which is kept, or at whatever is no pasted
 // text. Among the keys that is Enter (the code of CR, which a pasted LF is read as too) or a key

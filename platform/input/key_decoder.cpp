@@ -122,9 +122,8 @@ DecodeResult SpelledCharacter(char32_t code_point, std::size_t consumed) {
   return result;
 }
 
-// A letter and the combining marks after it that make another letter of it are one character,
-// as decomposed text writes й and ё. The letter waits for the character after it, so that typed
-// and pasted text and the screen never show a letter that its mark then changes.
+// Pasted, a letter and the combining marks after it that make another letter of it are one
+// character, as decomposed text writes й and ё: the letter waits for the character after it.
 DecodeResult ComposedCharacter(Bytes input, const KeyMap& map, bool more_may_follow,
                                const Character& letter) {
   char32_t code_point = letter.code_point;
@@ -143,7 +142,22 @@ DecodeResult ComposedCharacter(Bytes input, const KeyMap& map, bool more_may_fol
   return SpelledCharacter(code_point, consumed);
 }
 
-DecodeResult DecodeCharacter(Bytes input, const KeyMap& map, bool more_may_follow) {
+// Typed, no character waits for the key after it, which may be long in coming: a mark that
+// follows a letter is read alone, and changes the letter where it was typed.
+DecodeResult TypedCharacter(const Character& character) {
+  if (IsComposingMark(character.code_point)) {
+    DecodeResult mark = {DecodeOutcome::kMark, character.size, {}};
+    mark.code_point = character.code_point;
+    return mark;
+  }
+  DecodeResult result = SpelledCharacter(character.code_point, character.size);
+  if (result.outcome == DecodeOutcome::kKey && MayCompose(character.code_point)) {
+    result.code_point = character.code_point;
+  }
+  return result;
+}
+
+DecodeResult DecodeCharacter(Bytes input, const KeyMap& map, bool more_may_follow, InputMode mode) {
   const Character character = ReadCharacter(input, map);
   switch (character.status) {
     case CharacterStatus::kUnfinished:
@@ -153,6 +167,7 @@ DecodeResult DecodeCharacter(Bytes input, const KeyMap& map, bool more_may_follo
     case CharacterStatus::kComplete:
       break;
   }
+  if (mode == InputMode::kTyped) return TypedCharacter(character);
   return ComposedCharacter(input, map, more_may_follow, character);
 }
 
@@ -393,7 +408,7 @@ DecodeResult DecodePasted(Bytes input, const KeyMap& map, bool more_may_follow) 
       break;
   }
   if (input[0] < 0x20 || input[0] == 0x7F) return Dropped(1);
-  return DecodeCharacter(input, map, more_may_follow);
+  return DecodeCharacter(input, map, more_may_follow, InputMode::kPasted);
 }
 
 }  // namespace
@@ -405,7 +420,7 @@ DecodeResult DecodeKey(std::span<const std::uint8_t> input, const KeyMap& map, b
   const std::uint8_t first = input[0];
   if (first == kEsc) return DecodeEscape(input, map, more_may_follow, awaited);
   if (first < 0x20 || first == 0x7F) return KeyOrDropped(KeyOfControlByte(first), 1);
-  return DecodeCharacter(input, map, more_may_follow);
+  return DecodeCharacter(input, map, more_may_follow, InputMode::kTyped);
 }
 
 bool BeginsCharacter(std::span<const std::uint8_t> input, const KeyMap& map) {

@@ -36,6 +36,8 @@ enum class DecodeOutcome : std::uint8_t {
                   // what follows up to its end (SkipLongRest)
   kLongString,    // the same for a terminal string
   kSpelled,  // `consumed` bytes are a character the code page spells as `spelling`, a key a byte
+  kMark,     // typed, `consumed` bytes are the combining mark `code_point`, which may make
+             // another letter of the one typed before it
 };
 
 // Typed input holds every key; pasted text holds only characters, Enter and Tab, so that a
@@ -48,6 +50,9 @@ struct DecodeResult {
   PcKey key;
   TerminalAnswer answer{};   // with kAnswer
   Cp866Spelling spelling{};  // with kSpelled: two bytes or more
+  // With kMark, the mark; with a typed kKey, the letter typed where a mark may change it (е, и,
+  // і), else 0.
+  char32_t code_point = 0;
   friend constexpr bool operator==(const DecodeResult&, const DecodeResult&) = default;
 };
 
@@ -58,6 +63,8 @@ struct DecodeResult {
 // the other string introducers are Alt keys, anything else is dropped. A decision made while
 // more may follow is the same one made without, and one made on an input shorter than
 // kLongestUndecided is not changed by the bytes that come after it.
+// Typed, a character is decided at once, a letter that a mark after it would change too: the
+// mark is read on its own (kMark). Pasted, the letter and its marks are one character.
 // In `kPasted` mode a key is only ever a character key, Enter (CR, LF or CR LF) or Tab.
 // An answer is read as one only when typed and of a kind `awaited`; else it is what its bytes
 // would be without it: a key (Esc [ 2 ; 3 R is none, but Esc [ 1 ; 3 R is Alt+F3) or nothing.

@@ -91,3 +91,14 @@ std::optional<char32_t> Composed(char32_t letter, char32_t mark) {
 }
 
 bool MayCompose(char32_t letter) { return FirstCompositionOf(letter) != nullptr; }
+
+bool IsComposingMark(char32_t mark) {
+  return std::any_of(std::begin(kCompositions), std::end(kCompositions),
+                     [mark](const Composition& row) { return row.mark == mark; });
+}
+
+std::optional<std::uint8_t> ComposedLetter(char32_t letter, char32_t mark) {
+  const auto composed = Composed(letter, mark);
+  if (!composed) return std::nullopt;
+  return TypedByte(*composed);
+}

@@ -32,3 +32,10 @@ std::optional<char32_t> Composed(char32_t letter, char32_t mark);
 // Whether some combining mark after `letter` makes another character of it: a decoder must see
 // the next character before it knows what `letter` types.
 bool MayCompose(char32_t letter);
+
+// Whether `mark` is a combining mark that makes another character of some character before it.
+bool IsComposingMark(char32_t mark);
+
+// The code page 866 letter that `mark` makes of the typed `letter`, if any: a mark that makes a
+// symbol of a symbol (≤ and a long solidus) makes none.
+std::optional<std::uint8_t> ComposedLetter(char32_t letter, char32_t mark);

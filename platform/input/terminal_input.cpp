@@ -48,6 +48,7 @@ TypedSignal TerminalInput::Decode(KeyQueue& keys, Clock::time_point now) {
     if (typed && signal_at <= start) signal_at = NextSignalAt(start);
     if (typed && signal_at == start) {
       typed_signal = SignalOfByte(bytes_[start++]);
+      mark_may_change_ = 0;
       break;
     }
     // Typed keys end at the signal character; a paste holds it as text.
@@ -105,6 +106,7 @@ bool TerminalInput::Apply(const DecodeResult& result, KeyQueue& keys) {
     case DecodeOutcome::kPasteStart:
       mode_ = InputMode::kPasted;
       paste_begins_ = true;
+      mark_may_change_ = 0;
       return true;
     case DecodeOutcome::kPasteEnd:
       mode_ = InputMode::kTyped;
@@ -118,12 +120,18 @@ bool TerminalInput::Apply(const DecodeResult& result, KeyQueue& keys) {
     case DecodeOutcome::kLongSequence:
     case DecodeOutcome::kLongString:
       long_rest_ = result.outcome;
+      mark_may_change_ = 0;
       return true;
     case DecodeOutcome::kSpelled:
-      return QueueSpelling(result.spelling, keys);
+      if (!QueueSpelling(result.spelling, keys)) return false;
+      NoteTypedLetter(result);
+      return true;
+    case DecodeOutcome::kMark:
+      return QueueComposedLetter(result.code_point, keys);
     case DecodeOutcome::kKey:
       break;
     default:
+      mark_may_change_ = 0;
       return true;
   }
   if (keys.Room() < (result.key.extended ? 2u : 1u)) return false;
@@ -132,6 +140,27 @@ bool TerminalInput::Apply(const DecodeResult& result, KeyQueue& keys) {
   } else {
     keys.PushOrdinary(result.key.code, SourceOfNextKey());
   }
+  NoteTypedLetter(result);
+  return true;
+}
+
+// Any key but a typed letter that a mark may change leaves the mark nothing to change.
+void TerminalInput::NoteTypedLetter(const DecodeResult& result) {
+  mark_may_change_ = mode_ == InputMode::kTyped ? result.code_point : 0;
+}
+
+// A mark typed straight after a letter it makes another code page letter of gives that letter,
+// which the editor puts in the typed one's place; any other mark gives nothing, as before any
+// letter.
+bool TerminalInput::QueueComposedLetter(char32_t mark, KeyQueue& keys) {
+  const auto letter = ComposedLetter(mark_may_change_, mark);
+  if (!letter) {
+    mark_may_change_ = 0;
+    return true;
+  }
+  if (keys.Room() < 1) return false;
+  keys.PushOrdinary(*letter, KeySource::kComposes);
+  mark_may_change_ = 0;
   return true;
 }
 

@@ -72,6 +72,7 @@ class TerminalInput {
     paste_begins_ = false;
     skipping_pasted_line_ = false;
     long_rest_.reset();
+    mark_may_change_ = 0;
   }
   // Drops the pasted text held and still to come up to its line end, which is then decoded as
   // ever: what dropping its keys one by one would come to.
@@ -97,6 +98,8 @@ class TerminalInput {
   void EndSilentPaste(Clock::time_point now);
   bool Apply(const DecodeResult& result, KeyQueue& keys);
   bool QueueSpelling(const Cp866Spelling& spelling, KeyQueue& keys);
+  bool QueueComposedLetter(char32_t mark, KeyQueue& keys);
+  void NoteTypedLetter(const DecodeResult& result);
   KeySource SourceOfNextKey();
   TypedSignal SignalOfByte(std::uint8_t byte) const;
   std::size_t NextSignalAt(std::size_t from) const;
@@ -117,6 +120,8 @@ class TerminalInput {
   bool skipping_pasted_line_ = false;
   AnswerKinds awaited_;
   std::optional<DecodeOutcome> long_rest_;  // a sequence too long to hold is being dropped
+  // The letter of the last typed key where a mark may change it, until another key comes.
+  char32_t mark_may_change_ = 0;
   Clock::time_point last_byte_{};
   // More answers than the program asks for are kept no longer than it takes to read them.
   static constexpr std::size_t kAnswersKept = 8;

@@ -679,3 +679,96 @@ TEST_F(PastedTextTest, TypedSpellingThatFillsItsFieldDropsItsRest) {
   EXPECT_EQ(EditFields({{kTextMode, "", 3}, {kTextMode, "", 5}}),
             (std::vector<Outcome>{{"ab.", 13, 1}, {"x1/2", 13, 1}}));
 }
+
+// ---- A letter a mark typed after it makes (й of и and a breve): it takes the typed one's place.
+
+namespace {
+
+constexpr Key kCp866I{0xA8, false};          // и
+constexpr std::uint8_t kCp866ShortI = 0xA9;  // й
+
+// A key that is the letter a mark made of the character typed before it.
+struct ComposedKeyTest : LineEditorTest {
+  void PressComposed() {
+    backend_.AddPause();
+    backend_.AddOrdinary(kCp866ShortI, KeySource::kComposes);
+  }
+};
+
+TEST_F(ComposedKeyTest, ReplacesTheLetterJustTypedInEitherMode) {
+  struct Case {
+    const char* name;
+    bool insert;
+    const char* given;
+    const char* stored;
+  };
+  // Overwriting, the letter after the cursor stays: a Backspace and a new letter would have lost
+  // it ("aйd").
+  for (const Case& test_case : {Case{"insert", true, "abcd",
+                                     "a\xA9"
+                                     "bcd"},
+                                Case{"overwrite", false, "abcd",
+                                     "a\xA9"
+                                     "cd"}}) {
+    SCOPED_TRACE(test_case.name);
+    Restart();
+    Kit.InsertMode = test_case.insert ? 1 : 0;
+    Press({kHome, kRight, kCp866I});
+    PressComposed();
+    Press({kEnter});
+    EXPECT_EQ(Edit(kTextMode, test_case.given, 5, 5, {}), (Outcome{test_case.stored, 13, 1}));
+    // The cursor stayed after the changed letter, which the window shows.
+    EXPECT_EQ(waits_.back().CursorColumn(), kColumn + 3);
+    std::string shown = test_case.stored;
+    shown.resize(5, ' ');
+    EXPECT_EQ(FieldAtWait(waits_.size() - 1, 5), "#" + shown + "#");
+  }
+}
+
+TEST_F(ComposedKeyTest, ChangesTheTypedLetterWhereAScrolledWindowShowsIt) {
+  Press({'a', 'b', 'c', kCp866I});
+  PressComposed();
+  Press({kEnter});
+  EXPECT_EQ(Edit(kTextMode, "", 3, 10, {}), (Outcome{"abc\xA9", 13, 1}));
+  EXPECT_EQ(FieldAtWait(waits_.size() - 1, 3), "<bc\xA9#");
+  EXPECT_EQ(waits_.back().CursorColumn(), kColumn + 4);
+}
+
+// After another key, or with no letter of this edit's typed, the mark's letter is no key at all:
+// in a numeric field the next character is still the first key.
+TEST_F(ComposedKeyTest, GivesNothingWithoutALetterJustTyped) {
+  Press({kCp866I, kLeft});
+  PressComposed();
+  Press({kEnter});
+  EXPECT_EQ(Edit(kTextMode, "", 5, 5, {}), (Outcome{"\xA8", 13, 1}));
+
+  Restart();
+  PressComposed();
+  Press({'3', kEnter});
+  EXPECT_EQ(Edit(kNumericMode, "12", 5, 5, {}), (Outcome{"3", 13, 1}));
+}
+
+// A letter that typed its field full ended the edit: the mark changes nothing in the next field,
+// and in overwrite mode a letter shown on the full field's right marker was never stored.
+TEST_F(ComposedKeyTest, LetterThatEndedTheEditIsNotChanged) {
+  for (const bool insert : {true, false}) {
+    SCOPED_TRACE(insert ? "insert" : "overwrite");
+    Restart();
+    Kit.InsertMode = insert ? 1 : 0;
+    Press({kEnd, kCp866I});
+    PressComposed();
+    Press({'x', kEnter});
+    String255 first = String255::FromBytes(insert ? "a" : "ab");
+    String255 second;
+    std::int16_t key = 0;
+    std::uint8_t changed = 0;
+    EditText(kColumn, kRow, first, 2, 2, first, key, changed);
+    EXPECT_EQ(first.View(), insert ? "a\xA8" : "ab");
+    EXPECT_EQ(key, 13);
+    EditText(kColumn, kRow, second, 2, 2, second, key, changed);
+    EXPECT_EQ(second.View(), "x");
+    EXPECT_TRUE(backend_.ScriptDone());
+  }
+}
+
+}  // namespace

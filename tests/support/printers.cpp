@@ -112,6 +112,10 @@ void PrintTo(const DecodeResult& result, std::ostream* out) {
   switch (result.outcome) {
     case DecodeOutcome::kKey:
       *out << KeyName(result.key) << " from " << result.consumed << " bytes";
+      if (result.code_point != 0) {
+        *out << ", a letter U+" << std::hex << static_cast<std::uint32_t>(result.code_point)
+             << std::dec << " a mark may change";
+      }
       return;
     case DecodeOutcome::kDropped:
       *out << "dropped " << result.consumed << " bytes";
@@ -134,6 +138,10 @@ void PrintTo(const DecodeResult& result, std::ostream* out) {
       *out << "spelled";
       for (const std::uint8_t byte : result.spelling.Bytes()) *out << " " << Hex(byte);
       *out << " from " << result.consumed << " bytes";
+      return;
+    case DecodeOutcome::kMark:
+      *out << "mark U+" << std::hex << static_cast<std::uint32_t>(result.code_point) << std::dec
+           << " from " << result.consumed << " bytes";
       return;
     case DecodeOutcome::kLongSequence:
     case DecodeOutcome::kLongString:

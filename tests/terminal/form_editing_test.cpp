@@ -80,15 +80,16 @@ TEST_F(FormEditingTest, ModemSpeedStoresACommaAsAPoint) {
 TEST_F(FormEditingTest, TextFieldTypedFullMovesOnByItself) {
   PtyTerminal vorn(Vorn());
   ASSERT_TRUE(WaitForForm(vorn));
-  const std::string name = "Twenty-one characters";
-  ASSERT_EQ(name.size(), 21U);
+  // 21 letters, the last one a letter that a mark may change: it fills the field all the same.
+  const std::string name = "Узел Фидо в Киеве все";
+  ASSERT_EQ(Cp866(name).size(), 21U);
   vorn.Send(name);
   ASSERT_TRUE(vorn.WaitForCursor(32, 7));  // field 2, the SysOp's name
   EXPECT_EQ(vorn.Text(40, 6, 22), name + " ");
   ASSERT_TRUE(RecordForm(vorn));
 
-  EXPECT_EQ(FieldText(DataFile(), Field::kStationName), name);
-  EXPECT_EQ(SubmissionLine(1), ">N " + name);
+  EXPECT_EQ(FieldText(DataFile(), Field::kStationName), Cp866(name));
+  EXPECT_EQ(SubmissionLine(1), ">N " + Cp866(name));
 }
 
 TEST_F(FormEditingTest, UpFromTheFirstFieldGoesToTheLastAndDownComesBack) {
@@ -108,11 +109,11 @@ TEST_F(FormEditingTest, F10InTheMiddleOfAChangedFieldSavesItInBothFiles) {
   ASSERT_TRUE(WaitForForm(vorn));
   vorn.Press(Key::kDown);
   ASSERT_TRUE(vorn.WaitForCursor(32, 7));
-  vorn.Send("Ivan");
+  vorn.Send("Иван");
   ASSERT_TRUE(RecordForm(vorn));
 
-  EXPECT_EQ(FieldText(DataFile(), Field::kSysopName), "Ivan");
-  EXPECT_EQ(SubmissionLine(2), ">S Ivan");
+  EXPECT_EQ(FieldText(DataFile(), Field::kSysopName), Cp866("Иван"));
+  EXPECT_EQ(SubmissionLine(2), ">S " + Cp866("Иван"));
 }
 
 TEST_F(FormEditingTest, EscAfterChangesLeavesTheDataFileAsItWas) {
@@ -122,9 +123,9 @@ TEST_F(FormEditingTest, EscAfterChangesLeavesTheDataFileAsItWas) {
   PutDataFile(earlier);
   PtyTerminal vorn(Vorn());
   ASSERT_TRUE(WaitForForm(vorn));
-  vorn.Send("Changed ");
+  vorn.Send("Изменено ");
   vorn.Press(Key::kEnter);
-  vorn.Send("Somebody");
+  vorn.Send("Кто-то другой");
   vorn.Press(Key::kDown);
   vorn.Send("999");
   ASSERT_TRUE(vorn.WaitForCursor(33, 9));  // field 4: the typing reached the record
@@ -143,14 +144,18 @@ TEST_F(FormEditingTest, CyrillicTypedInTheTerminalIsStoredInCodePage866) {
   vorn.Send("Привет, Ёж");
   ASSERT_TRUE(vorn.WaitForText(6, "Привет, Ёж"));
   vorn.Press(Key::kEnter);
-  vorn.Send("Сысоп");
-  ASSERT_TRUE(vorn.WaitForText(7, "Сысоп"));
+  vorn.Send("Сысоп Андреи");
+  ASSERT_TRUE(vorn.WaitForText(7, "Сысоп Андреи"));
+  // A breve typed after the и, on its own, makes it й in its place; the cursor stays after it.
+  vorn.Send("\u0306");
+  ASSERT_TRUE(vorn.WaitForText(7, "Сысоп Андрей"));
+  EXPECT_TRUE(vorn.WaitForCursor(44, 7));
   ASSERT_TRUE(RecordForm(vorn));
 
   EXPECT_EQ(FieldText(DataFile(), Field::kStationName), Cp866("Привет, Ёж"));
-  EXPECT_EQ(FieldText(DataFile(), Field::kSysopName), Cp866("Сысоп"));
+  EXPECT_EQ(FieldText(DataFile(), Field::kSysopName), Cp866("Сысоп Андрей"));
   EXPECT_EQ(SubmissionLine(1), ">N " + Cp866("Привет, Ёж"));
-  EXPECT_EQ(SubmissionLine(2), ">S " + Cp866("Сысоп"));
+  EXPECT_EQ(SubmissionLine(2), ">S " + Cp866("Сысоп Андрей"));
 }
 
 }  // namespace

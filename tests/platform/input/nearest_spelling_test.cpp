@@ -2,6 +2,7 @@
 // Characters code page 866 lacks, typed and pasted: what each stores.
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -19,7 +20,8 @@ using Clock = TerminalInput::Clock;
 
 Clock::time_point At(int ms) { return Clock::time_point{} + milliseconds{ms}; }
 
-// The keys as the text they store, shown in UTF-8, each with where it came from.
+// The keys as the text they store, shown in UTF-8, each with where it came from; a letter a
+// mark made takes the place of the one before it, as the editor puts it there.
 struct StoredText {
   std::string text;
   std::vector<KeySource> sources;
@@ -27,10 +29,14 @@ struct StoredText {
 
 StoredText PopText(KeyQueue& keys) {
   StoredText stored;
+  std::vector<std::uint8_t> bytes;
   while (!keys.Empty()) {
-    stored.sources.push_back(keys.FrontSource());
-    AppendUtf8(stored.text, Cp866ToUnicode(keys.Pop()));
+    const KeySource source = keys.FrontSource();
+    stored.sources.push_back(source);
+    if (source == KeySource::kComposes && !bytes.empty()) bytes.pop_back();
+    bytes.push_back(keys.Pop());
   }
+  for (const std::uint8_t byte : bytes) AppendUtf8(stored.text, Cp866ToUnicode(byte));
   return stored;
 }
 
@@ -104,28 +110,53 @@ TEST(NearestSpellingTest, SpellingsRestIsMarkedAsSuch) {
                                                     KeySource::kPasted}));
 }
 
-// A letter that a mark may change waits for the next character, no longer than the Esc timer
-// when nothing comes; one that no mark changes, or one followed by anything else, goes at once.
-TEST(NearestSpellingTest, LetterWaitsForTheMarkThatMayFollowIt) {
+// Every typed letter goes at once, those a mark may change too: nothing is left for the Esc
+// timer to decide.
+TEST(NearestSpellingTest, TypedLetterGoesAtOnce) {
+  for (const char* letter : {"е", "и", "у", "Е", "И", "У", "і", "І", "ж", "≤"}) {
+    SCOPED_TRACE(letter);
+    TerminalInput input(KeyMap::Build({}), milliseconds{50});
+    KeyQueue keys;
+    input.Feed(AsBytes(letter), At(1000));
+    input.Decode(keys, At(1000));
+    EXPECT_FALSE(keys.Empty());
+    EXPECT_EQ(input.Held(), 0u);
+    EXPECT_EQ(input.TimeToDecide(At(1000)), std::nullopt);
+  }
+}
+
+// A mark typed after the letter, however much later, gives the letter it makes of it, which
+// takes its place; after any other key, after a symbol or alone it gives nothing.
+TEST(NearestSpellingTest, MarkTypedLaterChangesOnlyTheLetterJustTyped) {
+  struct Case {
+    const char* first;
+    const char* later;
+    const char* stored;
+  };
+  constexpr Case kCases[] = {
+      {"и", "\u0306", "й"},       {"Е", "\u0308", "Ё"},   {"і", "\u0308", "ї"},
+      {"у\u0306", "\u0306", "ў"}, {"иa", "\u0306", "иa"}, {"и\x1b[200~a\x1b[201~", "\u0306", "иa"},
+      {"≤", "\u0338", "<="},      {"", "\u0308", ""},     {"е", "\u0306", "е"},
+      {"и\u0301", "\u0306", "и"},
+  };
+  for (const Case& test_case : kCases) {
+    SCOPED_TRACE(std::string(test_case.first) + " then " + test_case.later);
+    TerminalInput input(KeyMap::Build({}), milliseconds{50});
+    KeyQueue keys;
+    input.Feed(AsBytes(test_case.first), At(1000));
+    input.Decode(keys, At(1000));
+    input.Decode(keys, At(1050));
+    input.Feed(AsBytes(test_case.later), At(5000));
+    input.Decode(keys, At(5000));
+    EXPECT_EQ(PopText(keys).text, test_case.stored);
+    EXPECT_EQ(input.Held(), 0u);
+  }
+  // Pasted, a mark after a typed letter is the paste's: it changes nothing.
   TerminalInput input(KeyMap::Build({}), milliseconds{50});
   KeyQueue keys;
-  input.Feed(AsBytes("жи"), At(1000));
+  input.Feed(AsBytes("и\x1b[200~\u0306\x1b[201~"), At(1000));
   input.Decode(keys, At(1000));
-  EXPECT_EQ(PopText(keys).text, "ж");
-  EXPECT_EQ(input.TimeToDecide(At(1000)), milliseconds{50});
-  input.Feed(AsBytes("\u0306"), At(1020));
-  input.Decode(keys, At(1020));
-  EXPECT_EQ(PopText(keys).text, "й");
-
-  input.Feed(AsBytes("ее"), At(2000));
-  input.Decode(keys, At(2000));
-  EXPECT_EQ(PopText(keys).text, "е");
-  input.Decode(keys, At(2050));
-  EXPECT_EQ(PopText(keys).text, "е");
-  input.Feed(AsBytes("\u0308"), At(2060));  // too late: a mark alone gives nothing
-  input.Decode(keys, At(2060));
-  EXPECT_EQ(PopText(keys).text, "");
-  EXPECT_EQ(input.Held(), 0u);
+  EXPECT_EQ(PopText(keys).text, "и");
 }
 
 TEST(NearestSpellingTest, WholeSpellingWaitsForRoomInTheKeyQueue) {
