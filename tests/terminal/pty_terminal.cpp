@@ -190,7 +190,8 @@ std::string Utf8(char32_t character) {
 PtyTerminal::PtyTerminal(const ProgramRun& run) : columns_(run.columns), rows_(run.rows) {
   vterm_ = vterm_new(rows_, columns_);
   vterm_state_set_bold_highbright(vterm_obtain_state(vterm_), 0);
-  screen_ = OpenScreen(vterm_, VtermCallbacks::Output, VtermCallbacks::kScreen, this);
+  screen_ = OpenScreen(vterm_, VtermCallbacks::Output, VtermCallbacks::kScreen, this,
+                       run.alternate_screen);
   Start(run);
 }
 

@@ -78,6 +78,8 @@ struct ProgramRun {
   int columns = 80;
   int rows = 25;
   bool size_reported = true;  // false: the pty reports 0 x 0, whatever size the screen has
+  // false: one screen only, the switch to the alternate one ignored (GNU screen's altscreen off)
+  bool alternate_screen = true;
   std::optional<uid_t> user;  // run as this user, with its group and no others
   // What the terminal answers for its secondary device attributes in place of libvterm's own
   // (ESC [ > 0 ; 100 ; 0 c): another terminal's kind, or nothing for a terminal that answers

@@ -4,6 +4,8 @@
 #include <signal.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -57,11 +59,17 @@ INSTANTIATE_TEST_SUITE_P(
                     FatalSignal{"Quit", SIGQUIT}),
     [](const testing::TestParamInfo<FatalSignal>& info) { return info.param.name; });
 
-// Leaving puts the cursor on the last row, where a terminal without an alternate screen (vt100)
-// lets the shell go on; after a resize a crash finds that row worked out for the new size.
+// An entry that cannot clear the screen has the cursor left on the last row, where a terminal
+// without an alternate screen (vt100) lets the shell go on below the form; after a resize a crash
+// finds that row worked out for the new size.
 TEST_F(SignalEndingsTest, CrashAfterAResizeLeavesTheCursorOnTheNewLastRow) {
+  const std::string source = PathOf("unclearing.ti");
+  std::ofstream(source) << "vt100-unclearing|vt100 without clear,\n  clear@,\n  use=vt100,\n";
+  const std::string compile = "tic -x -o '" + PathOf("terminfo") + "' '" + source + "'";
+  ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
   ProgramRun run = VornUnder("ulimit -c 0");
-  run.environment["TERM"] = "vt100";
+  run.environment["TERM"] = "vt100-unclearing";
+  run.environment["TERMINFO"] = PathOf("terminfo");
   PtyTerminal vorn(run);
   ASSERT_TRUE(WaitForForm(vorn));
   vorn.Resize(80, 40);

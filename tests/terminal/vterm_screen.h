@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The libvterm screen on which the terminal tests and the benchmark show what the program
-// writes: UTF-8, with the alternate screen, read cell by cell when asked.
+// writes: UTF-8, with the alternate screen unless asked to keep one, read cell by cell when
+// asked.
 #pragma once
 
 #include <sys/ioctl.h>
@@ -21,13 +22,15 @@ constexpr VTermScreenCallbacks PropertiesOnly(int (*settermprop)(VTermProp, VTer
   };
 }
 
-// The terminal's answers go to `output`; `callbacks` must outlive the screen.
+// The terminal's answers go to `output`; `callbacks` must outlive the screen. Without
+// `alternate_screen` the screen ignores the switch to it, as GNU screen does with altscreen off.
 inline VTermScreen* OpenScreen(VTerm* vterm, VTermOutputCallback* output,
-                               const VTermScreenCallbacks& callbacks, void* user) {
+                               const VTermScreenCallbacks& callbacks, void* user,
+                               bool alternate_screen = true) {
   vterm_set_utf8(vterm, 1);
   vterm_output_set_callback(vterm, output, user);
   VTermScreen* screen = vterm_obtain_screen(vterm);
-  vterm_screen_enable_altscreen(screen, 1);
+  vterm_screen_enable_altscreen(screen, alternate_screen ? 1 : 0);
   vterm_screen_set_callbacks(screen, &callbacks, user);
   vterm_screen_reset(screen, 1);
   return screen;

@@ -39,10 +39,12 @@ struct TerminalCaps {
   int entry_columns = 0;
 };
 
-// Bracketed paste off, attributes off, cursor visible at the start of the last of `rows` (where
-// a terminal without an alternate screen lets the shell go on below the form), keypad off,
-// alternate screen left, and then `cursor_give_back`, which puts the cursor's shape, blinking
-// and colour back: what every way out writes, a crash included.
+// Bracketed paste off, attributes and colours the terminal's own, the screen cleared in them
+// (or, for an entry that cannot clear, the cursor at the start of the last of `rows`), cursor
+// visible, keypad off, alternate screen left, and then `cursor_give_back`, which puts the
+// cursor's shape, blinking and colour back: what every way out writes, a crash included. A
+// terminal without an alternate screen is left blank in its own colours, the cursor at its top
+// for the words that follow.
 std::string LeavingSequence(const TerminalCaps& caps, int rows,
                             const std::string& cursor_give_back);
 // Into the alternate screen with the keypad sending its keys and pasted text marked, so that it
