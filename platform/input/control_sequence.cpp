@@ -7,9 +7,15 @@ namespace {
 
 constexpr bool IsPrivateMarker(std::uint8_t byte) { return byte >= 0x3C && byte <= 0x3F; }
 
-void AddDigit(ControlSequence& parsed, std::uint8_t digit) {
-  if (parsed.count > ControlSequence::kMaxParameters) return;
-  unsigned& value = parsed.parameters[parsed.count - 1];
+// `subparameter` 0 is the parameter itself, 1 its first sub-parameter, and so on.
+void AddDigit(ControlSequence& parsed, std::size_t subparameter, std::uint8_t digit) {
+  if (parsed.count > ControlSequence::kMaxParameters ||
+      subparameter > ControlSequence::kMaxSubparameters) {
+    return;
+  }
+  const std::size_t index = parsed.count - 1;
+  unsigned& value =
+      subparameter == 0 ? parsed.parameters[index] : parsed.subparameters[index][subparameter - 1];
   value = std::min(value * 10 + (digit - '0'), ControlSequence::kLargestParameter);
 }
 
@@ -47,7 +53,7 @@ ControlSequence ParseSequence(std::span<const std::uint8_t> sequence) {
     parsed.private_marker = body[0];
     body = body.subspan(1);
   }
-  bool in_subparameter = false;
+  std::size_t subparameter = 0;
   for (const std::uint8_t byte : body) {
     if (IsIntermediateByte(byte)) {
       AddIntermediate(parsed, byte);
@@ -58,11 +64,11 @@ ControlSequence ParseSequence(std::span<const std::uint8_t> sequence) {
     if (parsed.count == 0) parsed.count = 1;
     if (byte == ';') {
       ++parsed.count;
-      in_subparameter = false;
+      subparameter = 0;
     } else if (byte == ':') {
-      in_subparameter = true;
-    } else if (!in_subparameter && byte >= '0' && byte <= '9') {
-      AddDigit(parsed, byte);
+      ++subparameter;
+    } else if (byte >= '0' && byte <= '9') {
+      AddDigit(parsed, subparameter, byte);
     }
   }
   return parsed;

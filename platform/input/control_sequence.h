@@ -39,12 +39,17 @@ SequenceFrame FrameSequence(std::span<const std::uint8_t> body, FramingRules rul
 struct ControlSequence {
   static constexpr std::size_t kMaxParameters = 16;
   static constexpr std::size_t kMaxIntermediates = 2;
+  // Sub-parameters kept after each parameter's ':' (a key report's alternate keys, its event
+  // type); any more are read over.
+  static constexpr std::size_t kMaxSubparameters = 2;
   // Every number a terminal sends is smaller; a longer one is held at this.
   static constexpr unsigned kLargestParameter = 9'999'999;
 
   std::uint8_t private_marker = 0;  // '<', '=', '>' or '?' before the parameters; 0 for none
   std::array<unsigned, kMaxParameters> parameters{};
   std::size_t count = 0;  // parameters given, an empty one being 0; past kMaxParameters unkept
+  // After each parameter, its sub-parameters in order, an empty or absent one being 0.
+  std::array<std::array<unsigned, kMaxSubparameters>, kMaxParameters> subparameters{};
   std::array<std::uint8_t, kMaxIntermediates> intermediates{};
   std::size_t intermediate_count = 0;
   std::uint8_t final = 0;
@@ -55,6 +60,12 @@ struct ControlSequence {
   unsigned operator[](std::size_t index) const {
     return index < count && index < kMaxParameters ? parameters[index] : 0;
   }
+  // The sub-parameter `sub` (0 the first after ':') of the parameter at `index`.
+  unsigned Sub(std::size_t index, std::size_t sub) const {
+    return index < count && index < kMaxParameters && sub < kMaxSubparameters
+               ? subparameters[index][sub]
+               : 0;
+  }
   // Digits and separators only: what every key's sequence is.
   bool Plain() const { return well_formed && private_marker == 0 && intermediate_count == 0; }
   // Well formed, with this marker and this one intermediate byte (0: none).
@@ -62,5 +73,5 @@ struct ControlSequence {
 };
 
 // The parts of a framed sequence (`sequence` ends in its final byte). Parameters are decimal
-// numbers split by ';'; sub-parameters after ':' are skipped.
+// numbers split by ';', each with its sub-parameters after ':'.
 ControlSequence ParseSequence(std::span<const std::uint8_t> sequence);

@@ -89,6 +89,51 @@ constexpr auto kNumberedKeys = std::to_array<NumberedKey>({
 
 constexpr unsigned kModifyOtherKeys = 27;  // xterm's CSI 27 ; modifier ; character ~
 
+// The keypad's own keys in a key report, numbered from kFirstKeypadCode on: its digits and signs
+// type what they show, and with NumLock off it is the PC's cursor and editing keys. Its middle
+// key (NumLock off) gives the PC nothing.
+constexpr unsigned kFirstKeypadCode = 57399;
+
+struct KeypadCode {
+  char32_t character;  // 0 where the key is a named one
+  std::optional<NamedKey> key;
+};
+
+constexpr auto kKeypadCodes = std::to_array<KeypadCode>({
+    {U'0', {}},
+    {U'1', {}},
+    {U'2', {}},
+    {U'3', {}},
+    {U'4', {}},
+    {U'5', {}},
+    {U'6', {}},
+    {U'7', {}},
+    {U'8', {}},
+    {U'9', {}},
+    {U'.', {}},
+    {U'/', {}},
+    {U'*', {}},
+    {U'-', {}},
+    {U'+', {}},
+    {0, NamedKey::kEnter},
+    {U'=', {}},
+    {U',', {}},
+    {0, NamedKey::kLeft},
+    {0, NamedKey::kRight},
+    {0, NamedKey::kUp},
+    {0, NamedKey::kDown},
+    {0, NamedKey::kPageUp},
+    {0, NamedKey::kPageDown},
+    {0, NamedKey::kHome},
+    {0, NamedKey::kEnd},
+    {0, NamedKey::kInsert},
+    {0, NamedKey::kDelete},
+    {0, {}},  // the middle key
+});
+
+// A report's event type, after its modifiers: 1 press (also when absent), 2 repeat, 3 release.
+constexpr unsigned kReleaseEvent = 3;
+
 template <typename Table>
 auto FindFinal(const Table& table, std::uint8_t final) -> const typename Table::value_type* {
   const auto found = std::find_if(table.begin(), table.end(),
@@ -122,6 +167,31 @@ std::optional<PcKey> KeyOfFinal(const FinalKey* row, const ControlSequence& sequ
 std::optional<PcKey> KeyOfCharacterCode(unsigned code, unsigned modifier) {
   if (code > 0x10FFFF) return std::nullopt;
   return WithModifiers(static_cast<char32_t>(code), ModifiersOfParameter(modifier));
+}
+
+// The PC's keypad with Ctrl or Alt gives no character: those chords are no key here.
+std::optional<PcKey> KeyOfKeypadCode(unsigned code, KeyModifiers modifiers) {
+  const KeypadCode& row = kKeypadCodes[code - kFirstKeypadCode];
+  if (row.key) return Choose(VariantsOf(*row.key), modifiers);
+  if (row.character == 0 || modifiers.ctrl || modifiers.alt) return std::nullopt;
+  return WithModifiers(row.character, {});
+}
+
+// CSI code : shifted : base ; modifiers : event ; text u, as the terminal's keyboard protocol
+// reports a key, and CSI code ; modifier u before it. A Ctrl or Alt chord is taken by the key's
+// place on the base layout where the report gives it, so that a Russian layout has the PC's
+// Latin chords; the text some terminals add is not needed.
+std::optional<PcKey> KeyOfKeyReport(const ControlSequence& sequence) {
+  if (sequence.count < 1 || sequence.count > 3) return std::nullopt;
+  if (sequence.Sub(1, 0) == kReleaseEvent) return std::nullopt;
+  const unsigned code = sequence[0];
+  const KeyModifiers modifiers = ModifiersOfParameter(sequence[1]);
+  if (code >= kFirstKeypadCode && code - kFirstKeypadCode < kKeypadCodes.size()) {
+    return KeyOfKeypadCode(code, modifiers);
+  }
+  const unsigned base_layout = sequence.Sub(0, 1);
+  const bool chord = modifiers.ctrl || modifiers.alt;
+  return KeyOfCharacterCode(chord && base_layout != 0 ? base_layout : code, sequence[1]);
 }
 
 std::optional<PcKey> KeyOfNumber(unsigned number, KeyModifiers modifiers) {
@@ -160,9 +230,8 @@ std::optional<PcKey> KeyOfCsi(const ControlSequence& sequence) {
     case '^':
     case '@':
       return KeyOfRxvtSequence(sequence);
-    case 'u':  // CSI code ; modifier u, with the text field some terminals add ignored
-      if (sequence.count < 1 || sequence.count > 3) return std::nullopt;
-      return KeyOfCharacterCode(sequence[0], sequence[1]);
+    case 'u':
+      return KeyOfKeyReport(sequence);
     default:
       break;
   }

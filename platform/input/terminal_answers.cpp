@@ -116,6 +116,9 @@ std::optional<TerminalAnswer> ControlSequenceAnswer(const ControlSequence& seque
   if (sequence.Is('?', '$', 'y')) return BlinkingAnswer(sequence);
   if (sequence.Is(0, 0, 'R')) return PositionAnswer(sequence);
   if (sequence.Is('>', 0, 'c')) return KindAnswer(sequence);
+  if (sequence.Is('?', 0, 'u') && sequence.count <= 1) {
+    return TerminalAnswer{.kind = AnswerKind::kKeyboardFlags, .values = {Value(sequence[0]), 0, 0}};
+  }
   return std::nullopt;
 }
 

@@ -21,6 +21,7 @@ enum class AnswerKind : std::uint8_t {
   kTerminalKind,      // secondary device attributes (ESC [ > ... c): values are its first three
                       // numbers, the kind of terminal, its version and a third
   kTerminalVersion,   // XTVERSION (DCS > | text ST): name holds the text's start
+  kKeyboardFlags,     // the keyboard protocol's flags (ESC [ ? flags u): values[0] holds them
 };
 
 struct TerminalAnswer {
@@ -38,16 +39,16 @@ class AnswerKinds {
     for (const AnswerKind kind : kinds) Add(kind);
   }
   constexpr void Add(AnswerKind kind) { bits_ |= Bit(kind); }
-  constexpr void Remove(AnswerKind kind) { bits_ &= static_cast<std::uint8_t>(~Bit(kind)); }
+  constexpr void Remove(AnswerKind kind) { bits_ &= static_cast<std::uint16_t>(~Bit(kind)); }
   constexpr bool Has(AnswerKind kind) const { return (bits_ & Bit(kind)) != 0; }
   constexpr bool Empty() const { return bits_ == 0; }
   friend constexpr bool operator==(AnswerKinds, AnswerKinds) = default;
 
  private:
-  static constexpr std::uint8_t Bit(AnswerKind kind) {
-    return static_cast<std::uint8_t>(1u << static_cast<unsigned>(kind));
+  static constexpr std::uint16_t Bit(AnswerKind kind) {
+    return static_cast<std::uint16_t>(1u << static_cast<unsigned>(kind));
   }
-  std::uint8_t bits_ = 0;
+  std::uint16_t bits_ = 0;
 };
 
 // `sequence` is one whole CSI sequence: the answer it is, if any. A position report on the first
@@ -59,10 +60,12 @@ std::optional<TerminalAnswer> TerminalStringAnswer(std::uint8_t introducer,
                                                    std::span<const std::uint8_t> text);
 
 // The questions, written by the program at start: the cursor's style, its blinking, its colour,
-// which terminal it is, and the device attributes that come last.
+// which terminal it is, whether it has the keyboard protocol that reports every key apart, and
+// the device attributes that come last.
 inline constexpr const char* kCursorStyleQuestion = "\x1bP$q q\x1b\\";
 inline constexpr const char* kCursorBlinkingQuestion = "\x1b[?12$p";
 inline constexpr const char* kCursorColorQuestion = "\x1b]12;?\x1b\\";
 inline constexpr const char* kTerminalKindQuestion = "\x1b[>c";
 inline constexpr const char* kTerminalVersionQuestion = "\x1b[>0q";
+inline constexpr const char* kKeyboardFlagsQuestion = "\x1b[?u";
 inline constexpr const char* kDeviceAttributesQuestion = "\x1b[c";

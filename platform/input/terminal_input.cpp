@@ -24,6 +24,16 @@ TypedSignal TerminalInput::SignalOfByte(std::uint8_t byte) const {
   return TypedSignal::kNone;
 }
 
+// A key that came as a sequence and stands for a control byte, as the keyboard protocol reports
+// Ctrl+C: the signal that byte would be.
+TypedSignal TerminalInput::SignalOfReport(std::size_t start, const DecodeResult& result) const {
+  constexpr std::uint8_t kEscByte = 0x1B;
+  const bool control = result.outcome == DecodeOutcome::kKey && !result.key.extended &&
+                       result.key.code < pc_key::kSpace;
+  if (!control || bytes_[start] != kEscByte) return TypedSignal::kNone;
+  return SignalOfByte(result.key.code);
+}
+
 // The first held byte at or after `from` that is a signal character when typed; size_ if none.
 std::size_t TerminalInput::NextSignalAt(std::size_t from) const {
   std::size_t at = from;
@@ -68,6 +78,11 @@ TypedSignal TerminalInput::Decode(KeyQueue& keys, Clock::time_point now) {
     }
     if (result.outcome == DecodeOutcome::kNeedMore) {
       NoteWait(now);
+      break;
+    }
+    if (typed) typed_signal = SignalOfReport(start, result);
+    if (typed_signal != TypedSignal::kNone) {
+      start += result.consumed;
       break;
     }
     if (!Apply(result, keys)) break;

@@ -58,7 +58,8 @@ class TerminalInput {
   // character or Ctrl-C, which is no key, and says which; the bytes after it are left alone.
   // Typed, such a byte counts wherever it stands, as the terminal's driver would count it, even
   // inside a key's sequence, which is then dropped; inside a paste it is dropped like every other
-  // control byte.
+  // control byte. A terminal that reports Ctrl chords as sequences of their own (its keyboard
+  // protocol) sends the chord of such a byte as one: it counts as the byte would.
   TypedSignal Decode(KeyQueue& keys, Clock::time_point now);
 
   // How long until the held bytes must be decided without more to come, or a paste has been
@@ -102,6 +103,7 @@ class TerminalInput {
   void NoteTypedLetter(const DecodeResult& result);
   KeySource SourceOfNextKey();
   TypedSignal SignalOfByte(std::uint8_t byte) const;
+  TypedSignal SignalOfReport(std::size_t start, const DecodeResult& result) const;
   std::size_t NextSignalAt(std::size_t from) const;
   void Consume(std::size_t count);
   std::size_t SkippedPastedText(std::size_t start);

@@ -96,6 +96,15 @@ std::string Hex(unsigned long value) {
   return text;
 }
 
+// What the terminal sends back to the program; nothing once the program is gone.
+void WriteAnswer(int master, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(master, bytes.data(), bytes.size());
+    if (written <= 0) return;  // the program is gone; nobody asks any more
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
 }  // namespace
 
 struct VtermCallbacks {
@@ -131,13 +140,7 @@ struct VtermCallbacks {
       bytes = terminal.kind_answer_->data();
       length = terminal.kind_answer_->size();
     }
-    const int master = terminal.master_;
-    while (length > 0) {
-      const ssize_t written = write(master, bytes, length);
-      if (written <= 0) return;  // the program is gone; nobody asks any more
-      bytes += written;
-      length -= static_cast<std::size_t>(written);
-    }
+    WriteAnswer(terminal.master_, std::string_view(bytes, length));
   }
 
   static constexpr VTermScreenCallbacks kScreen = PropertiesOnly(SetTermProp);
@@ -208,6 +211,7 @@ PtyTerminal::~PtyTerminal() {
 
 void PtyTerminal::Start(const ProgramRun& run) {
   kind_answer_ = run.kind_answer;
+  keyboard_flags_answer_ = run.keyboard_flags_answer;
   winsize size{};
   if (run.size_reported) {
     size.ws_row = static_cast<unsigned short>(rows_);
@@ -289,7 +293,15 @@ bool PtyTerminal::Pump(std::chrono::milliseconds timeout) {
 }
 
 void PtyTerminal::Feed(std::string_view bytes) {
+  constexpr std::string_view kKeyboardFlagsQuestion = "\x1b[?u";
+  // A question cut between two reads is found too.
+  const std::size_t look_from = received_.size() - std::min(received_.size(), std::size_t{3});
   received_.append(bytes);
+  // Answered before libvterm reads on to the device attributes' question after it.
+  if (keyboard_flags_answer_ &&
+      received_.find(kKeyboardFlagsQuestion, look_from) != std::string::npos) {
+    WriteAnswer(master_, *keyboard_flags_answer_);
+  }
   vterm_input_write(vterm_, bytes.data(), bytes.size());
 }
 

@@ -85,6 +85,9 @@ struct ProgramRun {
   // (ESC [ > 0 ; 100 ; 0 c): another terminal's kind, or nothing for a terminal that answers
   // none.
   std::optional<std::string> kind_answer = {};
+  // What the terminal answers to the question of its keyboard protocol's flags (ESC [ ? u),
+  // which libvterm does not know: nothing unless given, as libvterm would.
+  std::optional<std::string> keyboard_flags_answer = {};
 };
 
 ExecPlan MakeExecPlan(const ProgramRun& run);
@@ -189,6 +192,7 @@ class PtyTerminal {
   bool alternate_screen_ = false;
   std::string received_;
   std::optional<std::string> kind_answer_;
+  std::optional<std::string> keyboard_flags_answer_;
   std::optional<std::string> captured_output_;  // the terminal's answers, kept from the program
 };
 

@@ -64,6 +64,7 @@ bool CursorLook::Apply(const TerminalAnswer& answer) {
     case AnswerKind::kCursorPosition:
     case AnswerKind::kTerminalKind:
     case AnswerKind::kTerminalVersion:
+    case AnswerKind::kKeyboardFlags:
       break;
   }
   return false;
@@ -72,7 +73,8 @@ bool CursorLook::Apply(const TerminalAnswer& answer) {
 std::string StartQuestions(const TerminalCaps& caps) {
   if (!caps.vt100_like) return {};
   return std::string(kCursorStyleQuestion) + kCursorBlinkingQuestion + kCursorColorQuestion +
-         kTerminalKindQuestion + kTerminalVersionQuestion + kDeviceAttributesQuestion;
+         kTerminalKindQuestion + kTerminalVersionQuestion + kKeyboardFlagsQuestion +
+         kDeviceAttributesQuestion;
 }
 
 std::string CursorStyleSequence(const TerminalCaps& caps, const CursorLook& look, int style) {

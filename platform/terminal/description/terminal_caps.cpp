@@ -3,8 +3,8 @@
 
 #include "platform/terminal/description/terminfo_params.h"
 
-std::string LeavingSequence(const TerminalCaps& caps, int rows,
-                            const std::string& cursor_give_back) {
+std::string LeavingSequence(const TerminalCaps& caps, int rows, const std::string& cursor_give_back,
+                            std::string_view keys_back) {
   // The pen goes back to the terminal's own first: a terminal with bce erases in the pen's
   // background. The screen is then cleared, which on an alternate screen nobody sees, and where
   // the terminal has none (or ignores the switch) leaves no cell in the form's colours.
@@ -14,7 +14,7 @@ std::string LeavingSequence(const TerminalCaps& caps, int rows,
   } else if (rows > 0) {
     leaving += ExpandCapability(caps.cup, {rows - 1, 0});
   }
-  return leaving + caps.cnorm + caps.rmkx + caps.rmcup + cursor_give_back;
+  return leaving + caps.cnorm + caps.rmkx + std::string(keys_back) + caps.rmcup + cursor_give_back;
 }
 
 std::string EnteringSequence(const TerminalCaps& caps, std::string_view first_question) {

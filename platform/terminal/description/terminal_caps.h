@@ -41,12 +41,12 @@ struct TerminalCaps {
 
 // Bracketed paste off, attributes and colours the terminal's own, the screen cleared in them
 // (or, for an entry that cannot clear, the cursor at the start of the last of `rows`), cursor
-// visible, keypad off, alternate screen left, and then `cursor_give_back`, which puts the
-// cursor's shape, blinking and colour back: what every way out writes, a crash included. A
-// terminal without an alternate screen is left blank in its own colours, the cursor at its top
-// for the words that follow.
-std::string LeavingSequence(const TerminalCaps& caps, int rows,
-                            const std::string& cursor_give_back);
+// visible, keypad off, `keys_back` (the keyboard's modes as they were on this screen), alternate
+// screen left, and then `cursor_give_back`, which puts the cursor's shape, blinking and colour
+// back: what every way out writes, a crash included. A terminal without an alternate screen is
+// left blank in its own colours, the cursor at its top for the words that follow.
+std::string LeavingSequence(const TerminalCaps& caps, int rows, const std::string& cursor_give_back,
+                            std::string_view keys_back = {});
 // Into the alternate screen with the keypad sending its keys and pasted text marked, so that it
 // can be told from typing.
 // `first_question`, asked on the alternate screen as early as can be, goes right after entering

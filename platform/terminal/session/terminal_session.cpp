@@ -29,6 +29,11 @@ std::string TerminalTypeName() {
 // Cursor keys in normal mode, for a terminal that sends Ctrl+arrows in the other mode's form.
 constexpr std::string_view kNormalCursorKeys = "\x1b[?1l";
 
+// The keyboard protocol's flags pushed and popped: every key told apart (1), and with it each
+// key's place on the base layout (4), which makes the chords of a Russian layout the PC's.
+constexpr std::string_view kPushKeyboardFlags = "\x1b[>5u";
+constexpr std::string_view kPopKeyboardFlags = "\x1b[<u";
+
 std::string Failure(const char* what) { return std::string(what) + ": " + std::strerror(errno); }
 
 // A signal may cut tcsetattr short; any other refusal means the terminal cannot take the modes.
@@ -151,15 +156,25 @@ bool TerminalSession::TakeOver() {
   return true;
 }
 
-std::string TerminalSession::Entering(std::string_view first_question) const {
+// Pushed again on a stack that may still hold the program's flags, they are popped first, so
+// that leaving's one pop leaves the stack as it was found.
+std::string TerminalSession::Entering(std::string_view first_question, bool again) const {
   std::string entering = EnteringSequence(caps_, first_question);
   if (Needs().normal_cursor_keys) entering += kNormalCursorKeys;
+  if (reports_keys_) {
+    if (again) entering += kPopKeyboardFlags;
+    entering += kPushKeyboardFlags;
+  }
   return entering;
 }
 
+std::string_view TerminalSession::KeyboardGiveBack() const {
+  return reports_keys_ ? kPopKeyboardFlags : std::string_view();
+}
+
 void TerminalSession::RearmRestore() {
-  leaving_ =
-      LeavingSequence(caps_, Size().rows, CursorGiveBack(WithNeeds(caps_, Needs()), cursor_));
+  leaving_ = LeavingSequence(caps_, Size().rows, CursorGiveBack(WithNeeds(caps_, Needs()), cursor_),
+                             KeyboardGiveBack());
   ArmCrashRestore(tty_.Get(), leaving_, saved_modes_);
 }
 
@@ -179,7 +194,8 @@ AnswerKinds TerminalSession::AnswersAsked() const {
   if (asked_) {
     for (const AnswerKind kind :
          {AnswerKind::kCursorStyle, AnswerKind::kCursorBlinking, AnswerKind::kCursorColor,
-          AnswerKind::kTerminalKind, AnswerKind::kTerminalVersion, AnswerKind::kDeviceAttributes}) {
+          AnswerKind::kTerminalKind, AnswerKind::kTerminalVersion, AnswerKind::kKeyboardFlags,
+          AnswerKind::kDeviceAttributes}) {
       kinds.Add(kind);
     }
   }
@@ -191,6 +207,16 @@ bool TerminalSession::AnswersLate(std::chrono::steady_clock::time_point now) con
 }
 
 bool TerminalSession::ApplyAnswer(const TerminalAnswer& answer) {
+  if (answer.kind == AnswerKind::kKeyboardFlags) {
+    if (reports_keys_) return false;
+    reports_keys_ = true;
+    if (taken_over_) {
+      // The way back first, so that a crash from here on pops what is pushed.
+      RearmRestore();
+      output_->Send(kPushKeyboardFlags);
+    }
+    return false;
+  }
   if (clues_.Apply(answer)) {
     const KnownTerminal* known = Identify(clues_);
     if (known == known_) return false;
@@ -292,7 +318,7 @@ void TerminalSession::ResumeAfterStop() {
   if (!taken_over_) return;
   // Refused, the terminal has gone: the next read finds the hang-up.
   SetProgramModes();
-  output_->SendUnlessQueued(Entering({}));
+  output_->SendUnlessQueued(Entering({}, true));
 }
 
 bool TerminalSession::InForeground() const {

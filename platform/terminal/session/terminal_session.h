@@ -72,7 +72,8 @@ class TerminalSession {
   SignalCharacters TypedSignals() const;
 
   // What the terminal has said of its cursor and of itself, asked at start; leaving, a crash's
-  // included, puts back what it said. False when `answer` says nothing of either.
+  // included, puts back what it said. False when `answer` says nothing of either. The answer for
+  // the keyboard protocol turns it on at once, and changes nothing that is shown.
   bool ApplyAnswer(const TerminalAnswer& answer);
   const CursorLook& Cursor() const { return cursor_; }
   // The answers the questions asked at start will bring.
@@ -114,7 +115,9 @@ class TerminalSession {
   // For a Ctrl-Z, or for good.
   void GiveBack(Leaving leaving, bool for_good);
   bool SetProgramModes();
-  std::string Entering(std::string_view first_question) const;
+  // `again`: the terminal may still be in the program's modes (a stop that went past Suspend).
+  std::string Entering(std::string_view first_question, bool again = false) const;
+  std::string_view KeyboardGiveBack() const;
 
   FileHandle tty_;  // read-write, non-blocking: the modes and every byte drawn
   termios saved_modes_{};
@@ -131,6 +134,9 @@ class TerminalSession {
   std::chrono::steady_clock::time_point asked_at_;
   std::string repeat_question_;  // the repeat probe, until entering has asked it
   bool repeat_asked_ = false;
+  // The terminal answered for its keyboard protocol: the program's flags are pushed on the
+  // alternate screen's stack while it is taken over.
+  bool reports_keys_ = false;
   ColorDepth depth_ = ColorDepth::kMonochrome;
   std::optional<TerminalOutput> output_;
   std::string leaving_;  // what giving the terminal back writes, as armed for a crash

@@ -81,6 +81,16 @@ const std::vector<TerminfoKey> kCons25 = {
     {"kf14", "\x1b[Z"},  {"kf15", "\x1b[a"},  {"kf42", "\x1b[["}, {"kf45", "\x1b[^"},
 };
 
+// xterm-kitty, as kitty-terminfo has it.
+const std::vector<TerminfoKey> kKitty = {
+    {"kbs", "\x7f"},       {"kcbt", "\x1b[Z"},    {"kcub1", "\x1bOD"},   {"kcud1", "\x1bOB"},
+    {"kcuf1", "\x1bOC"},   {"kcuu1", "\x1bOA"},   {"kdch1", "\x1b[3~"},  {"kend", "\x1bOF"},
+    {"khome", "\x1bOH"},   {"kich1", "\x1b[2~"},  {"knp", "\x1b[6~"},    {"kpp", "\x1b[5~"},
+    {"kf1", "\x1bOP"},     {"kf2", "\x1bOQ"},     {"kf3", "\x1bOR"},     {"kf4", "\x1bOS"},
+    {"kf5", "\x1b[15~"},   {"kf10", "\x1b[21~"},  {"kbeg", "\x1bOE"},    {"kLFT", "\x1b[1;2D"},
+    {"kf13", "\x1b[1;2P"}, {"kf15", "\x1b[1;2R"}, {"kf25", "\x1b[1;5P"}, {"kDC", "\x1b[3;2~"},
+};
+
 // ---- Decoding a stream the way the terminal backend does: while bytes may still come, and
 // with the Esc timer run out at the end of the stream.
 
@@ -199,7 +209,6 @@ const std::vector<StreamCase> kXtermCases = {
     {"\x1b[9;5u", {Extended(148)}},
     {"\x1b[1074;3u", {Extended(32)}},
     {"\x1b[1074u", {Ordinary(0xA2)}},
-    {"\x1b[57399u", {}},
 };
 
 const std::vector<StreamCase> kLinuxCases = {
@@ -283,6 +292,90 @@ const std::vector<StreamCase> kRxvtCases = {
     {"\x1bOB", {Extended(145)}},
 };
 
+// The keyboard protocol's reports, as kitty sends them with every key told apart and each key's
+// place on the base layout (ESC [ > 5 u): each chord, its report, the PC's key.
+const std::vector<StreamCase> kKeyReportCases = {
+    {"\x1b[27u", {Ordinary(27)}},        // Esc, with no timer to wait for
+    {"\x1b[27;3u", {Extended(1)}},       // Alt+Esc
+    {"\x1b[127;5u", {Ordinary(127)}},    // Ctrl+Backspace
+    {"\x1b[9;2u", {Extended(15)}},       // Shift+Tab
+    {"\x1b[9;5u", {Extended(148)}},      // Ctrl+Tab
+    {"\x1b[13;3u", {Extended(28)}},      // Alt+Enter
+    {"\x1b[13;5u", {Ordinary(10)}},      // Ctrl+Enter
+    {"\x1b[100;3u", {Extended(32)}},     // Alt+D
+    {"\x1b[100:68;4u", {Extended(32)}},  // Alt+Shift+D
+    {"\x1b[56;3u", {Extended(127)}},     // Alt+8
+    {"\x1b[49;3u", {Extended(120)}},     // Alt+1
+    {"\x1b[109;5u", {Ordinary(13)}},     // Ctrl+M
+    {"\x1b[91;5u", {Ordinary(27)}},      // Ctrl+[
+    {"\x1b[104;5u", {Ordinary(8)}},      // Ctrl+H
+    {"\x1b[105;5u", {Ordinary(9)}},      // Ctrl+I
+    {"\x1b[97:65;6u", {Ordinary(1)}},    // Ctrl+Shift+A
+    {"\x1b[99;5u", {Ordinary(3)}},       // Ctrl+C
+    {"\x1b[122;5u", {Ordinary(26)}},     // Ctrl+Z
+    {"\x1b[92;5u", {Ordinary(28)}},      // Ctrl+\ .
+    {"\x1b[115;5u", {Ordinary(19)}},     // Ctrl+S
+    {"\x1b[32;5u", {Ordinary(' ')}},     // Ctrl+Space, a blank as on the PC
+    // A Russian layout: the chord is the Latin key's in its place.
+    {"\x1b[1089::99;5u", {Ordinary(3)}},        // Ctrl+С
+    {"\x1b[1095::120;3u", {Extended(45)}},      // Alt+Ч
+    {"\x1b[1095:1063:120;4u", {Extended(45)}},  // Alt+Shift+Ч
+    {"\x1b[1093::91;5u", {Ordinary(27)}},       // Ctrl+Х, the [ key
+    {"\x1b[1110::115;3u", {Extended(31)}},      // Alt+і of a Ukrainian layout: S
+    {"\x1b[1110;3u", {}},                       // ... which without its place is none
+    // The base layout names the chord only with Ctrl or Alt; a text field is read over.
+    {"\x1b[1089::99;2u", {Ordinary(0x91)}},  // Shift+с
+    {"\x1b[97;5;1u", {Ordinary(1)}},
+    // Repeats are presses; a release is no key.
+    {"\x1b[100;3:2u", {Extended(32)}},
+    {"\x1b[100;3:3u", {}},
+    {"\x1b[27;1:3u", {}},
+    // The cursor keys, Home, End and F1..F4 come as CSI whatever the cursor-key mode.
+    {"\x1b[A", {Extended(72)}},
+    {"\x1b[D", {Extended(75)}},
+    {"\x1b[1;5C", {Extended(116)}},
+    {"\x1b[H", {Extended(71)}},
+    {"\x1b[F", {Extended(79)}},
+    {"\x1b[P", {Extended(59)}},
+    {"\x1b[Q", {Extended(60)}},
+    {"\x1b[13~", {Extended(61)}},
+    {"\x1b[S", {Extended(62)}},
+    {"\x1b[1;2P", {Extended(84)}},
+    {"\x1b[13;5~", {Extended(96)}},
+    {"\x1b[21~", {Extended(68)}},
+    // The keypad: NumLock on (its bit, 128, aside) types what it shows; off, the PC's keys.
+    {"\x1b[57399;129u", {Ordinary('0')}},
+    {"\x1b[57408u", {Ordinary('9')}},
+    {"\x1b[57409;129u", {Ordinary('.')}},
+    {"\x1b[57410u", {Ordinary('/')}},
+    {"\x1b[57411u", {Ordinary('*')}},
+    {"\x1b[57412u", {Ordinary('-')}},
+    {"\x1b[57413u", {Ordinary('+')}},
+    {"\x1b[57414u", {Ordinary(13)}},    // keypad Enter
+    {"\x1b[57414;5u", {Ordinary(10)}},  // Ctrl+keypad Enter
+    {"\x1b[57415u", {Ordinary('=')}},
+    {"\x1b[57416u", {Ordinary(',')}},
+    {"\x1b[57417u", {Extended(75)}},
+    {"\x1b[57418u", {Extended(77)}},
+    {"\x1b[57419u", {Extended(72)}},
+    {"\x1b[57420u", {Extended(80)}},
+    {"\x1b[57421u", {Extended(73)}},
+    {"\x1b[57422u", {Extended(81)}},
+    {"\x1b[57423u", {Extended(71)}},
+    {"\x1b[57424u", {Extended(79)}},
+    {"\x1b[57425u", {Extended(82)}},
+    {"\x1b[57426u", {Extended(83)}},
+    {"\x1b[57417;5u", {Extended(115)}},  // Ctrl+keypad Left
+    {"\x1b[57426;2u", {Extended(83)}},   // Shift+keypad Del
+    {"\x1b[57427u", {}},                 // the middle key
+    {"\x1b[E", {}},
+    {"\x1b[57400;5u", {}},  // Ctrl+keypad 1
+    {"\x1b[57428u", {}},    // a media key
+    {"\x1b[57441;2u", {}},  // Shift alone
+    // Unmodified Enter, Tab and Backspace stay bytes.
+    {"\r\t\x7f", {Ordinary(13), Ordinary(9), Ordinary(8)}},
+};
+
 struct TerminalCase {
   const char* name;
   const std::vector<TerminfoKey>* terminfo;
@@ -303,7 +396,9 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TerminalKeysTest,
                          testing::Values(TerminalCase{"Xterm", &kXterm256Color, &kXtermCases},
                                          TerminalCase{"LinuxConsole", &kLinux, &kLinuxCases},
                                          TerminalCase{"ScreenAndTmux", &kScreen, &kScreenCases},
-                                         TerminalCase{"Rxvt", &kRxvt, &kRxvtCases}),
+                                         TerminalCase{"Rxvt", &kRxvt, &kRxvtCases},
+                                         TerminalCase{"KittyKeyboardProtocol", &kKitty,
+                                                      &kKeyReportCases}),
                          [](const auto& info) { return std::string(info.param.name); });
 
 // ---- The terminfo source

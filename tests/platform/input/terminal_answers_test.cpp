@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -23,7 +24,7 @@ using std::chrono::milliseconds;
 constexpr AnswerKinds kEveryAnswer = {AnswerKind::kDeviceAttributes, AnswerKind::kCursorStyle,
                                       AnswerKind::kCursorBlinking,   AnswerKind::kCursorColor,
                                       AnswerKind::kCursorPosition,   AnswerKind::kTerminalKind,
-                                      AnswerKind::kTerminalVersion};
+                                      AnswerKind::kTerminalVersion,  AnswerKind::kKeyboardFlags};
 
 TerminalAnswer Answer(AnswerKind kind, std::uint16_t first, std::uint16_t second = 0,
                       std::uint16_t third = 0) {
@@ -37,12 +38,18 @@ TEST(ControlSequence, PartsAreReadInTheirPlaces) {
     std::vector<unsigned> parameters;
     std::string_view intermediates;
     bool well_formed;
+    // The first two sub-parameters of the first two parameters, 0 where absent.
+    std::array<std::array<unsigned, 2>, 2> subparameters = {};
   };
   const Case cases[] = {
       {"?12;2$y", '?', {12, 2}, "$", true},
       {"1;5A", 0, {1, 5}, "", true},
       {";5~", 0, {0, 5}, "", true},
-      {"97:65;2u", 0, {97, 2}, "", true},
+      {"97:65;2u", 0, {97, 2}, "", true, {{{65, 0}, {0, 0}}}},
+      {"1089::99;5u", 0, {1089, 5}, "", true, {{{0, 99}, {0, 0}}}},
+      {"97:65:97;6:2;65u", 0, {97, 6, 65}, "", true, {{{65, 97}, {2, 0}}}},
+      {"1:2:3:4:5;6u", 0, {1, 6}, "", true, {{{2, 3}, {0, 0}}}},
+      {"5:99999999999u", 0, {5}, "", true, {{{ControlSequence::kLargestParameter, 0}, {0, 0}}}},
       {">0q", '>', {0}, "", true},
       {"$y", 0, {}, "$", true},
       {"99999999999R", 0, {ControlSequence::kLargestParameter}, "", true},
@@ -66,6 +73,12 @@ TEST(ControlSequence, PartsAreReadInTheirPlaces) {
       EXPECT_EQ(std::string_view(reinterpret_cast<const char*>(sequence.intermediates.data()),
                                  sequence.intermediate_count),
                 test.intermediates);
+      for (std::size_t index = 0; index < 2; ++index) {
+        for (std::size_t sub = 0; sub < 2; ++sub) {
+          EXPECT_EQ(sequence.Sub(index, sub), test.subparameters[index][sub])
+              << index << ":" << sub;
+        }
+      }
     }
     EXPECT_EQ(sequence.final, test.body.back());
   }
@@ -110,6 +123,9 @@ TEST(TerminalAnswers, EachAnswerIsReadWholeAndWhatItSays) {
        Answer(AnswerKind::kTerminalKind, 0xFFFF, 0)},
       {"a kind with a sub-parameter", "\x1b[>1:2;3c", Answer(AnswerKind::kTerminalKind, 1, 3)},
       {"a kind with an intermediate", "\x1b[>1$c", std::nullopt},
+      {"keyboard flags none", "\x1b[?0u", Answer(AnswerKind::kKeyboardFlags, 0)},
+      {"keyboard flags pushed by the shell", "\x1b[?31u", Answer(AnswerKind::kKeyboardFlags, 31)},
+      {"keyboard flags, two numbers", "\x1b[?1;2u", std::nullopt},
   };
   const KeyMap map = KeyMap::Build({});
   for (const Case& test : cases) {
@@ -156,6 +172,7 @@ TEST(TerminalAnswers, UnawaitedOrPastedAnswersAreNoAnswers) {
        InputMode::kPasted,
        {DecodeOutcome::kDropped, 16, {}}},
       {"\x1b[2;3R", {}, InputMode::kTyped, {DecodeOutcome::kDropped, 6, {}}},
+      {"\x1b[?5u", {}, InputMode::kTyped, {DecodeOutcome::kDropped, 5, {}}},
       {"\x1b[1;3R", kEveryAnswer, InputMode::kTyped, {DecodeOutcome::kKey, 6, alt_f3}},
       {"\x1b]12;rgb:0/0/0\x07",
        kEveryAnswer,

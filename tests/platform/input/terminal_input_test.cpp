@@ -113,8 +113,22 @@ TEST(TerminalInputSignalsTest, TypedSignalCharactersStopTheKeysAndSayWhich) {
       {"\033\032b", {.interrupt = 3, .suspend = 26}, TypedSignal::kSuspend, {}, 1},
       {"a\033[1;\013b", kUsers, TypedSignal::kInterrupt, {'a'}, 1},
       {"a\033]0;x\003b", {}, TypedSignal::kBreak, {'a'}, 1},
+      // Reported by the terminal's keyboard protocol, the chord of such a byte counts as the
+      // byte does, on a Russian layout too; Ctrl+\ stays a key.
+      {"a\033[99;5ub", {.interrupt = 3, .suspend = 26}, TypedSignal::kInterrupt, {'a'}, 1},
+      {"a\033[99;5ub", {}, TypedSignal::kBreak, {'a'}, 1},
+      {"a\033[1089::99;5ub", {}, TypedSignal::kBreak, {'a'}, 1},
+      {"\033[122;5ub", {.interrupt = 3, .suspend = 26}, TypedSignal::kSuspend, {}, 1},
+      {"\033[122;5ub", {}, TypedSignal::kNone, {26, 'b'}, 0},
+      {"\033[107;5ub", kUsers, TypedSignal::kInterrupt, {}, 1},
+      {"\033[92;5ub", {.interrupt = 3, .suspend = 26}, TypedSignal::kNone, {28, 'b'}, 0},
       // Inside a paste they are dropped like every other control byte.
       {"\033[200~a\003\032b\033[201~c",
+       {.interrupt = 3, .suspend = 26},
+       TypedSignal::kNone,
+       {'a', 'b', 'c'},
+       0},
+      {"\033[200~a\033[99;5u\033[122;5ub\033[201~c",
        {.interrupt = 3, .suspend = 26},
        TypedSignal::kNone,
        {'a', 'b', 'c'},

@@ -40,6 +40,8 @@ constexpr std::string_view kEnterAlternate = "\x1b[?1049h";
 constexpr std::string_view kLeaveAlternate = "\x1b[?1049l";
 constexpr std::string_view kPasteModeOn = "\x1b[?2004h";
 constexpr std::string_view kPasteModeOff = "\x1b[?2004l";
+constexpr std::string_view kPushKeyboardFlags = "\x1b[>5u";
+constexpr std::string_view kPopKeyboardFlags = "\x1b[<u";
 // Only so that a broken backend fails instead of hanging.
 constexpr int kGuardMs = 10000;
 constexpr unsigned kChildGuardSeconds = 30;
@@ -205,6 +207,9 @@ TEST(TerminalBackend, FinishRestoresTheModesAndWritesColouredWords) {
   ASSERT_NE(words, std::string::npos);
   EXPECT_GT(words, left);
   EXPECT_TRUE(child.ModesAsBefore());
+  // Nothing answered for the keyboard protocol: its modes are left alone.
+  EXPECT_EQ(output.find(kPushKeyboardFlags), std::string::npos);
+  EXPECT_EQ(output.find(kPopKeyboardFlags), std::string::npos);
 }
 
 TEST(TerminalBackend, KeysArriveWithCtrlSCtrlQAndCtrlBackslashAsKeysAndCtrlCAsABreak) {
@@ -366,7 +371,8 @@ TEST(TerminalBackend, EndingBeforeTheAnswersWaitsForThemAndGivesTheCursorBackAsT
     return 0;
   });
   ASSERT_TRUE(child.Started());
-  ASSERT_TRUE(child.ReadUntil("\x1bP$q q\x1b\\\x1b[?12$p\x1b]12;?\x1b\\\x1b[>c\x1b[>0q\x1b[c"));
+  ASSERT_TRUE(
+      child.ReadUntil("\x1bP$q q\x1b\\\x1b[?12$p\x1b]12;?\x1b\\\x1b[>c\x1b[>0q\x1b[?u\x1b[c"));
   child.Type("\x1bP1$r6 q\x1b\\\x1b[?12;2$y\x1b]12;rgb:1234/5678/9abc\x07\x1b[?62;22c");
   const int status = child.Finish();
   EXPECT_TRUE(ExitedWith(status, 0));
@@ -503,14 +509,61 @@ TEST(TerminalBackend, CrashGivesTheCursorBackAsTheTerminalAnswered) {
   });
   ASSERT_TRUE(child.Started());
   ASSERT_TRUE(child.ReadUntil("\x1b[c"));
-  child.Type("\x1bP1$r4 q\x1b\\\x1b[?12;1$y\x1b[?1;2cx");
+  child.Type("\x1bP1$r4 q\x1b\\\x1b[?12;1$y\x1b[?0u\x1b[?1;2cx");
   const int status = child.Finish();
   ASSERT_TRUE(WIFSIGNALED(status));
   const std::string& output = child.Output();
   const auto left = output.find(kLeaveAlternate);
   ASSERT_NE(left, std::string::npos);
+  EXPECT_NE(output.rfind(kPopKeyboardFlags, left), std::string::npos);
   EXPECT_NE(output.find("\x1b[4 q\x1b[?12h", left), std::string::npos)
       << testing::PrintToString(output.substr(left));
+  EXPECT_TRUE(child.ModesAsBefore());
+}
+
+// A terminal that answers for its keyboard protocol gets the program's flags pushed on the
+// alternate screen, popped before each leaving of it (Ctrl-Z, sent as its report, among them),
+// and pushed again on coming back; its reports arrive as the PC's keys, Ctrl-C as the break.
+TEST(TerminalBackend, KeyboardProtocolIsPushedOnTheFormsScreenAndPoppedOnLeavingIt) {
+  PtyChild child([](Backend& backend) {
+    KeyQueue keys;
+    backend.Show(ScreenWith("ready", 0x07));
+    // Ctrl+Backspace, Shift+Tab, Alt+Ч on a Russian layout, keypad 1 and keypad Left.
+    if (WaitForKeys(backend, keys, 8) != InputEvent::kNone) return 1;
+    if (Drain(keys) != std::string("\x7f\0\x0f\0\x2d"
+                                   "1\0K",
+                                   8)) {
+      return 2;
+    }
+    backend.Show(ScreenWith("second", 0x07));
+    if (WaitForKeys(backend, keys, 100) != InputEvent::kBreak) return 3;
+    return 0;
+  });
+  ASSERT_TRUE(child.Started());
+  ASSERT_TRUE(child.ReadUntil("\x1b[?u\x1b[c"));
+  child.Type("\x1b[?0u\x1b[?62;22c");
+  ASSERT_TRUE(child.ReadUntil(kPushKeyboardFlags));
+  ASSERT_TRUE(child.ReadUntil("ready"));
+  const std::string& output = child.Output();
+  EXPECT_LT(output.find(kEnterAlternate), output.find(kPushKeyboardFlags));
+  const auto mark = output.size();
+  child.Type("\x1b[122;5u");  // Ctrl-Z
+  ASSERT_TRUE(child.ReadUntil(kLeaveAlternate, mark));
+  const auto left = output.find(kLeaveAlternate, mark);
+  EXPECT_NE(output.find(kPopKeyboardFlags, mark), std::string::npos);
+  EXPECT_LT(output.find(kPopKeyboardFlags, mark), left);
+  ASSERT_TRUE(child.ReadUntil(kPushKeyboardFlags, left));
+  EXPECT_LT(output.find(kEnterAlternate, left), output.find(kPushKeyboardFlags, left));
+  child.Type("\x1b[127;5u\x1b[9;2u\x1b[1095::120;3u\x1b[57400;129u\x1b[57417u");
+  ASSERT_TRUE(child.ReadUntil("second"));
+  const auto before_break = output.size();
+  child.Type("\x1b[99;5u");
+  const int status = child.Finish();
+  EXPECT_TRUE(ExitedWith(status, 0));
+  const auto last_left = output.find(kLeaveAlternate, before_break);
+  ASSERT_NE(last_left, std::string::npos);
+  EXPECT_NE(output.rfind(kPopKeyboardFlags, last_left), std::string::npos);
+  EXPECT_GT(output.rfind(kPopKeyboardFlags, last_left), before_break);
   EXPECT_TRUE(child.ModesAsBefore());
 }
 
