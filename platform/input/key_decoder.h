@@ -63,6 +63,11 @@ struct DecodeResult {
 // the other string introducers are Alt keys, anything else is dropped. A decision made while
 // more may follow is the same one made without, and one made on an input shorter than
 // kLongestUndecided is not changed by the bytes that come after it.
+// CAN and SUB cancel a sequence or string they stand in, and go with it; every other control
+// byte inside a terminal string is part of its text. Where the locale's character set has C1
+// controls (UTF-8: the bytes 0x80..0x9F and the characters U+0080..U+009F), CSI, SS3, DCS, OSC,
+// SOS, PM and APC begin what their seven-bit forms begin, ST ends a string, and the other C1
+// controls are no keys.
 // Typed, a character is decided at once, a letter that a mark after it would change too: the
 // mark is read on its own (kMark). Pasted, the letter and its marks are one character.
 // In `kPasted` mode a key is only ever a character key, Enter (CR, LF or CR LF) or Tab.
@@ -76,10 +81,17 @@ struct LongRest {
   bool ended = false;       // its end has come: what follows is read afresh
 };
 // The rest of a sequence or string that DecodeKey found too long (`outcome` kLongSequence or
-// kLongString) at the front of `input`. An Esc that ends `input` may begin a string's
-// terminator: it is left for more bytes while `more_may_follow`.
-LongRest SkipLongRest(DecodeOutcome outcome, std::span<const std::uint8_t> input,
+// kLongString) at the front of `input`, read in the character set of `map`. An Esc that ends
+// `input` may begin a string's terminator, and in UTF-8 a character cut short may hold a byte
+// that would otherwise be ST: both are left for more bytes while `more_may_follow`.
+LongRest SkipLongRest(DecodeOutcome outcome, std::span<const std::uint8_t> input, const KeyMap& map,
                       bool more_may_follow);
+
+// How many bytes at the front of `input` a typed signal character (Ctrl+C, the user's intr and
+// susp) cannot stand in: a terminal string's, whose text holds every control byte, up to its end
+// or as far as it has come; a sequence's up to the CAN or SUB that cancels it; in UTF-8 a
+// character's. 0 when `input` begins none of them: its first byte is read as itself.
+std::size_t SignalFreeSpan(std::span<const std::uint8_t> input, const KeyMap& map);
 
 // Whether `input` is a character cut short, alone or after the Esc that sends Alt with it: its
 // first bytes have come, and the rest is on its way however slowly it comes.

@@ -34,11 +34,18 @@ TypedSignal TerminalInput::SignalOfReport(std::size_t start, const DecodeResult&
   return SignalOfByte(result.key.code);
 }
 
-// The first held byte at or after `from` that is a signal character when typed; size_ if none.
+// The first held byte at or after `from`, where the next key begins, that is a signal
+// character when typed; size_ if none. The text of a terminal string is no typing, so a
+// control byte inside one is part of it, and so is the CAN or SUB that cancels a sequence.
 std::size_t TerminalInput::NextSignalAt(std::size_t from) const {
   std::size_t at = from;
-  while (at < size_ && SignalOfByte(bytes_[at]) == TypedSignal::kNone) ++at;
-  return at;
+  if (long_rest_) at += SkipLongRest(*long_rest_, HeldFrom(at), map_, true).dropped;
+  while (at < size_) {
+    const std::size_t span = SignalFreeSpan(HeldFrom(at), map_);
+    if (span == 0 && SignalOfByte(bytes_[at]) != TypedSignal::kNone) return at;
+    at += std::max<std::size_t>(span, 1);
+  }
+  return size_;
 }
 
 TypedSignal TerminalInput::Decode(KeyQueue& keys, Clock::time_point now) {
@@ -209,7 +216,7 @@ std::size_t TerminalInput::SkippedPastedText(std::size_t start) {
 // end, or a pause, ends the dropping.
 std::size_t TerminalInput::SkippedLongRest(std::span<const std::uint8_t> undecided, bool may_wait,
                                            Clock::time_point now) {
-  const LongRest rest = SkipLongRest(*long_rest_, undecided, may_wait);
+  const LongRest rest = SkipLongRest(*long_rest_, undecided, map_, may_wait);
   if (rest.ended) {
     long_rest_.reset();
   } else {

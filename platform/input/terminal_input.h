@@ -57,8 +57,9 @@ class TerminalInput {
   // Moves every whole key into `keys`, pasted ones marked so. Stops at a typed signal
   // character or Ctrl-C, which is no key, and says which; the bytes after it are left alone.
   // Typed, such a byte counts wherever it stands, as the terminal's driver would count it, even
-  // inside a key's sequence, which is then dropped; inside a paste it is dropped like every other
-  // control byte. A terminal that reports Ctrl chords as sequences of their own (its keyboard
+  // inside a key's sequence, which is then dropped, but not inside a terminal string, whose text
+  // it is, nor as the CAN or SUB that cancels a sequence; inside a paste it is dropped like every
+  // other control byte. A terminal that reports Ctrl chords as sequences of their own (its keyboard
   // protocol) sends the chord of such a byte as one: it counts as the byte would.
   TypedSignal Decode(KeyQueue& keys, Clock::time_point now);
 
@@ -105,6 +106,9 @@ class TerminalInput {
   TypedSignal SignalOfByte(std::uint8_t byte) const;
   TypedSignal SignalOfReport(std::size_t start, const DecodeResult& result) const;
   std::size_t NextSignalAt(std::size_t from) const;
+  std::span<const std::uint8_t> HeldFrom(std::size_t at) const {
+    return {bytes_.data() + at, size_ - at};
+  }
   void Consume(std::size_t count);
   std::size_t SkippedPastedText(std::size_t start);
   std::chrono::milliseconds EscDelay() const;

@@ -93,6 +93,25 @@ INSTANTIATE_TEST_SUITE_P(Keys, RecordKeyTest, testing::Values(Key::kF10, Key::kC
                            return info.param == Key::kF10 ? "F10" : "CtrlS";
                          });
 
+// What a terminal sends besides keys ends nothing and types nothing: a Ctrl+C inside an APC is
+// the string's, and in UTF-8 the eight-bit forms of its answers are answers, not text.
+TEST_F(SpineTest, StringsAndEightBitAnswersTypeNothingAndEndNothing) {
+  PutDataFile(EarlierRecord());
+  PtyTerminal vorn(Vorn());
+  ASSERT_TRUE(WaitForForm(vorn));
+  vorn.Send(
+      "\x1b_a\x03\x1c"
+      "b\x1b\\\x90>|Konsole 23\x9c\xc2\x9b?62;22c\x9d"
+      "11;rgb:0/0/0\x9c"
+      "New ");
+  vorn.Press(Key::kF10);
+  ASSERT_TRUE(WaitForClosingMessage(vorn));
+  EXPECT_EQ(FieldText(DataFile(), Field::kStationName), "New Old Station");
+  vorn.Press(Key::kEsc);
+  ASSERT_TRUE(vorn.WaitForExit());
+  EXPECT_EQ(vorn.exit_status(), 0);
+}
+
 struct Interruption {
   const char* name;
   const char* typed;  // bytes as typed, or null to send the signal

@@ -727,6 +727,78 @@ TEST(KeyDecoderTest, TerminalStringsAreDroppedWhole) {
                 map);
 }
 
+// CAN and SUB cancel a sequence or string from wherever they stand and are no keys; inside a
+// string every other control byte is text, Ctrl+C and Ctrl+\ too.
+TEST(KeyDecoderTest, CanAndSubCancelAndControlBytesInAStringAreItsText) {
+  const KeyMap map = KeyMap::Build(kXterm256Color);
+  ExpectDecoded({{"\x1b_a\x03\x1c\x01\rb\x1b\\x", "o120 "},
+                 {"\x1b]0;title\x18x", "o120 "},
+                 {"\x1bPab\x1ax", "o120 "},
+                 {"\x1b^\x18\x1b[A", "x72 "},
+                 {"\x1b[1;\x18x", "o120 "},
+                 {"\x1b[?\x1a\x1a", "o26 "},
+                 {"\x1b\x18x", "o120 "},
+                 {"\x1bO\x1ax", "o120 "},
+                 {"\x1b[[\x18x", "o120 "},
+                 {"\x1b[M \x18x", "o120 "},
+                 // outside a string a control byte stays its key
+                 {"\x1b[1\x1cx", "o28 o120 "},
+                 {"\x18\x1a", "o24 o26 "}},
+                map);
+}
+
+// In UTF-8 the C1 controls are the seven-bit introducers, raw or encoded: their sequences are
+// read as those are, to their end (ST, Esc \, BEL or the final byte), and no C1 control is text.
+TEST(KeyDecoderTest, C1ControlsInUtf8BeginWhatTheirSevenBitFormsBegin) {
+  const KeyMap map = KeyMap::Build(kXterm256Color);
+  ExpectDecoded({{"\x90>|Konsole 23\x9cx", "o120 "},
+                 {"\x9b"
+                  "1;3R\x90"
+                  "1$r2 q\x9cx",
+                  "x106 o120 "},  // unasked, CSI 1;3R is Alt+F3, as Esc [ 1;3R is
+                 {"\x9b?1;2cx", "o120 "},
+                 {"\x9b"
+                  "A\x8fPx",
+                  "x72 x59 o120 "},
+                 {"\x9d"
+                  "11;rgb:0/0/0\x07x",
+                  "o120 "},
+                 {"\x9fGi=1;OK\x1b\\x", "o120 "},
+                 {"\x9epm\x9cx", "o120 "},
+                 {"\x98sos\x9cx", "o120 "},
+                 {"\x9d"
+                  "0;\x03\x18x",
+                  "o120 "},
+                 {"\xc2\x9b?1;2cx", "o120 "},
+                 {"\xc2\x90"
+                  "1$r0m\xc2\x9cx",
+                  "o120 "},
+                 // a 9C or 9D inside a character is that character's: Н is D0 9D, ќ D1 9C
+                 {"\x9d"
+                  "0;\xd1\x9c\xd0\x9d\x9cx",
+                  "o120 "},
+                 {"\xd0\x9dx", "o141 o120 "},
+                 // the other C1 controls, and ST alone, are no keys
+                 {"\x85\xc2\x85\x9c\xc2\x9cx", "o120 "},
+                 {"\x1b\x9b"
+                  "Ax",
+                  "x72 o120 "},
+                 // cut short by the timer, or by an Esc
+                 {"\x9b", ""},
+                 {"\x90"
+                  "ab",
+                  ""},
+                 {"\x9d"
+                  "0;a\x1b[B",
+                  "x80 "},
+                 // pasted, they are dropped whole, as their seven-bit forms are
+                 {"\x1b[200~a\x9b"
+                  "A\x90x\x9c"
+                  "b\x1b[201~",
+                  "paste{ o97 o98 } "}},
+                map);
+}
+
 // With nothing after it, an introducer is the Alt key it is on the PC.
 TEST(KeyDecoderTest, LoneStringIntroducerIsItsAltKey) {
   const KeyMap map = KeyMap::Build(kXterm256Color);
@@ -769,10 +841,20 @@ TEST(KeyDecoderTest, UnendedStringIsLongAfterItsLongestLength) {
       {DecodeOutcome::kLongSequence, "12;$", true, {4, false}},
       {DecodeOutcome::kLongSequence, "12~b", true, {3, true}},
       {DecodeOutcome::kLongSequence, "12\rb", true, {2, true}},
+      // CAN and SUB cancel, and go with what they cancel; other control bytes are text
+      {DecodeOutcome::kLongString, "a\x18x", true, {2, true}},
+      {DecodeOutcome::kLongString, "a\x03\x1c\x1a", true, {4, true}},
+      {DecodeOutcome::kLongSequence, "12\x1ax", true, {3, true}},
+      // ST as a C1 byte, unless it is inside a character (D1 9C is ќ)
+      {DecodeOutcome::kLongString, "a\x9cx", true, {2, true}},
+      {DecodeOutcome::kLongString, "a\xc2\x9cx", true, {3, true}},
+      {DecodeOutcome::kLongString, "\xd1\x9cx", true, {3, false}},
+      {DecodeOutcome::kLongString, "a\xd1", true, {1, false}},
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(testing::PrintToString(std::string(test.rest)));
-    const LongRest skipped = SkipLongRest(test.outcome, AsBytes(test.rest), test.more_may_follow);
+    const LongRest skipped =
+        SkipLongRest(test.outcome, AsBytes(test.rest), map, test.more_may_follow);
     EXPECT_EQ(skipped.dropped, test.skipped.dropped);
     EXPECT_EQ(skipped.ended, test.skipped.ended);
   }
@@ -825,6 +907,8 @@ TEST(KeyDecoderTest, SingleByteLocaleReadsItsOwnCharacters) {
   koi8[0xC9] = U'и';
   koi8[0xA3] = U'ё';
   koi8[0x9A] = U'\u00a0';
+  koi8[0x90] = U'░';
+  koi8[0x9B] = U'⌡';  // which code page 866 lacks
   KeyMap map = KeyMap::Build(kXterm256Color);
   map.UseSingleByteCharset(koi8);
   ExpectDecoded({{"\xf0\xd2\xc9\xa3x", "o143 o224 o168 o241 o120 "},
@@ -832,7 +916,19 @@ TEST(KeyDecoderTest, SingleByteLocaleReadsItsOwnCharacters) {
                  {"\x9a\x80", "o32 "},
                  // UTF-8 means nothing here: 0xD0 and 0x9F are no characters of this table
                  {"\xd0\x9f", ""},
-                 {"\x1b[200~\xf0\r\x1b[201~", "paste{ o143 o13 } "}},
+                 {"\x1b[200~\xf0\r\x1b[201~", "paste{ o143 o13 } "},
+                 // 0x90 and 0x9B are letters here (KOI8-R's ░ and ⌡), never introducers
+                 {"\x90\x9b"
+                  "1R",
+                  "o176 o49 o82 "}},
+                map);
+  // ISO 8859-5 has its C1 controls at 0x80..0x9F, as UTF-8 has them
+  SingleByteCharset latin{};
+  for (char32_t byte = 0x20; byte < 0xA0; ++byte) latin[byte] = byte == 0x7F ? 0 : byte;
+  map.UseSingleByteCharset(latin);
+  ExpectDecoded({{"\x9b?1;2cx\x9d"
+                  "0;t\x9cy",
+                  "o120 o121 "}},
                 map);
 }
 

@@ -110,9 +110,7 @@ TEST(TerminalInputSignalsTest, TypedSignalCharactersStopTheKeysAndSayWhich) {
       // Typed, they count wherever they stand, even inside a key's sequence, which goes.
       {"ab\033\003cd", {.interrupt = 3, .suspend = 26}, TypedSignal::kInterrupt, {'a', 'b'}, 2},
       {"a\033\003b", {}, TypedSignal::kBreak, {'a'}, 1},
-      {"\033\032b", {.interrupt = 3, .suspend = 26}, TypedSignal::kSuspend, {}, 1},
       {"a\033[1;\013b", kUsers, TypedSignal::kInterrupt, {'a'}, 1},
-      {"a\033]0;x\003b", {}, TypedSignal::kBreak, {'a'}, 1},
       // Reported by the terminal's keyboard protocol, the chord of such a byte counts as the
       // byte does, on a Russian layout too; Ctrl+\ stays a key.
       {"a\033[99;5ub", {.interrupt = 3, .suspend = 26}, TypedSignal::kInterrupt, {'a'}, 1},
@@ -122,6 +120,23 @@ TEST(TerminalInputSignalsTest, TypedSignalCharactersStopTheKeysAndSayWhich) {
       {"\033[122;5ub", {}, TypedSignal::kNone, {26, 'b'}, 0},
       {"\033[107;5ub", kUsers, TypedSignal::kInterrupt, {}, 1},
       {"\033[92;5ub", {.interrupt = 3, .suspend = 26}, TypedSignal::kNone, {28, 'b'}, 0},
+      // Not inside a terminal string, whose text they are, nor as the CAN or SUB that cancels
+      // a sequence or string.
+      {"a\033_a\003b\033\\c", {}, TypedSignal::kNone, {'a', 'c'}, 0},
+      {"\033]0;\003\013\031\007\003c", kUsers, TypedSignal::kBreak, {}, 1},
+      {"a\033P\034\032b\003c",
+       {.interrupt = 3, .suspend = 26},
+       TypedSignal::kInterrupt,
+       {'a', 'b'},
+       1},
+      {"\033\032b", {.interrupt = 3, .suspend = 26}, TypedSignal::kNone, {'b'}, 0},
+      {"\033[1;\032b", {.interrupt = 3, .suspend = 26}, TypedSignal::kNone, {'b'}, 0},
+      // A string not yet ended holds them as far as it has come.
+      {"\033]0;\003", {}, TypedSignal::kNone, {}, 5},
+      // In UTF-8 the C1 introducers begin strings too, but a 9D inside a character (Н is D0 9D)
+      // begins none.
+      {"\235\003\234b", {}, TypedSignal::kNone, {'b'}, 0},
+      {"\320\235\003b", {}, TypedSignal::kBreak, {0x8D}, 1},
       // Inside a paste they are dropped like every other control byte.
       {"\033[200~a\003\032b\033[201~c",
        {.interrupt = 3, .suspend = 26},
@@ -256,6 +271,19 @@ TEST_F(TerminalInputTest, BurstLongerThanTheBufferDecodesAsIfWhole) {
   std::vector<int> expected = {'a'};
   for (int i = 0; i < kCtrlRights; ++i) expected.insert(expected.end(), {0, 116});
   EXPECT_EQ(keys, expected);
+}
+
+// A Ctrl+C in a string too long to hold, however far in and however the string's bytes come, is
+// part of it.
+TEST_F(TerminalInputTest, CtrlCDeepInALongStringIsPartOfIt) {
+  const std::string text(TerminalInput::kCapacity, 'a');
+  FeedAt("\x1b_" + text.substr(0, 5000) + "\x03", 1000);
+  EXPECT_EQ(DecodeAt(1000), TypedSignal::kNone);
+  FeedAt(text.substr(0, 3000) + "\x03" + text.substr(0, 3000) + "\x03", 1010);
+  EXPECT_EQ(DecodeAt(1010), TypedSignal::kNone);
+  FeedAt("\x1b\\x\x03", 1020);
+  EXPECT_EQ(DecodeAt(1020), TypedSignal::kBreak);
+  EXPECT_EQ(PopKeys(), (std::vector<int>{'x'}));
 }
 
 TEST_F(TerminalInputTest, PastedKeysSayWhereTheyCameFromAndCtrlCInAPasteIsNoBreak) {
