@@ -2,6 +2,7 @@
 #include "platform/terminal/session/terminal_signals.h"
 
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -65,7 +66,9 @@ static_assert(NoFatalSignalIsOtherwiseHandled(), "a fatal signal is noted, ignor
 constexpr std::size_t kRestoreCapacity = 4096;
 // The fatal signals' own stack, so that a stack overflow, whose SIGSEGV finds no room on the
 // full stack, still restores the terminal. The restore needs little; the kernel's signal frame,
-// with the vector registers' state, needs some kilobytes of its own.
+// with the vector registers' state, needs some kilobytes of its own. It is a mapping of its own,
+// whose pages the kernel gives only as a signal first writes them, so it costs nothing until a
+// fatal signal comes; a page below it that may not be touched stops a handler that overruns it.
 constexpr std::size_t kAlternateStackSize = std::size_t{64} * 1024;
 
 struct RestoreSlot {
@@ -93,7 +96,8 @@ struct TerminalSignalState {
   sigset_t before_hold{};  // the mask HoldTypedSignals found
   bool holding = false;
 
-  alignas(16) char alternate_stack[kAlternateStackSize] = {};
+  void* alternate_mapping = nullptr;  // the guard page, then the stack
+  std::size_t alternate_mapping_size = 0;
   stack_t previous_stack{};
   bool stack_set = false;
 };
@@ -160,17 +164,36 @@ bool Install(int signal_number, void (*handler)(int), int flags, struct sigactio
   return sigaction(signal_number, &action, &previous) == 0;
 }
 
+void UnmapAlternateStack() {
+  if (Signals.alternate_mapping != nullptr) {
+    munmap(Signals.alternate_mapping, Signals.alternate_mapping_size);
+  }
+  Signals.alternate_mapping = nullptr;
+  Signals.alternate_mapping_size = 0;
+}
+
 bool SetAlternateStack() {
+  const auto guard = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  const std::size_t size = guard + kAlternateStackSize;
+  void* const mapping = mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
+  if (mapping == MAP_FAILED) return false;
+  Signals.alternate_mapping = mapping;
+  Signals.alternate_mapping_size = size;
+  // The stack grows down, towards the guard.
   stack_t stack{};
-  stack.ss_sp = Signals.alternate_stack;
-  stack.ss_size = sizeof Signals.alternate_stack;
-  Signals.stack_set = sigaltstack(&stack, &Signals.previous_stack) == 0;
+  stack.ss_sp = static_cast<char*>(mapping) + guard;
+  stack.ss_size = kAlternateStackSize;
+  Signals.stack_set =
+      mprotect(mapping, guard, PROT_NONE) == 0 && sigaltstack(&stack, &Signals.previous_stack) == 0;
+  if (!Signals.stack_set) UnmapAlternateStack();
   return Signals.stack_set;
 }
 
 void PutBackStack() {
   if (Signals.stack_set) sigaltstack(&Signals.previous_stack, nullptr);
   Signals.stack_set = false;
+  UnmapAlternateStack();
 }
 
 // False as soon as an action fails.
