@@ -3,6 +3,7 @@
 // each with where it came from.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -53,10 +54,14 @@ class KeyQueue {
   std::uint8_t Pop() {
     const std::uint8_t byte = bytes_[head_];
     head_ = (head_ + 1) % kCapacity;
-    --count_;
+    // Emptied, the ring starts again at its front: typing, a key or two at a time, keeps to its
+    // first slots, and the pages beyond are never made dirty.
+    if (--count_ == 0) head_ = 0;
     return byte;
   }
   void Clear() { head_ = count_ = 0; }
+  // Drops the keys pushed after the first `count`.
+  void KeepOldest(std::size_t count) { count_ = std::min(count_, count); }
 
  private:
   void Put(std::uint8_t byte, KeySource source) {

@@ -45,7 +45,7 @@ class TerminalBackend final : public Backend {
         needs_(session_->Needs()),
         input_(TerminalKeyMap(needs_), EscDelayFrom(std::getenv("ESCDELAY")),
                session_->TypedSignals()),
-        show_(FrameRenderer(session_->Caps(), depth_, std::move(glyphs)), texts),
+        show_(session_->Caps(), depth_, std::move(glyphs), texts),
         words_colors_(WordsColorsFor(session_->Caps(), depth_)) {
     UseNeeds();
     session_->Output().WatchKeys(session_->InputFd(), [this](std::span<const std::uint8_t> bytes) {
@@ -96,6 +96,8 @@ class TerminalBackend final : public Backend {
   bool ended_by_signal_ = false;
   time_t local_second_ = -1;  // the second local_ was worked out for
   tm local_{};
+  // Left unset: a page of it costs memory only once a read has come that far (a paste).
+  std::array<std::uint8_t, TerminalInput::kCapacity> read_buffer_;
 };
 
 // After a resize, a resume or a stop, the terminal may show anything: draw it all again.
@@ -163,11 +165,10 @@ InputEvent TerminalBackend::NoteEnding(InputEvent event) {
 
 // False when the terminal has gone away.
 bool TerminalBackend::ReadTerminal(Clock::time_point now) {
-  std::array<std::uint8_t, TerminalInput::kCapacity> bytes;
   while (input_.Room() > 0) {
-    const auto got = read(session_->InputFd(), bytes.data(), input_.Room());
+    const auto got = read(session_->InputFd(), read_buffer_.data(), input_.Room());
     if (got > 0) {
-      input_.Feed(std::span(bytes.data(), static_cast<std::size_t>(got)), now);
+      input_.Feed(std::span(read_buffer_.data(), static_cast<std::size_t>(got)), now);
       continue;
     }
     if (got < 0 && errno == EINTR) continue;
@@ -188,10 +189,10 @@ InputEvent TerminalBackend::PollKeys(KeyQueue& keys) {
   if (layout_stale_) Relayout();
   // Nothing is typed or recorded blind: keys typed while the notice stood in for the form, or
   // while the window is too small for it, are dropped; only Ctrl-C counts.
-  KeyQueue unseen;
-  KeyQueue& decoded = show_.FormSeen() ? keys : unseen;
+  const std::size_t queued = keys.Size();
   if (session_->AnswersLate(now)) input_.AwaitAnswers({});
-  const TypedSignal typed_signal = input_.Decode(decoded, now);
+  const TypedSignal typed_signal = input_.Decode(keys, now);
+  if (!show_.FormSeen()) keys.KeepOldest(queued);
   ApplyAnswers();
   return RaiseTypedSignal(typed_signal, now);
 }

@@ -8,14 +8,14 @@
 #include "platform/console/utf8.h"
 
 GlyphTable Utf8Glyphs() {
-  GlyphTable glyphs;
+  GlyphTable glyphs(kGlyphCount);
   for (std::size_t byte = 0; byte < glyphs.size(); ++byte)
     AppendUtf8(glyphs[byte], kCp866Glyphs[byte]);
   return glyphs;
 }
 
 GlyphTable LocaleGlyphs() {
-  GlyphTable glyphs;
+  GlyphTable glyphs(kGlyphCount);
   for (std::size_t byte = 0; byte < glyphs.size(); ++byte) {
     char bytes[MB_LEN_MAX];
     std::mbstate_t state{};

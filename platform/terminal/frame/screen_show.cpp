@@ -71,8 +71,12 @@ std::string_view ScreenShow::Draw(bool name_ctrl_s) {
     notice_shown_ = true;
     notice_on_screen_ = true;
   } else {
-    renderer_.RenderWithDrawnCursor(
-        name_ctrl_s ? WithCtrlSNamed(latest_, texts_.help_line) : latest_, update_);
+    // Apart, so that the screen is copied only where the help line changes.
+    if (name_ctrl_s) {
+      renderer_.RenderWithDrawnCursor(WithCtrlSNamed(latest_, texts_.help_line), update_);
+    } else {
+      renderer_.RenderWithDrawnCursor(latest_, update_);
+    }
     notice_on_screen_ = false;
   }
   return update_;

@@ -15,8 +15,10 @@
 
 class ScreenShow {
  public:
-  ScreenShow(FrameRenderer renderer, const TerminalTexts& texts)
-      : renderer_(std::move(renderer)), texts_(texts) {}
+  // The renderer is made in place: it holds a whole screen, too large to pass by value.
+  ScreenShow(const TerminalCaps& caps, ColorDepth depth, GlyphTable glyphs,
+             const TerminalTexts& texts)
+      : renderer_(caps, depth, std::move(glyphs)), texts_(texts) {}
 
   FrameRenderer& Renderer() { return renderer_; }
   FramePacing& Pacing() { return pacing_; }
