@@ -154,6 +154,7 @@ std::vector<std::string> KeyMap::TerminfoNames() {
 
 KeyMap KeyMap::Build(std::span<const TerminfoKey> terminfo) {
   KeyMap map;
+  map.entries_.reserve(terminfo.size());
   for (const TerminfoKey& capability : terminfo) {
     const std::string& sequence = capability.sequence;
     if (sequence.size() < 2 || sequence.size() > kLongestKeySequence ||

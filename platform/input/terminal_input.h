@@ -118,7 +118,9 @@ class TerminalInput {
   KeyMap map_;
   std::chrono::milliseconds esc_delay_;
   SignalCharacters signal_characters_;
-  std::array<std::uint8_t, kCapacity> bytes_{};
+  // Only the first size_ are read; left unset, a page of it costs memory only once bytes have
+  // reached it (a paste).
+  std::array<std::uint8_t, kCapacity> bytes_;
   std::size_t size_ = 0;
   bool waiting_for_more_ = false;  // the held bytes begin a longer sequence, and the timer runs
   InputMode mode_ = InputMode::kTyped;

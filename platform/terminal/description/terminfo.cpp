@@ -175,6 +175,9 @@ std::optional<TerminalCaps> TerminalCapsOf(const std::string& type) {
 
 std::vector<TerminfoKey> TerminfoKeyStrings(std::span<const std::string> names) {
   std::vector<TerminfoKey> keys;
+  // Every key is one of the names: room for them all at once, rather than a run of ever larger
+  // copies, each left behind in the heap.
+  keys.reserve(names.size());
   // The standard capabilities in terminfo's own order, which decides between two keys that send
   // the same string; then the extended ones (kUP, kLFT5, ...), which AddKey has not yet seen.
   for (int i = 0; strnames[i] != nullptr; ++i) {
