@@ -100,6 +100,18 @@ void DrawFormFrame() {
   WriteAt(kHelpLineColumn, kHelpLineRow, kHelpLine);
 }
 
+void ShowOnHelpLine(const String255& text) {
+  const std::size_t width = kHelpLine.size();
+  const std::size_t length = std::min<std::size_t>(text.size(), width);
+  String255 line = Spaces(static_cast<std::int16_t>((width - length) / 2));
+  for (std::size_t at = 1; at <= length; ++at) line.Append(text.At(at));
+  line.Append(Spaces(static_cast<std::int16_t>(width - line.size())));
+  const std::uint8_t saved_attr = Console.CurrentAttr;
+  SetPanelColors();
+  PutText(kHelpLineColumn, kHelpLineRow, line);
+  Console.CurrentAttr = saved_attr;
+}
+
 namespace {
 
 void DrawFieldRows() {

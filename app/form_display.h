@@ -17,3 +17,6 @@ inline constexpr auto kHelpLineNamingCtrlS =
 
 void DrawFormFrame();
 void DrawFormFields();
+// Puts `text` (code page 866) centred on the help line in the panel colours, or the help line
+// itself back with kHelpLine; the colours in force and the cursor stay.
+void ShowOnHelpLine(const String255& text);

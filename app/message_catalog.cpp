@@ -49,6 +49,10 @@ void OpenMessageCatalog() {
   textdomain(kDomain);
 }
 
+ScreenCharset::ScreenCharset() { bind_textdomain_codeset(kDomain, "CP866"); }
+
+ScreenCharset::~ScreenCharset() { bind_textdomain_codeset(kDomain, nl_langinfo(CODESET)); }
+
 std::string Formatted(const char* format, const std::string& first, const std::string& second) {
   std::array<char, 1024> text{};
   const int length = std::snprintf(text.data(), text.size(), format, first.c_str(), second.c_str());

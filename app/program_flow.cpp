@@ -1,9 +1,16 @@
 // SPDX-License-Identifier: MIT
 #include "app/program_flow.h"
 
+#include <libintl.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+
 #include "app/field_table.h"
 #include "app/form_display.h"
 #include "app/form_state.h"
+#include "app/message_catalog.h"
 #include "app/station_file.h"
 #include "app/submission_file.h"
 #include "kit/keyboard.h"
@@ -25,11 +32,32 @@ namespace {
 constexpr KeyTranslation kFormKeyTranslations[] = {
     {.from = Ordinary(pc_key::kCtrlS), .to = Extended(pc_key::kF10)}};
 
+// A save's lock is waited for this long before the help line says why.
+constexpr std::chrono::seconds kQuietWait{1};
+// Between tries the wait sleeps from the first of these, doubling, to the last.
+constexpr std::chrono::milliseconds kFirstRetry{10};
+constexpr std::chrono::milliseconds kLongestRetry{250};
+
+// What saves killed before their renames left, cleared only where no save is on its way.
+void RemoveLeftovers() {
+  RemoveSaveLeftovers(kStationFileName);
+  RemoveSaveLeftovers(kSubmissionFileName);
+}
+
+// At start the lock is tried once: a copy saving now keeps its hidden files, and a later start
+// or save clears them.
+void RemoveLeftoversIfFree() {
+  if (IoErrorPending()) return;
+  SaveLock lock;
+  if (lock.Try(kStationFileName) == SaveLock::Attempt::kHeld) RemoveLeftovers();
+}
+
 void StartUp() {
   InitScreenKit();
   Kit.KeyTranslations = kFormKeyTranslations;
   HideCursor();
   OpenStationFile();
+  RemoveLeftoversIfFree();
   Kit.ClockX = 71;
   Kit.ClockY = 2;
   DrawFormFrame();
@@ -73,25 +101,82 @@ void RunFormLoop() {
   } while (Form.LastKey != pc_key::kEsc && Form.LastKey != pc_key::kF10);
 }
 
-// Both files from this run, even when another copy saves in the same directory at once. What a
-// killed save left is cleared only under the lock, where no other save can be on its way.
-void SaveForm() {
-  const SaveLock lock(StationFile.handle);
-  if (lock.Held()) RemoveSaveLeftovers(kSubmissionFileName);
+// The help line's words while another copy holds the lock, in code page 866.
+String255 WaitLine() {
+  const ScreenCharset screen_charset;
+  const char* text = gettext("Another copy is saving these files. Esc - back to the form");
+  return String255::FromBytes({text, std::strlen(text)});
+}
+
+// Keys typed while the lock is awaited: Esc gives up the save; the rest are dropped, so that
+// none can end the closing message unseen. A break ends the program as at any key wait.
+bool EscTyped() {
+  while (KeyAvailable()) {
+    const std::uint8_t key = NextKeyByte();
+    if (key == pc_key::kEsc) return true;
+    if (key == 0) NextKeyByte();  // an extended key's scan code
+  }
+  return false;
+}
+
+// Waits for the save's lock for as long as another copy holds it: a holder that is only slow
+// (a stalled disk, a stopped copy) finishes later, and the kernel frees the lock of one that
+// dies. After the first second the help line says why. False when Esc gives the save up.
+bool WaitForSaveLock(SaveLock& lock) {
+  const auto start = std::chrono::steady_clock::now();
+  std::chrono::milliseconds retry = kFirstRetry;
+  bool telling = false;
+  for (;;) {
+    const bool free = lock.Try(kStationFileName) != SaveLock::Attempt::kTaken;
+    const bool given_up = !free && EscTyped();
+    if (free || given_up) {
+      if (telling) ShowOnHelpLine(kHelpLine);
+      return free;
+    }
+    const auto waited = std::chrono::steady_clock::now() - start;
+    if (!telling && waited >= kQuietWait) {
+      ShowOnHelpLine(WaitLine());
+      telling = true;
+    }
+    ShowClock(Kit.ClockEnabled);
+    auto sleep = retry;
+    if (!telling) {
+      sleep = std::min(sleep, std::chrono::ceil<std::chrono::milliseconds>(kQuietWait - waited));
+    }
+    WaitForInput(sleep);
+    retry = std::min(retry * 2, kLongestRetry);
+  }
+}
+
+// Both files from this run, even when another copy saves in the same directory at once: both
+// are made whole beside the old ones, then put in place back to back, under the lock. False
+// when the SysOp goes back to the form instead.
+bool SaveForm() {
+  SaveLock lock;
+  if (!WaitForSaveLock(lock)) return false;
+  if (lock.Held()) RemoveLeftovers();
+  HoldBackSaves();
   SaveStationFile();
   WriteSubmissionFile();
+  PutHeldBackInPlace(lock);
+  return true;
 }
 
 }  // namespace
 
 void RunVorn() {
   StartUp();
-  RunFormLoop();
-  if (Form.LastKey == pc_key::kF10) {
-    SaveForm();
-    ShowSubmissionMessage();
-  } else {
-    CloseStationFile();
+  for (;;) {
+    RunFormLoop();
+    if (Form.LastKey != pc_key::kF10) {
+      CloseStationFile();
+      break;
+    }
+    if (SaveForm()) {
+      ShowSubmissionMessage();
+      break;
+    }
+    Form.LastKey = 0;  // back in the field F10 left
   }
   ShowClosingBanner();
 }

@@ -4,6 +4,7 @@
 #include <span>
 
 #include "app/station_record.h"
+#include "platform/console/careful_save.h"
 #include "platform/console/cp866.h"
 #include "platform/console/io_error.h"
 
@@ -62,7 +63,10 @@ void OpenStationFile() {
   ReadStation();
 }
 
+// A new file beside the old one, renamed over it once whole, where it can be; the record is the
+// first 616 bytes of the new file, and what lay after them in the old one follows.
 void SaveStationFile() {
+  ReplaceRecordFile(StationFile.handle, kStationFileName, kStationRecordSize);
   SeekRecord(StationFile.handle, 0);
   WriteStation();
   CloseFile(StationFile.handle);

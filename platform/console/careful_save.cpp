@@ -12,10 +12,12 @@
 #include <climits>
 #include <ctime>
 #include <memory>
+#include <span>
 #include <utility>
 
 #include "platform/console/dos_files.h"
 #include "platform/console/io_error.h"
+#include "platform/console/save_lock.h"
 
 CarefulSaveSettings CarefulSave;
 
@@ -168,12 +170,12 @@ bool MakeBeside(DosFile& file, const std::string& target, const struct stat* old
   return true;
 }
 
-// The PC wrote every file where it lay; the old text is overwritten from its start, kept as it
-// goes, and its tail cut off only once the new text is whole.
-void WriteInPlace(DosFile& file, int descriptor) {
+// The PC wrote every file where it lay; the old bytes are overwritten only at the close, in one
+// write, kept as it goes, and a text's tail is cut off only once the new text is whole.
+void WriteInPlace(DosFile& file, int descriptor, bool cut) {
   TakeDescriptor(file, descriptor);
   file.save.in_place = true;
-  StartKeeping(descriptor, file.save.overwritten);
+  file.save.cut = cut;
 }
 
 // Opened to be read too where it may be, so that what is overwritten can be put back.
@@ -183,14 +185,22 @@ int OpenInPlace(const std::string& target) {
   return ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
 }
 
-void SyncDirectoryOf(const DosFile& file, const std::string& path) {
+void SyncDirectoryOf(const std::string& name, const std::string& path) {
   const int descriptor = ::open(FolderToOpen(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return;
+  DosFile file;
+  file.name = name;
   SyncDescriptor(file, descriptor);
   ::close(descriptor);
 }
 
-void FinishReplacing(DosFile& file) {
+void FailHeld(const HeldSave& held, int error_number) {
+  SetIoError(DosErrorFor(error_number, FileOperation::kClose), error_number, held.name);
+}
+
+// The new file made durable and given its hidden name; its descriptor stays open in `held`, for
+// the lock its rename takes. False, the file removed, after any failure.
+bool PrepareBeside(DosFile& file, HeldSave& held) {
   TextSave& save = file.save;
   bool whole = !IoErrorPending();
   if (whole && ::fsync(file.descriptor) != 0) {
@@ -202,39 +212,96 @@ void FinishReplacing(DosFile& file) {
     if (!whole) Fail(file, errno, FileOperation::kClose);
     save.unnamed = !whole;
   }
+  held.descriptor = whole ? ::fcntl(file.descriptor, F_DUPFD_CLOEXEC, 0) : -1;
   file.open = false;
+  // Where writes are flushed only at a close (NFS), its failure is the data's.
   if (::close(file.descriptor) != 0 && whole && errno != EINTR) {
     Fail(file, errno, FileOperation::kClose);
     whole = false;
   }
-  // Another may have taken the name meanwhile: its file is not ours to rename, nor to remove.
-  if (whole && !StillOurs(save)) {
-    SetIoError(kDiskWriteError, ESTALE, file.name);
-    save.temporary.clear();
-    whole = false;
-  }
-  if (whole && ::rename(save.temporary.c_str(), save.replaces.c_str()) != 0) {
-    Fail(file, errno, FileOperation::kClose);
-    whole = false;
-  }
-  if (whole) {
-    SyncDirectoryOf(file, save.replaces);
-  } else {
+  if (!whole) {
+    if (held.descriptor >= 0) ::close(held.descriptor);
     RemoveIfOurs(save);
+    return false;
   }
+  held.name = file.name;
+  held.save = std::move(save);
+  return true;
 }
 
-void FinishInPlace(DosFile& file) {
-  const off_t length = ::lseek(file.descriptor, 0, SEEK_CUR);
-  if (!IoErrorPending() && (length < 0 || ::ftruncate(file.descriptor, length) != 0)) {
-    Fail(file, errno, FileOperation::kClose);
+// Another may have taken the hidden name meanwhile: its file is not ours to rename, nor to
+// remove.
+bool RenameIntoPlace(HeldSave& held) {
+  if (!StillOurs(held.save)) {
+    SetIoError(kDiskWriteError, ESTALE, held.name);
+    held.save.temporary.clear();
+    return false;
   }
-  if (IoErrorPending()) {
-    PutBackOverwritten(file.descriptor, file.save.overwritten);
+  if (::rename(held.save.temporary.c_str(), held.save.replaces.c_str()) != 0) {
+    FailHeld(held, errno);
+    RemoveIfOurs(held.save);
+    return false;
   }
-  SyncDescriptor(file, file.descriptor);
-  file.open = false;
-  if (::close(file.descriptor) != 0 && errno != EINTR) Fail(file, errno, FileOperation::kClose);
+  return true;
+}
+
+// Writes `bytes` from the descriptor's offset, going on after partial writes and signals.
+bool WriteFromOffset(int descriptor, std::span<const std::uint8_t> bytes) {
+  while (!bytes.empty()) {
+    const ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
+    if (count < 0 && errno == EINTR) continue;
+    if (count <= 0) {
+      if (count == 0) errno = ENOSPC;
+      return false;
+    }
+    bytes = bytes.subspan(static_cast<std::size_t>(count));
+  }
+  return true;
+}
+
+// The blocks a longer text needs past the old end, taken before any old byte is overwritten, so
+// that a full disk or quota fails the save while the old file is still whole. A file system
+// that cannot set room aside is written as it comes.
+bool RoomFor(int descriptor, off_t length) {
+  struct stat status {};
+  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode) || length <= status.st_size) {
+    return true;
+  }
+  if (::fallocate(descriptor, FALLOC_FL_KEEP_SIZE, status.st_size, length - status.st_size) == 0) {
+    return true;
+  }
+  return errno != ENOSPC && errno != EDQUOT && errno != EFBIG;
+}
+
+// The new bytes over the old in one write, then the cut; whatever fails puts the old bytes back.
+bool WriteHeldInPlace(HeldSave& held) {
+  TextSave& save = held.save;
+  const int descriptor = held.descriptor;
+  const off_t start = save.start < 0 ? 0 : save.start;
+  const off_t length = start + static_cast<off_t>(save.pending.size());
+  bool whole = ::lseek(descriptor, start, SEEK_SET) == start && RoomFor(descriptor, length);
+  if (whole) {
+    StartKeeping(descriptor, save.overwritten);
+    whole = KeepOverwritten(descriptor, save.overwritten, save.pending.size()) &&
+            WriteFromOffset(descriptor, save.pending);
+  }
+  if (whole && save.cut) whole = ::ftruncate(descriptor, length) == 0;
+  if (!whole) {
+    FailHeld(held, errno);
+    PutBackOverwritten(descriptor, save.overwritten);
+  }
+  DosFile file;
+  file.name = held.name;
+  SyncDescriptor(file, descriptor);
+  const bool closed = ::close(descriptor) == 0 || errno == EINTR;
+  if (!closed && whole) FailHeld(held, errno);
+  held.descriptor = -1;
+  return whole && closed;
+}
+
+void CloseHeld(HeldSave& held) {
+  if (held.descriptor >= 0) ::close(held.descriptor);
+  held.descriptor = -1;
 }
 
 // pread and pwrite of all of `size` bytes, going on after partial transfers and signals.
@@ -288,7 +355,74 @@ void StartReplacing(DosFile& file, const std::string& target, const struct stat&
     ::close(in_place);
     return;
   }
-  WriteInPlace(file, in_place);
+  WriteInPlace(file, in_place, true);
+}
+
+namespace {
+
+// What lies after the record, copied into the new file where it lay; false when it cannot be.
+bool CopyTail(int from, int to, off_t record_size, off_t old_size) {
+  std::array<std::uint8_t, 65536> block;
+  for (off_t offset = record_size; offset < old_size;) {
+    const auto size = static_cast<std::size_t>(
+        std::min<off_t>(old_size - offset, static_cast<off_t>(block.size())));
+    const auto read_at = [from](std::uint8_t* bytes, std::size_t count, off_t at) {
+      return ::pread(from, bytes, count, at);
+    };
+    const auto write_at = [to](const std::uint8_t* bytes, std::size_t count, off_t at) {
+      return ::pwrite(to, bytes, count, at);
+    };
+    if (!TransferAll(read_at, block.data(), size, offset) ||
+        !TransferAll(write_at, block.data(), size, offset)) {
+      return false;
+    }
+    offset += static_cast<off_t>(size);
+  }
+  return true;
+}
+
+}  // namespace
+
+void ReplaceRecordFile(DosFile& file, std::string_view name, std::uint16_t record_size) {
+  CloseFile(file);
+  if (IoErrorPending()) return;
+  const std::string found = ResolveDosName(name);
+  const std::string target = FollowLinks(found);
+  struct stat status {};
+  if (::stat(target.c_str(), &status) != 0) {
+    // Gone since the start: made anew, beside where it can be.
+    if (errno == ENOENT && CreateBeside(file, target)) {
+      file.name = found;
+      file.record_size = record_size;
+    } else if (errno == ENOENT) {
+      CreateFile(file, name, record_size);
+    } else {
+      Fail(file, errno, FileOperation::kOpen);
+    }
+    return;
+  }
+  // A device takes its record where it is, as it always did.
+  if (!S_ISREG(status.st_mode)) {
+    OpenExisting(file, name, record_size);
+    return;
+  }
+  file.name = found;
+  const int in_place = OpenInPlace(target);
+  if (in_place < 0) {
+    Fail(file, errno, FileOperation::kOpen);
+    return;
+  }
+  if (status.st_nlink == 1 && MakeBeside(file, target, &status)) {
+    if (CopyTail(in_place, file.descriptor, record_size, status.st_size)) {
+      ::close(in_place);
+      file.record_size = record_size;
+      return;
+    }
+    file = {};  // the new file goes; the old one is written where it lies
+    file.name = found;
+  }
+  WriteInPlace(file, in_place, false);
+  file.record_size = record_size;
 }
 
 bool CreateBeside(DosFile& file, const std::string& target) {
@@ -300,16 +434,75 @@ bool SavingCarefully(const DosFile& file) {
 }
 
 void FinishTextSave(DosFile& file) {
+  HeldSave held;
   if (file.save.in_place) {
-    FinishInPlace(file);
-  } else {
-    FinishReplacing(file);
+    held.name = file.name;
+    held.descriptor = file.descriptor;
+    held.save = std::move(file.save);
+    file.open = false;
+    // An error before the close leaves the old bytes as they were: nothing has been written.
+    if (IoErrorPending()) {
+      CloseHeld(held);
+    } else if (CarefulSave.holding_back) {
+      CarefulSave.held.push_back(std::move(held));
+    } else {
+      WriteHeldInPlace(held);
+    }
+  } else if (PrepareBeside(file, held)) {
+    if (CarefulSave.holding_back) {
+      CarefulSave.held.push_back(std::move(held));
+    } else {
+      if (RenameIntoPlace(held)) SyncDirectoryOf(held.name, held.save.replaces);
+      CloseHeld(held);
+    }
   }
   file = {};
 }
 
+void HoldBackSaves() {
+  CarefulSave.holding_back = true;
+  CarefulSave.held.clear();
+}
+
+void PutHeldBackInPlace(SaveLock& lock) {
+  CarefulSave.holding_back = false;
+  std::vector<HeldSave> held = std::move(CarefulSave.held);
+  CarefulSave.held.clear();
+  std::vector<bool> failed(held.size(), false);
+  const auto after_a_failure = [&failed](std::size_t index) {
+    return std::find(failed.begin(), failed.begin() + static_cast<std::ptrdiff_t>(index), true) !=
+           failed.begin() + static_cast<std::ptrdiff_t>(index);
+  };
+  std::vector<std::string> renamed;
+  for (std::size_t index = 0; index < held.size(); ++index) {
+    HeldSave& save = held[index];
+    if (save.save.in_place) continue;
+    if (after_a_failure(index)) {
+      RemoveIfOurs(save.save);
+      continue;
+    }
+    lock.AlsoLock(save.descriptor);
+    failed[index] = !RenameIntoPlace(save);
+    if (!failed[index]) renamed.push_back(save.save.replaces);
+  }
+  std::vector<std::string> synced;
+  for (std::size_t index = 0; index < held.size(); ++index) {
+    const std::string folder = FolderToOpen(held[index].save.replaces);
+    if (std::find(renamed.begin(), renamed.end(), held[index].save.replaces) == renamed.end() ||
+        std::find(synced.begin(), synced.end(), folder) != synced.end()) {
+      continue;
+    }
+    SyncDirectoryOf(held[index].name, held[index].save.replaces);
+    synced.push_back(folder);
+  }
+  for (std::size_t index = 0; index < held.size(); ++index) {
+    HeldSave& save = held[index];
+    if (save.save.in_place && !after_a_failure(index)) failed[index] = !WriteHeldInPlace(save);
+    CloseHeld(save);
+  }
+}
+
 void AbandonTextSave(DosFile& file) noexcept {
-  if (file.save.in_place) PutBackOverwritten(file.descriptor, file.save.overwritten);
   ::close(file.descriptor);
   RemoveIfOurs(file.save);
 }

@@ -212,8 +212,24 @@ void ReadRecord(DosFile& file, std::span<std::uint8_t> record) {
   if (got < record.size()) SetIoError(kDiskReadError, 0, file.name);
 }
 
+namespace {
+
+// A save in place gathers what is written, for its one write at the close.
+void Gather(DosFile& file, std::span<const std::uint8_t> bytes) {
+  file.written = true;
+  TextSave& save = file.save;
+  if (save.pending.empty()) save.start = ::lseek(file.descriptor, 0, SEEK_CUR);
+  save.pending.insert(save.pending.end(), bytes.begin(), bytes.end());
+}
+
+}  // namespace
+
 void WriteRecord(DosFile& file, std::span<const std::uint8_t> record) {
   if (!RequireOpen(file)) return;
+  if (file.save.in_place) {
+    Gather(file, record);
+    return;
+  }
   OverwrittenBytes overwritten;
   StartKeeping(file.descriptor, overwritten);
   if (!WriteAll(file, record, &overwritten)) PutBackOverwritten(file.descriptor, overwritten);
@@ -251,8 +267,11 @@ void WriteTextLine(DosFile& file, const String255& text) {
   for (std::uint8_t byte : text) line[size++] = byte;
   line[size++] = 0x0D;
   line[size++] = 0x0A;
-  WriteAll(file, std::span(line).first(size),
-           file.save.in_place ? &file.save.overwritten : nullptr);
+  if (file.save.in_place) {
+    Gather(file, std::span(line).first(size));
+  } else {
+    WriteAll(file, std::span(line).first(size), nullptr);
+  }
 }
 
 // Devices such as /dev/full cannot be synced; that is not a failure of the data.

@@ -3,25 +3,35 @@
 // one directory at once leave both files from one run.
 #pragma once
 
-#include <chrono>
-
-#include "platform/console/dos_files.h"
+#include <cstdint>
+#include <string_view>
+#include <vector>
 
 class SaveLock {
  public:
-  // Another saver is waited for this long at most; then the save goes on unlocked.
-  static constexpr std::chrono::milliseconds kPatience{3000};
+  enum class Attempt : std::uint8_t {
+    kHeld,     // this save may write
+    kTaken,    // another copy holds it: try again later
+    kNoLocks,  // the file system has none (some NFS, FUSE and SMB setups): save without one
+  };
 
-  // Locks the open `file` until the lock is dropped, whatever becomes of the file's own handle.
-  // A file system without locks, or a saver that keeps the lock past kPatience, leaves none.
-  explicit SaveLock(const DosFile& file);
+  SaveLock() = default;
   ~SaveLock();
   SaveLock(const SaveLock&) = delete;
   SaveLock& operator=(const SaveLock&) = delete;
 
+  // One try, never waiting, to lock the data file `name` as the directory has it now (its case
+  // found, links followed). A save renames a new file over it, so the lock holds only once the
+  // name is seen to lead still to the file locked.
+  Attempt Try(std::string_view name);
+  // Locks the open file `descriptor` too, for as long as this lock: the new data file, before it
+  // takes the name, so that a copy that opens it by that name then waits as well.
+  void AlsoLock(int descriptor);
   bool Held() const { return held_; }
 
  private:
-  int descriptor_ = -1;  // its own descriptor of the file, so that closing the file's keeps it
+  void Release();
+
+  std::vector<int> descriptors_;  // its own, so that closing the files' keeps the locks
   bool held_ = false;
 };

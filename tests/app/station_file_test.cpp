@@ -5,7 +5,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <string>
+#include <string_view>
+#include <vector>
 
 #include "platform/console/cp866.h"
 #include "tests/app/app_test_support.h"
@@ -83,6 +87,70 @@ TEST_F(StationFileTest, SaveRewritesTheFirstRecordOnlyAndKeepsTheTail) {
   Bytes expected = RecordBytes(Station);
   expected.insert(expected.end(), tail.begin(), tail.end());
   EXPECT_EQ(ReadBytes(Path("vorndat.dat")), expected);
+}
+
+struct ReplaceCase {
+  const char* name;
+  const char* found;  // the data file as the directory holds it
+  const char* saved;  // the file the record lands in
+  bool in_place;      // written where it lies, not replaced by a new file
+};
+
+// The record is saved as a new file renamed over the old one, with the old one's name, mode and
+// tail, where nothing else about the file would change; a second hard link keeps it in place.
+TEST_F(StationFileTest, SaveReplacesTheFileWhereItCanElseWritesItInPlace) {
+  const ReplaceCase cases[] = {
+      {"a plain file", "vorndat.dat", "vorndat.dat", false},
+      {"a DOS copy's name", "VORNDAT.DAT", "VORNDAT.DAT", false},
+      {"a link into another folder", "vorndat.dat", "elsewhere/real.dat", false},
+      {"a second hard link", "vorndat.dat", "vorndat.dat", true},
+  };
+  const Bytes tail = Filled(84, 0x10);
+  for (const ReplaceCase& test : cases) {
+    SCOPED_TRACE(test.name);
+    fs::remove_all(Path("elsewhere"));
+    for (const char* name : {"vorndat.dat", "VORNDAT.DAT", "other.lnk"}) fs::remove(Path(name));
+    Bytes file = RecordBytes(SampleRecord());
+    file.insert(file.end(), tail.begin(), tail.end());
+    if (std::string_view(test.saved) == "elsewhere/real.dat") {
+      fs::create_directory(Path("elsewhere"));
+      fs::create_symlink("elsewhere/real.dat", Path(test.found));
+    }
+    WriteBytes(Path(test.saved), file);
+    ASSERT_EQ(::chmod(Path(test.saved).c_str(), 0640), 0);
+    if (test.in_place) fs::create_hard_link(Path(test.saved), Path("other.lnk"));
+    struct stat before {};
+    ASSERT_EQ(::stat(Path(test.saved).c_str(), &before), 0);
+
+    Station = {};
+    OpenStationFile();
+    station_fields::kSysopName.SetText(Station, "Иван"_cp866);
+    SaveStationFile();
+    EXPECT_EQ(TakeIoError(), kNoIoError);
+
+    Bytes expected = RecordBytes(Station);
+    expected.insert(expected.end(), tail.begin(), tail.end());
+    EXPECT_EQ(ReadBytes(Path(test.saved)), expected);
+    struct stat after {};
+    ASSERT_EQ(::stat(Path(test.saved).c_str(), &after), 0);
+    EXPECT_EQ(after.st_ino == before.st_ino, test.in_place);
+    EXPECT_EQ(after.st_mode & 07777, 0640U);
+    if (test.in_place) {
+      EXPECT_EQ(ReadBytes(Path("other.lnk")), expected);
+    }
+    const bool through_link = test.found != std::string_view(test.saved);
+    EXPECT_EQ(fs::is_symlink(Path(test.found)), through_link);
+    std::vector<std::string> names;
+    for (const auto& entry : fs::recursive_directory_iterator(Path(""))) {
+      names.push_back(entry.path().lexically_relative(Path("")).string());
+    }
+    std::sort(names.begin(), names.end());
+    std::vector<std::string> wanted = {test.found};
+    if (test.in_place) wanted.emplace_back("other.lnk");
+    if (through_link) wanted = {"elsewhere", "elsewhere/real.dat", "vorndat.dat"};
+    std::sort(wanted.begin(), wanted.end());
+    EXPECT_EQ(names, wanted);  // no hidden file stays, and the case of the name is kept
+  }
 }
 
 TEST_F(StationFileTest, SavedRecordComesBackByteForByte) {

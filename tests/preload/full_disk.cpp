@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Preloaded into the program: a disk that is full both for new files and for more blocks of the
 // file named by FULL_DISK_FILE, as an exhausted quota or a full copy-on-write file system is.
-// Every new file fails with ENOSPC; that file's bytes can be rewritten, but it cannot grow.
+// Every new file fails with ENOSPC; that file's bytes can be rewritten, but it cannot grow, nor
+// have room set aside past its end.
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -122,6 +123,22 @@ ssize_t pwrite(int descriptor, const void* bytes, std::size_t count, off_t offse
 
 ssize_t pwrite64(int descriptor, const void* bytes, std::size_t count, off_t offset) {
   return pwrite(descriptor, bytes, count, offset);
+}
+
+// Room set aside past the end is room the disk does not have.
+int fallocate(int descriptor, int mode, off_t offset, off_t length) {
+  using FallocateFunction = int (*)(int, int, off_t, off_t);
+  struct stat status {};
+  if (IsTheFullFile(descriptor) && ::fstat(descriptor, &status) == 0 &&
+      offset + length > status.st_size) {
+    errno = ENOSPC;
+    return -1;
+  }
+  return Next<FallocateFunction>("fallocate")(descriptor, mode, offset, length);
+}
+
+int fallocate64(int descriptor, int mode, off_t offset, off_t length) {
+  return fallocate(descriptor, mode, offset, length);
 }
 
 }  // extern "C"

@@ -30,6 +30,7 @@ using std::chrono_literals::operator""s;
 constexpr std::chrono::milliseconds kDeadline = 5s;
 
 const Bytes kOldSubmission = ">N Last week's station\r\n";
+constexpr std::string_view kWaitLine = "Another copy is saving these files. Esc - back to the form";
 
 // The program ends with runtime error `number` as its exit status and its report, and the
 // terminal as it found it.
@@ -229,6 +230,39 @@ TEST_F(SpecialFilesTest, BreakWhileWaitingForAnotherSaversLockWritesNothing) {
   }
 }
 
+// While another copy holds the lock, the help line says so after a second; keys other than Esc
+// are dropped, and Esc goes back to the form with nothing written. F10 again, once the lock is
+// free, saves what the form held.
+TEST_F(SpecialFilesTest, EscWhileWaitingForAnotherSaversLockGoesBackToTheForm) {
+  PutDataFile(DefaultRecord());
+  const int other_saver = open(PathOf(kDataFileName).c_str(), O_RDWR | O_CLOEXEC);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(other_saver, F_OFD_SETLK, &whole), 0);
+  PtyTerminal vorn(Vorn());
+  ASSERT_TRUE(WaitForForm(vorn));
+  vorn.Send("New");
+  ASSERT_TRUE(vorn.WaitForText(6, "New"));
+  vorn.Press(Key::kF10);
+  const auto pressed = std::chrono::steady_clock::now();
+  ASSERT_TRUE(vorn.WaitForText(24, kWaitLine));
+  EXPECT_GE(std::chrono::steady_clock::now() - pressed, std::chrono::milliseconds(900));
+  EXPECT_EQ(vorn.Row(24), "║          " + std::string(kWaitLine) + "          ║");
+  vorn.Send("xy");
+  vorn.Press(Key::kF1);
+  vorn.Press(Key::kEsc);
+  ASSERT_TRUE(WaitForForm(vorn));  // the help line is back, and the editor waits
+  EXPECT_TRUE(vorn.WaitForText(6, "New"));
+  EXPECT_TRUE(SameBytes(DefaultRecord(), DataFile()));
+  EXPECT_FALSE(Exists(kSubmissionFileName));
+  close(other_saver);
+  ASSERT_TRUE(RecordForm(vorn));
+  EXPECT_EQ(vorn.exit_status(), 0);
+  EXPECT_EQ(FieldText(DataFile(), Field::kStationName), "New");
+  EXPECT_TRUE(SubmissionFile().starts_with(">N New\r\n"));
+}
+
 // A SysOp may link the submission file into a mailer's folder: the link stays a link, and the
 // file it names is replaced whole, keeping its permissions.
 TEST_F(SpecialFilesTest, SubmissionThroughALinkReplacesTheLinkedFile) {
@@ -288,8 +322,8 @@ TEST_F(SpecialFilesTest, TwoSaversAtOnceLeaveBothFilesFromOneRun) {
 }
 
 // A save killed at any moment leaves the old submission file or the new one, whole, and at most
-// one hidden file beside it, which the next save takes over.
-TEST_F(SpecialFilesTest, SaveKilledAtAnyMomentLeavesAWholeFileAndAtMostOneHiddenOne) {
+// one hidden file beside each of the two, which the next run clears.
+TEST_F(SpecialFilesTest, SaveKilledAtAnyMomentLeavesAWholeFileAndAtMostOneHiddenOneEach) {
   for (int trial = 0; trial < 30; ++trial) {
     SCOPED_TRACE("trial " + std::to_string(trial));
     WriteFileBytes(PathOf(kSubmissionFileName), kOldSubmission);
@@ -305,7 +339,7 @@ TEST_F(SpecialFilesTest, SaveKilledAtAnyMomentLeavesAWholeFileAndAtMostOneHidden
     const auto names = Names();
     const auto hidden = std::count_if(names.begin(), names.end(),
                                       [](const std::string& name) { return name[0] == '.'; });
-    EXPECT_LE(hidden, 1) << testing::PrintToString(names);
+    EXPECT_LE(hidden, 2) << testing::PrintToString(names);
   }
 }
 

@@ -3,23 +3,22 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
-#include <chrono>
+#include <cstdio>
 #include <memory>
-#include <thread>
 
-#include "platform/console/dos_files.h"
-#include "tests/doubles/headless_backend.h"
-#include "tests/support/program_state.h"
 #include "tests/support/temp_directory.h"
 
 namespace {
 
+using Attempt = SaveLock::Attempt;
+
 // Another saver's lock: one of the open file description, as the program's own.
 class OtherSaver {
  public:
-  OtherSaver() : descriptor_(::open("data.dat", O_RDWR | O_CLOEXEC)) {
+  explicit OtherSaver(const char* name) : descriptor_(::open(name, O_RDWR | O_CLOEXEC)) {
     struct flock whole {};
     whole.l_type = F_WRLCK;
     whole.l_whence = SEEK_SET;
@@ -39,43 +38,54 @@ class OtherSaver {
   bool locked_ = false;
 };
 
-class SaveLockTest : public testing::Test {
- protected:
-  // The wait looks at the keys between its tries: a backend of the test's own to look at.
-  void SetUp() override {
-    ResetProgramState(backend_);
-    OpenExisting(file_, "data.dat", 1);
-    ASSERT_TRUE(file_.open);
-  }
-  TempWorkingDirectory directory_;
-  // Made before the directory is current: a file of its own in it.
-  const bool made_ =
-      ::close(::open((directory_ / "data.dat").c_str(), O_CREAT | O_WRONLY, 0644)) == 0;
-  DosFile file_;
-  HeadlessBackend backend_;
-};
-
-TEST_F(SaveLockTest, SecondSaverWaitsForTheFirstAndKeepsTheLockPastTheFilesClose) {
-  auto first = std::make_unique<OtherSaver>();
-  ASSERT_TRUE(first->locked());
-  std::thread finishing([&first] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    first->Finish();
-  });
-  const SaveLock lock(file_);
-  finishing.join();
-  EXPECT_TRUE(lock.Held());
-  CloseFile(file_);  // the data file's own handle closes during the save
-  EXPECT_FALSE(OtherSaver().locked());
+ino_t InodeOf(const char* name) {
+  struct stat status {};
+  return ::stat(name, &status) == 0 ? status.st_ino : 0;
 }
 
-TEST_F(SaveLockTest, SaverThatKeepsTheLockIsWaitedForOnlySoLong) {
-  const OtherSaver first;
+class SaveLockTest : public testing::Test {
+ protected:
+  void SetUp() override { ASSERT_EQ(::close(::open("data.dat", O_CREAT | O_WRONLY, 0644)), 0); }
+  TempWorkingDirectory directory_;
+};
+
+TEST_F(SaveLockTest, AnotherHoldersLockIsTakenUntilItsHolderLetsGo) {
+  OtherSaver first("data.dat");
   ASSERT_TRUE(first.locked());
-  const auto start = std::chrono::steady_clock::now();
-  const SaveLock lock(file_);
+  SaveLock lock;
+  EXPECT_EQ(lock.Try("data.dat"), Attempt::kTaken);
+  EXPECT_EQ(lock.Try("DATA.DAT"), Attempt::kTaken);  // the same file, found regardless of case
   EXPECT_FALSE(lock.Held());
-  EXPECT_GE(std::chrono::steady_clock::now() - start, SaveLock::kPatience);
+  first.Finish();
+  EXPECT_EQ(lock.Try("data.dat"), Attempt::kHeld);
+  EXPECT_TRUE(lock.Held());
+  EXPECT_FALSE(OtherSaver("data.dat").locked());
+}
+
+// A save renames a new data file over the old one. Copies that opened the old one before it and
+// copies that open the new one after it must still exclude each other: the new file is locked
+// before it takes the name, and a lock on a file the name no longer leads to is no lock.
+TEST_F(SaveLockTest, NewFileRenamedOverTheLockedOneIsLockedToo) {
+  auto first = std::make_unique<SaveLock>();
+  ASSERT_EQ(first->Try("data.dat"), Attempt::kHeld);
+  const int replacement = ::open("new.dat", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+  ASSERT_GE(replacement, 0);
+  first->AlsoLock(replacement);
+  ::close(replacement);  // the lock outlives the file's own descriptor
+  ASSERT_EQ(std::rename("new.dat", "data.dat"), 0);
+  SaveLock second;
+  EXPECT_EQ(second.Try("data.dat"), Attempt::kTaken);
+  first.reset();
+  EXPECT_EQ(second.Try("data.dat"), Attempt::kHeld);
+
+  // A lock left on a file that is no longer the data file's is passed by.
+  const ino_t locked = InodeOf("data.dat");
+  SaveLock third;
+  const int replaced = ::open("newer.dat", O_CREAT | O_WRONLY | O_CLOEXEC, 0644);
+  ASSERT_EQ(std::rename("newer.dat", "data.dat"), 0);
+  ::close(replaced);
+  ASSERT_NE(InodeOf("data.dat"), locked);
+  EXPECT_EQ(third.Try("data.dat"), Attempt::kHeld);
 }
 
 }  // namespace
