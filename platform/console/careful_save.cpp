@@ -185,8 +185,8 @@ int OpenInPlace(const std::string& target) {
   return ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
 }
 
-void SyncDirectoryOf(const std::string& name, const std::string& path) {
-  const int descriptor = ::open(FolderToOpen(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void SyncFolder(const std::string& name, const std::string& folder) {
+  const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return;
   DosFile file;
   file.name = name;
@@ -452,7 +452,7 @@ void FinishTextSave(DosFile& file) {
     if (CarefulSave.holding_back) {
       CarefulSave.held.push_back(std::move(held));
     } else {
-      if (RenameIntoPlace(held)) SyncDirectoryOf(held.name, held.save.replaces);
+      if (RenameIntoPlace(held)) SyncFolder(held.name, FolderToOpen(held.save.replaces));
       CloseHeld(held);
     }
   }
@@ -466,38 +466,35 @@ void HoldBackSaves() {
 
 void PutHeldBackInPlace(SaveLock& lock) {
   CarefulSave.holding_back = false;
-  std::vector<HeldSave> held = std::move(CarefulSave.held);
-  CarefulSave.held.clear();
+  std::vector<HeldSave> held = std::exchange(CarefulSave.held, {});
+  // A save after a failed or dropped one is dropped.
   std::vector<bool> failed(held.size(), false);
-  const auto after_a_failure = [&failed](std::size_t index) {
+  const auto failed_before = [&failed](std::size_t index) {
     return std::find(failed.begin(), failed.begin() + static_cast<std::ptrdiff_t>(index), true) !=
            failed.begin() + static_cast<std::ptrdiff_t>(index);
   };
-  std::vector<std::string> renamed;
+  std::vector<std::pair<std::string, std::string>>
+      folders;  // a rename's, each synced once: name, folder
   for (std::size_t index = 0; index < held.size(); ++index) {
     HeldSave& save = held[index];
     if (save.save.in_place) continue;
-    if (after_a_failure(index)) {
+    if (failed_before(index)) {
       RemoveIfOurs(save.save);
+      failed[index] = true;
       continue;
     }
     lock.AlsoLock(save.descriptor);
     failed[index] = !RenameIntoPlace(save);
-    if (!failed[index]) renamed.push_back(save.save.replaces);
-  }
-  std::vector<std::string> synced;
-  for (std::size_t index = 0; index < held.size(); ++index) {
-    const std::string folder = FolderToOpen(held[index].save.replaces);
-    if (std::find(renamed.begin(), renamed.end(), held[index].save.replaces) == renamed.end() ||
-        std::find(synced.begin(), synced.end(), folder) != synced.end()) {
-      continue;
+    const std::string folder = FolderToOpen(save.save.replaces);
+    const auto same_folder = [&folder](const auto& synced) { return synced.second == folder; };
+    if (!failed[index] && std::none_of(folders.begin(), folders.end(), same_folder)) {
+      folders.emplace_back(save.name, folder);
     }
-    SyncDirectoryOf(held[index].name, held[index].save.replaces);
-    synced.push_back(folder);
   }
+  for (const auto& [name, folder] : folders) SyncFolder(name, folder);
   for (std::size_t index = 0; index < held.size(); ++index) {
     HeldSave& save = held[index];
-    if (save.save.in_place && !after_a_failure(index)) failed[index] = !WriteHeldInPlace(save);
+    if (save.save.in_place && !failed_before(index)) failed[index] = !WriteHeldInPlace(save);
     CloseHeld(save);
   }
 }

@@ -335,7 +335,7 @@ TEST_P(CrashPointsTest, SaveKilledAtAnyCallLeavesEachFileWholeAndThePairFromOneR
       if (!HiddenNames().empty()) fault += " hidden file left: " + HiddenNames().front();
       if (!fault.empty()) {
         ++faults;
-        report += point + ":" + fault + "\n";
+        report.append(point).append(":").append(fault).append("\n");
       }
     }
   }
