@@ -31,10 +31,24 @@ bool ConsumePrefix(std::string_view& text, std::string_view prefix) {
   return true;
 }
 
-// ESC [ ? 12 ; Pm $ y
-std::optional<TerminalAnswer> BlinkingAnswer(const ControlSequence& sequence) {
-  if (sequence.count != 2 || sequence[0] != 12 || sequence[1] > 4) return std::nullopt;
-  return TerminalAnswer{.kind = AnswerKind::kCursorBlinking, .values = {Value(sequence[1]), 0, 0}};
+// ESC [ ? mode ; Pm $ y, for the modes asked of
+std::optional<TerminalAnswer> ModeAnswer(const ControlSequence& sequence) {
+  if (sequence.count != 2 || sequence[1] > 4) return std::nullopt;
+  AnswerKind kind{};
+  switch (sequence[0]) {
+    case 12:
+      kind = AnswerKind::kCursorBlinking;
+      break;
+    case 1036:
+      kind = AnswerKind::kMetaSendsEscape;
+      break;
+    case 1039:
+      kind = AnswerKind::kAltSendsEscape;
+      break;
+    default:
+      return std::nullopt;
+  }
+  return TerminalAnswer{.kind = kind, .values = {Value(sequence[1]), 0, 0}};
 }
 
 // ESC [ row ; column R, below the first row
@@ -113,7 +127,7 @@ std::optional<TerminalAnswer> VersionAnswer(std::string_view text) {
 
 std::optional<TerminalAnswer> ControlSequenceAnswer(const ControlSequence& sequence) {
   if (sequence.Is('?', 0, 'c')) return TerminalAnswer{.kind = AnswerKind::kDeviceAttributes};
-  if (sequence.Is('?', '$', 'y')) return BlinkingAnswer(sequence);
+  if (sequence.Is('?', '$', 'y')) return ModeAnswer(sequence);
   if (sequence.Is(0, 0, 'R')) return PositionAnswer(sequence);
   if (sequence.Is('>', 0, 'c')) return KindAnswer(sequence);
   if (sequence.Is('?', 0, 'u') && sequence.count <= 1) {

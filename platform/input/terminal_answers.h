@@ -22,6 +22,9 @@ enum class AnswerKind : std::uint8_t {
                       // numbers, the kind of terminal, its version and a third
   kTerminalVersion,   // XTVERSION (DCS > | text ST): name holds the text's start
   kKeyboardFlags,     // the keyboard protocol's flags (ESC [ ? flags u): values[0] holds them
+  kMetaSendsEscape,   // DECRQM for xterm's mode 1036, Meta as an Esc prefix: values[0] as for
+                      // the blinking
+  kAltSendsEscape,    // DECRQM for xterm's mode 1039, Alt as an Esc prefix: the same
 };
 
 struct TerminalAnswer {
@@ -60,10 +63,13 @@ std::optional<TerminalAnswer> TerminalStringAnswer(std::uint8_t introducer,
                                                    std::span<const std::uint8_t> text);
 
 // The questions, written by the program at start: the cursor's style, its blinking, its colour,
-// which terminal it is, whether it has the keyboard protocol that reports every key apart, and
-// the device attributes that come last.
+// The questions, written by the program at start: the cursor's style, its blinking, its colour,
+// how Alt is sent, which terminal it is, whether it has the keyboard protocol that reports every
+// key apart, and the device attributes that come last.
 inline constexpr const char* kCursorStyleQuestion = "\x1bP$q q\x1b\\";
 inline constexpr const char* kCursorBlinkingQuestion = "\x1b[?12$p";
+inline constexpr const char* kMetaSendsEscapeQuestion = "\x1b[?1036$p";
+inline constexpr const char* kAltSendsEscapeQuestion = "\x1b[?1039$p";
 inline constexpr const char* kCursorColorQuestion = "\x1b]12;?\x1b\\";
 inline constexpr const char* kTerminalKindQuestion = "\x1b[>c";
 inline constexpr const char* kTerminalVersionQuestion = "\x1b[>0q";

@@ -49,6 +49,9 @@ class Terminal:
     settle: float = 0
     # The program that must be installed, where the command starts another first.
     executable: str = ""
+    # As it comes, Alt sets the eighth bit of the character (Alt+X as ø) until asked to send
+    # an Esc before it (xterm's modes 1036 and 1039): the Alt keys' session runs there.
+    alt_eighth_bit: bool = False
 
     def program(self):
         return self.executable or self.command[0]
@@ -68,11 +71,11 @@ TERMINALS = {terminal.name: terminal for terminal in [
     # Told to pass a paste's control characters on, as a SysOp who pastes a form would.
     Terminal("xterm", "xterm", "xterm",
              ["xterm", "-geometry", "80x25", "-fa", FONT, "-fs", "11",
-              "-xrm", "XTerm*allowPasteControls: true"], ("-T", "{}")),
+              "-xrm", "XTerm*allowPasteControls: true"], ("-T", "{}"), alt_eighth_bit=True),
     # As it comes: a paste's control characters turn into blanks.
     Terminal("xterm-default", "xterm", "xterm",
              ["xterm", "-geometry", "80x25", "-fa", FONT, "-fs", "11"], ("-T", "{}"),
-             pasted_controls="blank"),
+             pasted_controls="blank", alt_eighth_bit=True),
     # Without its question before a paste of control characters.
     Terminal("rxvt-unicode", "rxvt-unicode", "rxvt-unicode",
              ["urxvt", "-geometry", "80x25", "-fn", f"xft:{FONT}:size=11",
@@ -108,7 +111,8 @@ TERMINALS = {terminal.name: terminal for terminal in [
               "-p", "TerminalColumns=80", "-p", "TerminalRows=25",
               "-p", "BlinkingCursorEnabled=true"], ("-p", "tabtitle={}"),
              pasted_controls="drop", paste_confirm="alt+p", environment=NO_DESKTOP, settle=2),
-    Terminal("mlterm", "mlterm", "mlterm", ["mlterm", "-g", "80x25"], ("--title", "{}")),
+    Terminal("mlterm", "mlterm", "mlterm", ["mlterm", "-g", "80x25"], ("--title", "{}"),
+             alt_eighth_bit=True),
     Terminal("zutty", "zutty", "zutty", ["zutty", "-geometry", "80x25"], ("-title", "{}"),
              environment=SOFTWARE_GL),
     # PuTTY's own terminal (TERM=xterm), the emulation of the client most SysOps reach their

@@ -17,10 +17,11 @@ import termios
 import time
 import tty
 
-# The cursor's style (DECRQSS " q"), its blinking (DECRQM 12) and colour (OSC 12), then the
-# primary device attributes, which every terminal of the list answers and so marks the end of
-# the answers.
-QUERIES = b"\x1bP$q q\x1b\\" + b"\x1b[?12$p" + b"\x1b]12;?\x1b\\" + b"\x1b[c"
+# The cursor's style (DECRQSS " q"), its blinking (DECRQM 12) and colour (OSC 12), how Alt is
+# sent (DECRQM 1036 and 1039: Meta and Alt as an Esc prefix), then the primary device
+# attributes, which every terminal of the list answers and so marks the end of the answers.
+QUERIES = (b"\x1bP$q q\x1b\\" + b"\x1b[?12$p" + b"\x1b]12;?\x1b\\" + b"\x1b[?1036$p" +
+           b"\x1b[?1039$p" + b"\x1b[c")
 # An empty screen with the cursor at home, where the driver's screenshots find the cursor alone.
 CLEAR = b"\x1b[H\x1b[2J"
 ANSWER_SECONDS = 3.0

@@ -17,6 +17,7 @@ failing while it fails; once it passes, it fails the run until it is taken off t
 import argparse
 import contextlib
 import os
+import re
 import shutil
 import sys
 import tempfile
@@ -134,11 +135,23 @@ def box_size(box):
     return (box[2] - box[0] + 1, box[3] - box[1] + 1) if box else None
 
 
+def alt_modes(answers):
+    """The terminal's answers to DECRQM 1036 and 1039 (Meta and Alt send Esc): 1 set, 2 reset,
+    0 not known; absent where it did not answer."""
+    return {mode: int(value) for mode, value in re.findall(r"\[\?(1036|1039);(\d)\$y", answers)}
+
+
 def check_left_as_found(checks, result, cursor):
     before, after = result["before"], result["after"]
     checks.check("stty restored", before["stty"] == after["stty"],
                  f"{before['stty']} before, {after['stty']} after")
     answers = [record["answers"] or "none" for record in (before, after)]
+    modes = [alt_modes(answer) for answer in answers]
+    checks.check("Alt modes restored", modes[0] == modes[1],
+                 f"DECRQM 1036 and 1039 {modes[0] or 'unanswered'} before, "
+                 f"{modes[1] or 'unanswered'} after")
+    # Only the cursor's answers: the Alt modes are checked apart.
+    answers = [re.sub(r"\\x1b\[\?10(36|39);\d\$y", "", answer) for answer in answers]
     checks.check("cursor style restored", same_cursor(*answers),
                  f"answers {answers[0]} before, {answers[1]} after")
     if "$r" not in before["answers"]:
@@ -320,6 +333,68 @@ def check_cursor_place(checks, insert, overwrite, shapes):
                  f"cursor {shapes['colour']} on field #{shapes['field'].hex()}: {ratio:.1f}:1")
 
 
+# Field 26, the modem's speed: its left marker's cell (0-based) and width.
+SPEED_FIELD = (71, 11)
+SPEED_WIDTH = 5
+
+
+def speed_field_text(window):
+    """What field 26 shows with its markers, as a selection of its row reads it, blanks left
+    out."""
+    window.wait_until_quiet()
+    picture = window.steady_shot("speed")
+    picture.grid = form_grid(picture)
+    column, row = SPEED_FIELD
+    # A drag takes the cells up to the one it ends in: it ends one past the right marker.
+    first, last = cell_box(picture, column, row), cell_box(picture, column + SPEED_WIDTH + 2, row)
+    for _ in range(3):
+        text = window.selected_text((first[0] + first[2]) // 2, (last[0] + last[2]) // 2,
+                                    (first[1] + first[3]) // 2)
+        if text:
+            return "".join(text.split())
+    return None
+
+
+def scenario_alt_keys(checks, window):
+    """Alt+X in a text field types nothing (it ends the edit, which starts again); é is typed as
+    e; Alt+D in the modem's speed after a digit empties the field and ends the edit; Alt+8 there
+    changes nothing and the edit goes on."""
+    window.wait_until_quiet()
+    window.type("Station Alpha")
+    press_and_settle(window, "alt+x")
+    window.key("End")
+    window.type(" é")
+    for _ in range(9):  # 1 wraps to 34, then up to 26
+        window.key("Up")
+    window.type("9")
+    press_and_settle(window, "alt+d")
+    emptied = speed_field_text(window)
+    checks.check("Alt+D empties the digit field", emptied == "\u25a0\u25a0",
+                 f"field 26 reads {emptied!r} right after Alt+D")
+    # A new edit has begun: its first key replaces what is there, so a 1 after the Alt+D and
+    # one after the Alt+8 show whether either ended the edit.
+    window.type("1")
+    press_and_settle(window, "alt+8")
+    window.type("2")
+    key = "F10" if checks.terminal.f10 else "ctrl+s"
+    window.key("Return")
+    window.key(key)
+    if window.wait_for_file("ADM_VORN.ME", 20):
+        window.key("space")
+    elif window.status() is None:
+        window.key("ctrl+c")
+    result = window.finish()
+    lines = submission_lines(window.work) or []
+    name = next((line for line in lines if line.startswith(">N ")), None)
+    speed = next((line for line in lines if line.startswith(">L ")), None)
+    checks.check("Alt+X types nothing, é is e", name == ">N Station Alpha e",
+                 f"exit {result['after']['status']}, ADM_VORN.ME {name!r}")
+    checks.check("Alt+8 changes nothing", speed == ">L 12", f"ADM_VORN.ME {speed!r}")
+    before = alt_modes(result["before"]["answers"])
+    checks.note(f"DECRQM answers before vorn: 1036 {before.get('1036', 'none')}, "
+                f"1039 {before.get('1039', 'none')}")
+
+
 def scenarios(terminal):
     yield "record", scenario_record
     if terminal.f10:
@@ -330,6 +405,8 @@ def scenarios(terminal):
     yield "ctrl-c", lambda c, w: scenario_ending(c, w, "ctrl+c", 255)
     yield "paste", scenario_paste
     yield "cursor", scenario_cursor
+    if terminal.alt_eighth_bit:
+        yield "alt-keys", scenario_alt_keys
 
 
 def check_readme(checks):

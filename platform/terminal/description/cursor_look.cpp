@@ -65,6 +65,8 @@ bool CursorLook::Apply(const TerminalAnswer& answer) {
     case AnswerKind::kTerminalKind:
     case AnswerKind::kTerminalVersion:
     case AnswerKind::kKeyboardFlags:
+    case AnswerKind::kMetaSendsEscape:
+    case AnswerKind::kAltSendsEscape:
       break;
   }
   return false;
@@ -73,8 +75,8 @@ bool CursorLook::Apply(const TerminalAnswer& answer) {
 std::string StartQuestions(const TerminalCaps& caps) {
   if (!caps.vt100_like) return {};
   return std::string(kCursorStyleQuestion) + kCursorBlinkingQuestion + kCursorColorQuestion +
-         kTerminalKindQuestion + kTerminalVersionQuestion + kKeyboardFlagsQuestion +
-         kDeviceAttributesQuestion;
+         kMetaSendsEscapeQuestion + kAltSendsEscapeQuestion + kTerminalKindQuestion +
+         kTerminalVersionQuestion + kKeyboardFlagsQuestion + kDeviceAttributesQuestion;
 }
 
 std::string CursorStyleSequence(const TerminalCaps& caps, const CursorLook& look, int style) {

@@ -20,8 +20,8 @@ struct CursorLook {
   bool Apply(const TerminalAnswer& answer);
 };
 
-// The questions asked at start, the device attributes last; none for a terminal not like a
-// VT100, which might show them.
+// The questions asked at start (the cursor's look, how Alt is sent, which terminal it is), the
+// device attributes last; none for a terminal not like a VT100, which might show them.
 std::string StartQuestions(const TerminalCaps& caps);
 
 // The cursor in `style` (2 block, 4 underline): where the terminal takes DECSCUSR (its entry's

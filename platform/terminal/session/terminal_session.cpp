@@ -165,7 +165,7 @@ std::string TerminalSession::Entering(std::string_view first_question, bool agai
     if (again) entering += kPopKeyboardFlags;
     entering += kPushKeyboardFlags;
   }
-  return entering;
+  return entering + alt_keys_.Setting();
 }
 
 std::string_view TerminalSession::KeyboardGiveBack() const {
@@ -174,7 +174,7 @@ std::string_view TerminalSession::KeyboardGiveBack() const {
 
 void TerminalSession::RearmRestore() {
   leaving_ = LeavingSequence(caps_, Size().rows, CursorGiveBack(WithNeeds(caps_, Needs()), cursor_),
-                             KeyboardGiveBack());
+                             std::string(KeyboardGiveBack()) + alt_keys_.GiveBack());
   ArmCrashRestore(tty_.Get(), leaving_, saved_modes_);
 }
 
@@ -194,7 +194,8 @@ AnswerKinds TerminalSession::AnswersAsked() const {
   if (asked_) {
     for (const AnswerKind kind :
          {AnswerKind::kCursorStyle, AnswerKind::kCursorBlinking, AnswerKind::kCursorColor,
-          AnswerKind::kTerminalKind, AnswerKind::kTerminalVersion, AnswerKind::kKeyboardFlags,
+          AnswerKind::kMetaSendsEscape, AnswerKind::kAltSendsEscape, AnswerKind::kTerminalKind,
+          AnswerKind::kTerminalVersion, AnswerKind::kKeyboardFlags,
           AnswerKind::kDeviceAttributes}) {
       kinds.Add(kind);
     }
@@ -207,6 +208,14 @@ bool TerminalSession::AnswersLate(std::chrono::steady_clock::time_point now) con
 }
 
 bool TerminalSession::ApplyAnswer(const TerminalAnswer& answer) {
+  if (alt_keys_.Apply(answer)) {
+    // Set where the way back is armed first, so that a crash in between finds it.
+    if (taken_over_) {
+      RearmRestore();
+      output_->Send(AltKeySettingFor(answer));
+    }
+    return false;
+  }
   if (answer.kind == AnswerKind::kKeyboardFlags) {
     if (reports_keys_) return false;
     reports_keys_ = true;

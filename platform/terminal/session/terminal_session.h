@@ -12,6 +12,7 @@
 
 #include "platform/console/screen_window.h"
 #include "platform/input/terminal_input.h"
+#include "platform/terminal/description/alt_key_modes.h"
 #include "platform/terminal/description/cursor_look.h"
 #include "platform/terminal/description/glyph_table.h"
 #include "platform/terminal/description/known_terminals.h"
@@ -71,9 +72,10 @@ class TerminalSession {
   // The user's INTR and SUSP characters, which the program reads as bytes while it runs.
   SignalCharacters TypedSignals() const;
 
-  // What the terminal has said of its cursor and of itself, asked at start; leaving, a crash's
-  // included, puts back what it said. False when `answer` says nothing of either. The answer for
-  // the keyboard protocol turns it on at once, and changes nothing that is shown.
+  // What the terminal has said of its cursor, of itself and of how it sends Alt, asked at start;
+  // leaving, a crash's included, puts back what it said. False when `answer` changes nothing of
+  // how the screen is shown. The answers for the keyboard protocol and for an Alt key mode said
+  // to be reset turn them on at once, and change nothing that is shown.
   bool ApplyAnswer(const TerminalAnswer& answer);
   const CursorLook& Cursor() const { return cursor_; }
   // The answers the questions asked at start will bring.
@@ -128,6 +130,7 @@ class TerminalSession {
   bool given_back_ = false;  // by Ctrl-Z, and not yet taken back
   TerminalCaps caps_;
   CursorLook cursor_;
+  AltKeyModes alt_keys_;
   TerminalClues clues_;
   const KnownTerminal* known_ = nullptr;
   bool asked_ = false;

@@ -24,7 +24,8 @@ using std::chrono::milliseconds;
 constexpr AnswerKinds kEveryAnswer = {AnswerKind::kDeviceAttributes, AnswerKind::kCursorStyle,
                                       AnswerKind::kCursorBlinking,   AnswerKind::kCursorColor,
                                       AnswerKind::kCursorPosition,   AnswerKind::kTerminalKind,
-                                      AnswerKind::kTerminalVersion,  AnswerKind::kKeyboardFlags};
+                                      AnswerKind::kTerminalVersion,  AnswerKind::kKeyboardFlags,
+                                      AnswerKind::kMetaSendsEscape,  AnswerKind::kAltSendsEscape};
 
 TerminalAnswer Answer(AnswerKind kind, std::uint16_t first, std::uint16_t second = 0,
                       std::uint16_t third = 0) {
@@ -101,6 +102,9 @@ TEST(TerminalAnswers, EachAnswerIsReadWholeAndWhatItSays) {
       {"blinking reset", "\x1b[?12;2$y", Answer(AnswerKind::kCursorBlinking, 2)},
       {"blinking unknown", "\x1b[?12;0$y", Answer(AnswerKind::kCursorBlinking, 0)},
       {"another mode", "\x1b[?25;1$y", std::nullopt},
+      {"Meta sends Esc, reset", "\x1b[?1036;2$y", Answer(AnswerKind::kMetaSendsEscape, 2)},
+      {"Alt sends Esc, unknown", "\x1b[?1039;0$y", Answer(AnswerKind::kAltSendsEscape, 0)},
+      {"a mode's answer beyond DECRPM's", "\x1b[?1036;5$y", std::nullopt},
       {"xterm's attributes", "\x1b[?64;1;2;6;9;15;16;17;18;21;22;28c",
        Answer(AnswerKind::kDeviceAttributes, 0)},
       {"the Linux console's", "\x1b[?6c", Answer(AnswerKind::kDeviceAttributes, 0)},

@@ -371,8 +371,9 @@ TEST(TerminalBackend, EndingBeforeTheAnswersWaitsForThemAndGivesTheCursorBackAsT
     return 0;
   });
   ASSERT_TRUE(child.Started());
-  ASSERT_TRUE(
-      child.ReadUntil("\x1bP$q q\x1b\\\x1b[?12$p\x1b]12;?\x1b\\\x1b[>c\x1b[>0q\x1b[?u\x1b[c"));
+  ASSERT_TRUE(child.ReadUntil(
+      "\x1bP$q "
+      "q\x1b\\\x1b[?12$p\x1b]12;?\x1b\\\x1b[?1036$p\x1b[?1039$p\x1b[>c\x1b[>0q\x1b[?u\x1b[c"));
   child.Type("\x1bP1$r6 q\x1b\\\x1b[?12;2$y\x1b]12;rgb:1234/5678/9abc\x07\x1b[?62;22c");
   const int status = child.Finish();
   EXPECT_TRUE(ExitedWith(status, 0));
@@ -443,6 +444,67 @@ TEST(TerminalBackend, RepeatIsUsedOnlyWhereTheStartupProbeProvedIt) {
     child.Type("x");
     EXPECT_TRUE(ExitedWith(child.Finish(), 0));
     EXPECT_EQ(child.Output().find(test.repeats ? literal : repeated, asked), std::string::npos);
+  }
+}
+
+// Alt as an Esc prefix (xterm's modes 1036 and 1039) is set only where the terminal said the
+// mode was reset, as soon as it said so; given back at Ctrl-Z, set again after it, and given
+// back at the end, a crash's too. A mode set already, or one it does not know, is left alone.
+TEST(TerminalBackend, AltSendsEscapeIsSetOnlyWhereTheTerminalSaidItWasReset) {
+  struct Case {
+    const char* name;
+    std::string_view answers;
+    bool crash;
+    bool meta_set;  // 1036 set and given back
+  };
+  const Case cases[] = {
+      {"1036 reset, 1039 unknown", "\x1b[?1036;2$y\x1b[?1039;0$y\x1b[?62;22c", false, true},
+      {"the same, then a crash", "\x1b[?1036;2$y\x1b[?1039;0$y\x1b[?62;22c", true, true},
+      {"1036 set, 1039 for good", "\x1b[?1036;1$y\x1b[?1039;4$y\x1b[?62;22c", false, false},
+      {"no answers", "\x1b[?62;22c", false, false},
+  };
+  constexpr std::string_view kMetaOn = "\x1b[?1036h";
+  constexpr std::string_view kMetaOff = "\x1b[?1036l";
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    PtyChild child([&test](Backend& backend) {
+      const Screen screen = ScreenWith("FORM", 0x07);
+      backend.Show(screen);
+      KeyQueue keys;
+      if (WaitForKeys(backend, keys, 1) != InputEvent::kNone) return 1;
+      if (test.crash) std::abort();
+      backend.Finish(Ending{}, screen);
+      return keys.Pop() == 'q' ? 0 : 2;
+    });
+    ASSERT_TRUE(child.Started());
+    ASSERT_TRUE(child.ReadUntil("\x1b[c"));
+    const std::size_t asked = child.Output().size();
+    child.Type(test.answers);
+    if (test.meta_set) {
+      ASSERT_TRUE(child.ReadUntil(kMetaOn, asked));
+    }
+    ASSERT_TRUE(child.ReadUntil("FORM", asked));
+    std::size_t mark = child.Output().size();
+    child.Type("\x1a");
+    ASSERT_TRUE(child.ReadUntil(kEnterAlternate, mark));
+    const std::size_t resumed = child.Output().find(kEnterAlternate, mark);
+    if (test.meta_set) {
+      ASSERT_TRUE(child.ReadUntil(kMetaOn, resumed));
+      EXPECT_LT(child.Output().find(kMetaOff, mark), resumed);
+    }
+    mark = child.Output().size();
+    child.Type("q");
+    const int status = child.Finish();
+    EXPECT_TRUE(test.crash ? WIFSIGNALED(status) : ExitedWith(status, 0));
+    const std::string& output = child.Output();
+    ASSERT_NE(output.find(kLeaveAlternate, mark), std::string::npos);
+    EXPECT_EQ(output.find(kMetaOff, mark) != std::string::npos, test.meta_set);
+    if (!test.meta_set) {
+      EXPECT_EQ(output.find(kMetaOn), std::string::npos);
+    }
+    EXPECT_EQ(output.find("\x1b[?1039h"), std::string::npos);
+    EXPECT_EQ(output.find("\x1b[?1039l"), std::string::npos);
+    EXPECT_TRUE(child.ModesAsBefore());
   }
 }
 
