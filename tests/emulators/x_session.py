@@ -25,18 +25,39 @@ def wait_for(condition, seconds, what):
         time.sleep(STEP)
 
 
+def group_runs(group):
+    """Whether a process of the process group GROUP still runs (a zombie nobody reaps aside)."""
+    for entry in os.listdir("/proc"):
+        if not entry.isdigit():
+            continue
+        try:
+            with open(f"/proc/{entry}/stat", encoding="ascii", errors="replace") as stat:
+                state, _, process_group = stat.read().rsplit(")", 1)[1].split()[:3]
+        except (OSError, ValueError):
+            continue
+        if int(process_group) == group and state != "Z":
+            return True
+    return False
+
+
 def stop(process):
-    """Ends a process this driver started, and its process group, by their id."""
-    if process.poll() is None:
-        try:
-            os.killpg(process.pid, signal.SIGTERM)
-        except ProcessLookupError:
-            pass
-        try:
-            process.wait(5)
-        except subprocess.TimeoutExpired:
-            os.killpg(process.pid, signal.SIGKILL)
-            process.wait()
+    """Ends a process this driver started, and its process group, by their id: the whole group,
+    also once the first has ended, since what it started there (the services of a terminal's
+    D-Bus session) outlives it and would go on writing into the session's directory."""
+    for ending, seconds in ((signal.SIGTERM, 5), (signal.SIGKILL, 5)):
+        if process.poll() is None or group_runs(process.pid):
+            try:
+                os.killpg(process.pid, ending)
+            except ProcessLookupError:
+                pass
+        deadline = time.monotonic() + seconds
+        while process.poll() is None or group_runs(process.pid):
+            if time.monotonic() > deadline:
+                break
+            time.sleep(STEP)
+        else:
+            return
+    process.wait()
 
 
 class XDisplay:
