@@ -8,6 +8,7 @@
 //   CRASH_WHEN=before|after
 //   CRASH_SIGNAL=KILL|STOP   SIGKILL ends the program there; SIGSTOP stops it until SIGCONT
 //   CRASH_NO_TMPFILE=1  O_TMPFILE fails as on a file system without it (EOPNOTSUPP)
+//   CRASH_NO_LOCKS=1    record locks fail as on a file system without them (ENOLCK)
 #include <dlfcn.h>
 #include <fcntl.h>
 #include <signal.h>
@@ -262,6 +263,30 @@ int renameat(int from_directory, const char* from, int to_directory, const char*
   return OnPath(to, "rename", OfPath(from, false), to, [&] {
     return Next<RenameFunction>("renameat")(from_directory, from, to_directory, to);
   });
+}
+
+// Only the lock commands are refused; every other command goes on with its one argument.
+int fcntl(int descriptor, int command, ...) {
+  va_list arguments;
+  va_start(arguments, command);
+  void* argument = va_arg(arguments, void*);
+  va_end(arguments);
+  const bool locking = command == F_OFD_SETLK || command == F_OFD_SETLKW || command == F_SETLK ||
+                       command == F_SETLKW;
+  if (locking && SettingIs("CRASH_NO_LOCKS", "1")) {
+    errno = ENOLCK;
+    return -1;
+  }
+  using FcntlFunction = int (*)(int, int, ...);
+  return Next<FcntlFunction>("fcntl")(descriptor, command, argument);
+}
+
+int fcntl64(int descriptor, int command, ...) {
+  va_list arguments;
+  va_start(arguments, command);
+  void* argument = va_arg(arguments, void*);
+  va_end(arguments);
+  return fcntl(descriptor, command, argument);
 }
 
 int unlink(const char* path) {

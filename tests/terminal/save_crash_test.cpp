@@ -139,6 +139,7 @@ TEST_F(SaveCrashTest, SaverStoppedMidSaveIsWaitedForAndThePairIsTheLastSavers) {
   }));
   ASSERT_NO_FATAL_FAILURE(TypeAndSave(second, "B"));
   EXPECT_TRUE(second.WaitForText(24, kWaitLine, 3s));
+  second.Send("zz");  // dropped: no key typed while waiting ends the closing message unseen
   std::this_thread::sleep_for(2500ms);  // past any patience: a slow holder is no gone one
   second.Drain();
   EXPECT_FALSE(second.Row(1).starts_with(kClosingMessageRow1)) << "B saved past A's lock";
@@ -147,6 +148,9 @@ TEST_F(SaveCrashTest, SaverStoppedMidSaveIsWaitedForAndThePairIsTheLastSavers) {
   first.Press(Key::kEnter);
   ASSERT_TRUE(first.WaitForExit());
   ASSERT_TRUE(WaitForClosingMessage(second));
+  std::this_thread::sleep_for(200ms);
+  second.Drain();
+  EXPECT_TRUE(second.running() && second.Row(1).starts_with(kClosingMessageRow1));
   second.Press(Key::kEnter);
   ASSERT_TRUE(second.WaitForExit());
   EXPECT_EQ(FieldText(DataFile(), Field::kStationName), "B");

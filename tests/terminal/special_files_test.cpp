@@ -263,6 +263,34 @@ TEST_F(SpecialFilesTest, EscWhileWaitingForAnotherSaversLockGoesBackToTheForm) {
   EXPECT_TRUE(SubmissionFile().starts_with(">N New\r\n"));
 }
 
+// A file system without locks (ENOLCK) saves as before, without one: there is nothing to wait
+// for, even where another copy would hold the lock.
+TEST_F(SpecialFilesTest, FileSystemWithoutLocksSavesWithoutWaiting) {
+  PutDataFile(DefaultRecord());
+  const int other_saver = open(PathOf(kDataFileName).c_str(), O_RDWR | O_CLOEXEC);
+  struct flock whole {};
+  whole.l_type = F_WRLCK;
+  whole.l_whence = SEEK_SET;
+  ASSERT_EQ(fcntl(other_saver, F_OFD_SETLK, &whole), 0);
+  ProgramRun run = Vorn();
+  run.environment["LD_PRELOAD"] = VORN_CRASH_POINTS;
+  run.environment["CRASH_NO_LOCKS"] = "1";
+  run.environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+  PtyTerminal vorn(run);
+  ASSERT_TRUE(WaitForForm(vorn));
+  vorn.Send("New");
+  ASSERT_TRUE(vorn.WaitForText(6, "New"));
+  vorn.Press(Key::kF10);
+  EXPECT_TRUE(WaitForClosingMessage(vorn).operator bool() &&
+              RowMatching(vorn, std::string(kWaitLine)).empty());
+  vorn.Press(Key::kEnter);
+  ASSERT_TRUE(vorn.WaitForExit(kDeadline));
+  close(other_saver);
+  EXPECT_EQ(vorn.exit_status(), 0);
+  EXPECT_EQ(FieldText(DataFile(), Field::kStationName), "New");
+  EXPECT_TRUE(SubmissionFile().starts_with(">N New\r\n"));
+}
+
 // A SysOp may link the submission file into a mailer's folder: the link stays a link, and the
 // file it names is replaced whole, keeping its permissions.
 TEST_F(SpecialFilesTest, SubmissionThroughALinkReplacesTheLinkedFile) {
