@@ -4,11 +4,13 @@
 #include <curses.h>  // use_env, which libtinfo holds
 #include <fcntl.h>
 #include <libintl.h>
+#include <sys/mman.h>
 #include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 
 #include "platform/terminal/description/terminfo_params.h"
@@ -43,6 +45,20 @@ void AddKey(std::vector<TerminfoKey>& keys, const std::string& name) {
     if (key.name == name) return;
   }
   if (const char* value = StringCapability(name.c_str())) keys.push_back({name, value});
+}
+
+// setupterm reads an entry through some 70 kB of stack, buffers mostly, and the pages it
+// touched would stay the process's for the whole run. Once it has returned they hold nothing:
+// given back, they cost nothing until a call goes as deep again. A page under this frame is
+// kept for madvise's own call.
+[[gnu::noinline]] void GiveBackStackBelow() {
+  const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
+  const auto here = reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+  const std::uintptr_t kept = (here - page) / page * page;
+  // Deeper than setupterm goes; where it reaches past the stack's mapping, madvise passes over
+  // the gap and says so (ENOMEM), which changes nothing here.
+  constexpr std::uintptr_t kDepth = std::uintptr_t{256} * 1024;
+  madvise(reinterpret_cast<void*>(kept - kDepth), kDepth, MADV_DONTNEED);
 }
 
 // setupterm does not say why it found no entry, and errno then holds only its last search: one
@@ -125,7 +141,11 @@ bool LoadTerminfo(int fd, std::string& error) {
   int status = 0;
   ReadEntrySizeAsWritten();
   errno = 0;
-  if (setupterm(nullptr, fd, &status) == 0) return true;
+  const bool loaded = setupterm(nullptr, fd, &status) == 0;
+  const int setupterm_errno = errno;
+  GiveBackStackBelow();
+  errno = setupterm_errno;
+  if (loaded) return true;
   if (errno == EMFILE || errno == ENFILE || DescriptorShortage(fd)) {
     error = std::string(gettext("cannot read the terminal's description")) + ": " +
             std::strerror(errno);
