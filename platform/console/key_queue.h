@@ -49,10 +49,10 @@ class KeyQueue {
   }
 
   // Where the byte Pop returns next came from; typed when the queue is empty.
-  KeySource FrontSource() const { return count_ > 0 ? sources_[head_] : KeySource::kTyped; }
-  std::uint8_t Front() const { return bytes_[head_]; }
+  KeySource FrontSource() const { return count_ > 0 ? slots_[head_].source : KeySource::kTyped; }
+  std::uint8_t Front() const { return slots_[head_].byte; }
   std::uint8_t Pop() {
-    const std::uint8_t byte = bytes_[head_];
+    const std::uint8_t byte = slots_[head_].byte;
     head_ = (head_ + 1) % kCapacity;
     // Emptied, the ring starts again at its front: typing, a key or two at a time, keeps to its
     // first slots, and the pages beyond are never made dirty.
@@ -66,13 +66,17 @@ class KeyQueue {
  private:
   void Put(std::uint8_t byte, KeySource source) {
     const std::size_t at = (head_ + count_) % kCapacity;
-    bytes_[at] = byte;
-    sources_[at] = source;
+    slots_[at] = {byte, source};
     ++count_;
   }
 
-  std::array<std::uint8_t, kCapacity> bytes_{};
-  std::array<KeySource, kCapacity> sources_{};
+  // A key's byte beside where it came from, and the ring's ends before them: a key or two
+  // typed touch one place, next to what the queue's owner writes anyway.
+  struct Slot {
+    std::uint8_t byte = 0;
+    KeySource source = KeySource::kTyped;
+  };
   std::size_t head_ = 0;
   std::size_t count_ = 0;
+  std::array<Slot, kCapacity> slots_{};
 };

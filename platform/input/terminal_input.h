@@ -115,13 +115,14 @@ class TerminalInput {
   std::size_t SkippedLongRest(std::span<const std::uint8_t> undecided, bool may_wait,
                               Clock::time_point now);
 
+  // The held bytes come first, after their count, which the constructor writes, so that the
+  // first keys typed land where memory is written already. Only the first size_ are read: left
+  // unset, the rest costs memory only once bytes have reached it (a paste).
+  std::size_t size_ = 0;
+  std::array<std::uint8_t, kCapacity> bytes_;
   KeyMap map_;
   std::chrono::milliseconds esc_delay_;
   SignalCharacters signal_characters_;
-  // Only the first size_ are read; left unset, a page of it costs memory only once bytes have
-  // reached it (a paste).
-  std::array<std::uint8_t, kCapacity> bytes_;
-  std::size_t size_ = 0;
   bool waiting_for_more_ = false;  // the held bytes begin a longer sequence, and the timer runs
   InputMode mode_ = InputMode::kTyped;
   bool paste_begins_ = false;  // the next pasted key is its paste's first
