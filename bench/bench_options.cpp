@@ -12,6 +12,8 @@ namespace {
                "usage: form_bench [--vs dialog|COMMAND] [--rounds N] [--idle SECONDS]\n"
                "                  [--settle MS] [--term NAME] [--size COLUMNSxROWS] [--json]\n"
                "                  [--trace] [--vorn PATH] [--bps N]\n"
+               "       form_bench --memory [--vs dialog|COMMAND] [--max-dirty-ratio R]\n"
+               "                  [--rounds N] [--idle SECONDS] [--json] [--vorn PATH]\n"
                "       form_bench --paste MIB [--kind lines|line_ends|bytes] [--old PATH]\n"
                "                  [--rounds N] [--vorn PATH]\n",
                problem);
@@ -25,14 +27,24 @@ int Positive(const char* text) {
   return static_cast<int>(value);
 }
 
+// A ratio such as 0.70.
+double PositiveRatio(const char* text) {
+  char* end = nullptr;
+  const double value = std::strtod(text, &end);
+  if (end == text || *end != '\0' || !(value > 0) || value > 100) Usage("not a positive ratio");
+  return value;
+}
+
 }  // namespace
 
 Settings ParseOptions(int argc, char** argv) {
   Settings settings;
   for (int i = 1; i < argc; ++i) {
     const std::string option = argv[i];
-    if (option == "--json" || option == "--trace") {
-      (option == "--json" ? settings.json : settings.trace) = true;
+    if (option == "--json" || option == "--trace" || option == "--memory") {
+      (option == "--json"    ? settings.json
+       : option == "--trace" ? settings.trace
+                             : settings.memory) = true;
       continue;
     }
     if (i + 1 >= argc) Usage("an option lacks its value");
@@ -57,6 +69,8 @@ Settings ParseOptions(int argc, char** argv) {
       settings.paste_kind = value;
     } else if (option == "--old") {
       settings.old_vorn = value;
+    } else if (option == "--max-dirty-ratio") {
+      settings.max_dirty_ratio = PositiveRatio(value);
     } else if (option == "--size") {
       if (std::sscanf(value, "%dx%d", &settings.columns, &settings.rows) != 2 ||
           settings.columns < 20 || settings.rows < 10) {
@@ -66,5 +80,6 @@ Settings ParseOptions(int argc, char** argv) {
       Usage(("unknown option " + option).c_str());
     }
   }
+  if (settings.max_dirty_ratio && !settings.versus) Usage("--max-dirty-ratio needs --vs");
   return settings;
 }

@@ -21,6 +21,9 @@ struct Settings {
   int paste_mib = 0;                      // with --paste: only the paste, of this many MiB
   std::optional<std::string> old_vorn;    // the paste beside this binary
   std::optional<std::string> paste_kind;  // only this kind of paste
+  bool memory = false;                    // only the run that waits: its memory and growth
+  // With --vs: fail when vorn's waiting Private_Dirty over the other's is above this.
+  std::optional<double> max_dirty_ratio;
 };
 
 // Ends the program with the usage on a wrong option.

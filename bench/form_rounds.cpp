@@ -45,6 +45,14 @@ Round MeasureRound(const Profile& profile, const Settings& settings) {
   return round;
 }
 
+Round MeasureWaitingRound(const Profile& profile, const Settings& settings) {
+  Round round;
+  const RunNotes notes = MeasureWaiting(profile, settings, round.figures);
+  round.samples = notes.samples;
+  Put(round.figures, "peak_kib", notes.peak_kib);
+  return round;
+}
+
 Figures Medians(const std::vector<Round>& rounds) {
   Figures medians;
   for (std::size_t i = 0; i < rounds.front().figures.size(); ++i) {

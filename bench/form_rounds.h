@@ -18,6 +18,8 @@ struct Round {
 };
 
 Round MeasureRound(const Profile& profile, const Settings& settings);
+// The run that waits alone: its idle seconds, its memory and the long session's growth.
+Round MeasureWaitingRound(const Profile& profile, const Settings& settings);
 
 // Each figure's median over the rounds, but the latencies' percentiles over every key of every
 // round: a round's few dozen keys make its p99 its slowest key.
