@@ -72,6 +72,7 @@ Profile OtherProfile(const std::string& command) {
   const std::string voice_hours(kVoiceHours.substr(0, 13));
   profile.sessions = {
       TypeText(9),
+      TypeRussian(9),
       WalkDown(),
       WalkBetweenTexts(),
       {.name = "digits",

@@ -7,7 +7,16 @@ std::vector<UserKey> Named(VTermKey key, int times) {
 
 std::vector<UserKey> Typed(std::string_view text) {
   std::vector<UserKey> keys;
-  for (const char character : text) keys.push_back(UserKey{static_cast<char32_t>(character), 0});
+  for (std::size_t at = 0; at < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[at]);
+    const std::size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t code_point = length == 1 ? lead : lead & (0x3Fu >> (length - 1));
+    for (std::size_t next = 1; next < length; ++next) {
+      code_point = (code_point << 6) | (static_cast<unsigned char>(text[at + next]) & 0x3Fu);
+    }
+    keys.push_back(UserKey{code_point, 0});
+    at += length;
+  }
   return keys;
 }
 
@@ -22,6 +31,15 @@ Session TypeText(int downs) {
           .setup = Named(VTERM_KEY_DOWN, downs),
           .keys = Typed(kTypedText),
           .shows = {std::string(kTypedText)}};
+}
+
+Session TypeRussian(int downs) {
+  std::vector<UserKey> keys = Typed(kTypedRussian);
+  keys.push_back(UserKey{.pasted = kPastedDecomposed});
+  return {.name = "text_ru",
+          .setup = Named(VTERM_KEY_DOWN, downs),
+          .keys = keys,
+          .shows = {std::string(kTypedRussian)}};
 }
 
 Session WalkDown() {
@@ -53,8 +71,11 @@ Profile VornProfile(const std::string& binary, int rows) {
   profile.ready = {"Название станции:"};
   profile.first_label = "Название станции:";
   if (rows >= 25) profile.ready.emplace_back("Нажмите F10 для записи анкеты. Esc - отбой");
+  Session russian = TypeRussian(26);
+  russian.shows = {std::string(kShownRussian)};
   profile.sessions = {
       TypeText(26),
+      russian,
       WalkDown(),
       WalkBetweenTexts(),
       {.name = "digits",

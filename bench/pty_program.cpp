@@ -205,7 +205,11 @@ void PtyProgram::Flush() {
 
 std::string PtyProgram::KeyBytes(const UserKey& key) {
   Flush();
-  if (key.character != 0) {
+  if (!key.pasted.empty()) {
+    vterm_keyboard_start_paste(vterm_);
+    outgoing_ += key.pasted;
+    vterm_keyboard_end_paste(vterm_);
+  } else if (key.character != 0) {
     vterm_keyboard_unichar(vterm_, static_cast<std::uint32_t>(key.character), VTERM_MOD_NONE);
   } else {
     vterm_keyboard_key(vterm_, static_cast<VTermKey>(key.named_key), VTERM_MOD_NONE);

@@ -34,10 +34,12 @@ struct Answer {
   bool empty() const { return bytes.empty(); }
 };
 
-// A key as the user presses it: a character, or one of libvterm's named keys.
+// A key as the user presses it: a character, or one of libvterm's named keys; or text pasted at
+// once, as the terminal marks a paste where the program asked it to.
 struct UserKey {
   char32_t character = 0;  // 0 for a named key
   int named_key = 0;       // a VTermKey
+  std::string_view pasted{};
 };
 
 // What a process's memory costs, from /proc/PID/smaps_rollup, in KiB (NAN when it does not tell):
