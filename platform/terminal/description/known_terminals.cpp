@@ -32,6 +32,12 @@ constexpr auto kKnownTerminals = std::to_array<KnownTerminal>({
     {.name = "rxvt-unicode", .kind = 85, .term = "rxvt-unicode", .needs = kDrawnShapes},
     {.name = "mlterm", .kind = 24, .term = "mlterm", .needs = kDrawnShapes},
     {.name = "zutty", .kind = 64, .kind_version = 0, .needs = kDrawnShapes},
+    // mosh answers as the VT220 it copies, which has one shape too, and drops DECSCUSR.
+    {.name = "mosh", .kind = 1, .kind_version = 10, .needs = kDrawnShapes},
+    // GNU screen answers for itself, whatever terminal it is attached to, and drops DECSCUSR.
+    {.name = "GNU screen", .kind = 83, .needs = kDrawnShapes},
+    // Eterm answers no device attributes at all: TERM tells it.
+    {.name = "Eterm", .term = "Eterm", .needs = kDrawnShapes},
     // The PC's own shapes, ESC [ ? 2 c and 6 c; cnorm's ESC [ ? 0 c is the kernel's default.
     {.name = "the Linux console",
      .term = "linux",

@@ -9,14 +9,24 @@ bool DrawsCursor(const TerminalCaps& caps, const CursorLook& look, ColorDepth de
          needs.cursor_style.empty();
 }
 
-// The text colour becomes the background without its bright bit, which a background lacks; the
-// blink bit stays.
-Screen WithDrawnCursor(const Screen& screen) {
-  Screen drawn = screen;
-  if (!screen.CursorVisible()) return drawn;
-  std::uint8_t& attribute = drawn.At(screen.CursorColumn(), screen.CursorRow()).attribute;
-  const auto foreground = static_cast<std::uint8_t>(attribute & 0x07);
+TerminalStyle DrawnBlockStyle(std::uint8_t attribute, ColorDepth depth) {
+  const int text = attribute & 0x0F;
   const auto background = static_cast<std::uint8_t>((attribute >> 4) & 0x07);
-  attribute = static_cast<std::uint8_t>((attribute & 0x80) | (foreground << 4) | background);
-  return drawn;
+  // The background's colour as a text colour, on black for now.
+  TerminalStyle style = StyleFor(static_cast<std::uint8_t>((attribute & 0x80) | background), depth);
+  switch (depth) {
+    case ColorDepth::kDirect:
+      style.background = DirectColor(PcRgb(text));
+      break;
+    case ColorDepth::kSixteen:
+      style.background = PcToAnsi(text);
+      break;
+    case ColorDepth::kEight:
+      style.background = PcToAnsi(text & 7);
+      break;
+    case ColorDepth::kMonochrome:
+      style.reverse = true;
+      break;
+  }
+  return style;
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The cursor the program draws itself where the terminal's own may not show on the fields: the
-// cell under it in its colours swapped, as a block in the cell's text colour.
+// cell under it as a block in the cell's text colour, its character in the cell's background.
 #pragma once
 
 #include "platform/console/screen.h"
@@ -18,5 +18,8 @@
 bool DrawsCursor(const TerminalCaps& caps, const CursorLook& look, ColorDepth depth,
                  const TerminalNeeds& needs);
 
-// `screen` with the cell under its cursor in swapped colours, where the cursor is shown.
-Screen WithDrawnCursor(const Screen& screen);
+// The drawn block on a cell of `attribute`: behind, the cell's own text colour, bright ones
+// included where the terminal has sixteen colours or more (a PC background has no bright bit,
+// a terminal's has); with eight, the same colour without its bright half, the nearest of the
+// eight (bright yellow's is yellow). In front, the cell's background; the blink stays.
+TerminalStyle DrawnBlockStyle(std::uint8_t attribute, ColorDepth depth);

@@ -106,11 +106,14 @@ bool FrameRenderer::Changed(int index, const Screen& next) const {
   }
   return !shown_valid_ ||
          shown_[static_cast<std::size_t>(index)] != next.cells[static_cast<std::size_t>(index)] ||
-         (index == underlined_) != (index == shown_underlined_);
+         (index == underlined_) != (index == shown_underlined_) ||
+         (index == blocked_) != (index == shown_blocked_);
 }
 
 TerminalStyle FrameRenderer::CellStyle(const Screen& next, int index) const {
-  TerminalStyle style = StyleFor(next.cells[static_cast<std::size_t>(index)].attribute, depth_);
+  const std::uint8_t attribute = next.cells[static_cast<std::size_t>(index)].attribute;
+  if (index == blocked_) return DrawnBlockStyle(attribute, depth_);
+  TerminalStyle style = StyleFor(attribute, depth_);
   style.underline = index == underlined_;
   return style;
 }
@@ -124,17 +127,16 @@ int FrameRenderer::TerminalRow(int index) const {
 }
 
 // Where the terminal's own cursor keeps one shape, the drawn one is an underline in the cell's
-// text colour while inserting.
+// text colour while inserting; a block otherwise.
 void FrameRenderer::RenderWithDrawnCursor(const Screen& next, std::string& out) {
-  if (!draws_cursor_) {
-    RenderWithTerminalCursor(next, out);
-  } else if (needs_.drawn_cursor_shapes && ShapeOf(next) == CursorShape::kUnderline) {
-    underlined_ = next.cursor_y * kScreenColumns + next.cursor_x;
-    RenderWithTerminalCursor(next, out);
-  } else {
-    RenderWithTerminalCursor(WithDrawnCursor(next), out);
+  const CursorShape shape = ShapeOf(next);
+  if (draws_cursor_ && shape != CursorShape::kHidden) {
+    const int cell = next.cursor_y * kScreenColumns + next.cursor_x;
+    const bool underline = needs_.drawn_cursor_shapes && shape == CursorShape::kUnderline;
+    (underline ? underlined_ : blocked_) = cell;
   }
-  underlined_ = kNoCell;
+  RenderWithTerminalCursor(next, out);
+  underlined_ = blocked_ = kNoCell;
 }
 
 // The blanks most of the screen is: where the terminal erases in the pen's background and the
@@ -158,7 +160,7 @@ void FrameRenderer::Clear(const Screen& next, std::string& out) {
     if (blanks[most] > 0 && style.background >= 0 && !style.reverse && !style.blink) {
       SetPen(style, state_, out);
       shown_.fill(Cell{glyph::kBlank, most});
-      shown_underlined_ = kNoCell;
+      shown_underlined_ = shown_blocked_ = kNoCell;
       shown_valid_ = true;
     }
   }
@@ -190,6 +192,7 @@ void FrameRenderer::RenderWithTerminalCursor(const Screen& next, std::string& ou
   state_ = plain_state;
   shown_ = next.cells;
   shown_underlined_ = underlined_;
+  shown_blocked_ = blocked_;
   shown_valid_ = true;
   ShowCursor(next, out);
 }
@@ -336,13 +339,14 @@ std::size_t FrameRenderer::StepOverCost(int blanks) const {
 // cells it drew, 0 where it does not pay.
 int FrameRenderer::RepeatRun(const Screen& next, int index, TerminalState& state,
                              std::string& out) const {
-  if (!repeat_ || index == underlined_) return 0;
+  if (!repeat_ || index == underlined_ || index == blocked_) return 0;
   const Cell& cell = next.cells[static_cast<std::size_t>(index)];
   const int row_end = (index / kScreenColumns + 1) * kScreenColumns;
   const int last_cell = placement_.terminal.columns - 3;  // the cursor stops before the last column
   int end = index;
   while (end < row_end && TerminalColumn(end) <= last_cell && Changed(end, next) &&
-         next.cells[static_cast<std::size_t>(end)] == cell && end != underlined_) {
+         next.cells[static_cast<std::size_t>(end)] == cell && end != underlined_ &&
+         end != blocked_) {
     ++end;
   }
   const int run = end - index;

@@ -114,9 +114,11 @@ class FrameRenderer {
   bool shown_valid_ = false;
   bool repeat_ = false;
   std::optional<CursorShape> shown_shape_;  // kHidden once civis has gone out
-  bool draws_cursor_ = false;  // the terminal's cursor is hidden, its cell drawn swapped
+  bool draws_cursor_ = false;               // the terminal's cursor is hidden, its cell drawn over
   TerminalNeeds needs_;
   static constexpr int kNoCell = -1;
   int underlined_ = kNoCell;        // the drawn insert cursor's cell in the frame being drawn
   int shown_underlined_ = kNoCell;  // ... and in the one the terminal shows
+  int blocked_ = kNoCell;           // the drawn block's cell in the frame being drawn
+  int shown_blocked_ = kNoCell;     // ... and in the one the terminal shows
 };

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <memory>
 #include <string>
 
@@ -53,7 +54,14 @@ class ShownTerminal {
     VTermScreenCell cell{};
     vterm_screen_get_cell(screen_, {.row = row - 1, .col = column - 1}, &cell);
     const auto number = [](const VTermColor& color) {
-      return VTERM_COLOR_IS_INDEXED(&color) ? std::to_string(color.indexed.idx) : "default";
+      if (VTERM_COLOR_IS_INDEXED(&color)) return std::to_string(color.indexed.idx);
+      if (VTERM_COLOR_IS_RGB(&color)) {
+        std::array<char, 8> text{};
+        std::snprintf(text.data(), text.size(), "#%02x%02x%02x", color.rgb.red, color.rgb.green,
+                      color.rgb.blue);
+        return std::string(text.data());
+      }
+      return std::string("default");
     };
     return number(cell.fg) + "/" + number(cell.bg);
   }
@@ -102,7 +110,7 @@ class ShownTerminal {
 };
 
 const std::string kFieldColors = "11/0";  // bright yellow on black
-const std::string kDrawnColors = "0/3";   // black on brown: yellow's background is brown
+const std::string kDrawnColors = "0/11";  // black on bright yellow, the field's own text colour
 const std::string kFormColors = "11/4";
 
 // rxvt-unicode answers nothing of its cursor, and its entry has no Cr: once its device
@@ -186,16 +194,26 @@ TEST(DrawnCursorTest, CursorIsLeftToTheTerminalWhereItsColourCanBeSet) {
   }
 }
 
-// PuTTY, rxvt-unicode, mlterm and zutty keep one shape of their own: the program's cursor is an
-// underline in the cell's text colour while inserting and the swapped cell while overwriting,
+// PuTTY, rxvt-unicode, mlterm, zutty, mosh, GNU screen and Eterm keep one shape of their own:
+// the program's cursor is an underline in the cell's text colour while inserting and a block of
+// that colour while overwriting (bright yellow, or with eight colours the yellow nearest it),
 // each standing out from the field at 3:1 or more, and each gone from a cell it left.
 TEST(DrawnCursorTest, TerminalOfOneShapeShowsInsertAsAnUnderlineAndOverwriteAsABlock) {
-  const auto caps = TerminalCapsOf("xterm");
-  if (!caps) GTEST_SKIP() << "no terminfo entry for xterm";
   const TerminalNeeds needs = {.drawn_cursor_shapes = true};
-  for (const ColorDepth depth : {ColorDepth::kEight, ColorDepth::kSixteen, ColorDepth::kDirect}) {
-    SCOPED_TRACE(static_cast<int>(depth));
-    FrameRenderer renderer(*caps, depth, Utf8Glyphs());
+  const struct {
+    const char* type;
+    ColorDepth depth;
+    std::string block;  // the overwrite cursor's colours
+  } cases[] = {
+      {"xterm", ColorDepth::kEight, "0/3"},
+      {"xterm-256color", ColorDepth::kSixteen, "0/11"},
+      {"xterm-256color", ColorDepth::kDirect, "#000000/#ffff55"},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.type + std::string(" ") + test.block);
+    const auto caps = TerminalCapsOf(test.type);
+    if (!caps) GTEST_SKIP() << "no terminfo entry for " << test.type;
+    FrameRenderer renderer(*caps, test.depth, Utf8Glyphs());
     renderer.Forget({});
     renderer.UseCursorLook({}, needs);  // before any answer: the table says so already
     ShownTerminal terminal;
@@ -216,14 +234,21 @@ TEST(DrawnCursorTest, TerminalOfOneShapeShowsInsertAsAnUnderlineAndOverwriteAsAB
     screen.cursor_start = 0;  // Ins: overwrite
     redraw();
     EXPECT_FALSE(terminal.Underlined(30, kFieldRow));
+    EXPECT_EQ(terminal.Colors(30, kFieldRow), test.block);
     EXPECT_GE(terminal.Contrast(30, kFieldRow, false, 31), 3.0);
 
-    screen.cursor_start = kUnderlineCursor;  // Ins again, then a move left
+    // Overwriting on a letter: the letter in the field's background, on the block.
+    screen.cursor_x = kFieldColumn - 1;
+    redraw();
+    EXPECT_EQ(terminal.Colors(28, kFieldRow), test.block);
+    EXPECT_EQ(terminal.Colors(30, kFieldRow), terminal.Colors(31, kFieldRow)) << "left behind";
+
+    screen.cursor_start = kUnderlineCursor;  // Ins again, then a move right
     screen.cursor_x = kFieldColumn;
     redraw();
     EXPECT_TRUE(terminal.Underlined(29, kFieldRow));
-    EXPECT_FALSE(terminal.Underlined(30, kFieldRow));
-    EXPECT_EQ(terminal.Colors(30, kFieldRow), terminal.Colors(31, kFieldRow));
+    EXPECT_FALSE(terminal.Underlined(28, kFieldRow));
+    EXPECT_EQ(terminal.Colors(28, kFieldRow), terminal.Colors(31, kFieldRow));
 
     screen.cursor_start = kHiddenCursorStart;
     redraw();
