@@ -58,6 +58,44 @@ std::string CannotAddress(std::string_view terminal_type) {
                    std::string(terminal_type), "");
 }
 
+// A terminal type that a shell takes as one word as it stands, and infocmp as no option: the
+// only kind named in a command.
+bool PlainName(std::string_view type) {
+  return !type.empty() && type.front() != '-' &&
+         type.find_first_not_of(
+             "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz"
+             "0123456789+-._") == std::string_view::npos;
+}
+
+// How the type's own description comes to this system: compiled here from the terminal's own
+// machine, or from Debian's package where one holds it.
+std::string BringingDescription(std::string_view terminal_type, std::string_view package) {
+  std::string ways;
+  if (PlainName(terminal_type)) {
+    ways += "\n  ";
+    ways += gettext("to bring the terminal's own description, run this where the terminal runs:");
+    ways += "\n    infocmp -x " + std::string(terminal_type) + " | ssh HOST tic -x -";
+  }
+  if (!package.empty()) {
+    ways +=
+        "\n  " + Formatted(gettext("or install the Debian package %s"), std::string(package), "");
+  }
+  return ways;
+}
+
+std::string NoDescription(std::string_view terminal_type, std::string_view package) {
+  return Formatted(gettext("no terminal description for \"%s\" on this system"),
+                   std::string(terminal_type), "") +
+         BringingDescription(terminal_type, package);
+}
+std::string StoodIn(std::string_view terminal_type, std::string_view stand_in,
+                    std::string_view package) {
+  return Formatted(gettext("no terminal description for \"%s\" on this system:\n"
+                           "  the form was drawn with \"%s\" in its place"),
+                   std::string(terminal_type), std::string(stand_in)) +
+         BringingDescription(terminal_type, package);
+}
+
 std::string SizeText(GridSize size) {
   return std::to_string(size.columns) + " x " + std::to_string(size.rows);
 }
@@ -75,6 +113,8 @@ const TerminalTexts kFormTexts = {
     .no_terminal = NoTerminal,
     .cannot_draw = CannotDraw,
     .cannot_address = CannotAddress,
+    .no_description = NoDescription,
+    .stood_in = StoodIn,
     .too_small = TooSmall,
     .help_line = {.column = kHelpLineColumn,
                   .row = kHelpLineRow,

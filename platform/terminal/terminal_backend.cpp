@@ -46,7 +46,8 @@ class TerminalBackend final : public Backend {
         input_(TerminalKeyMap(needs_), EscDelayFrom(std::getenv("ESCDELAY")),
                session_->TypedSignals()),
         show_(session_->Caps(), depth_, std::move(glyphs), texts),
-        words_colors_(WordsColorsFor(session_->Caps(), depth_)) {
+        words_colors_(WordsColorsFor(session_->Caps(), depth_)),
+        stood_in_(session_->StoodIn()) {
     UseNeeds();
     session_->Output().WatchKeys(session_->InputFd(), [this](std::span<const std::uint8_t> bytes) {
       WatchBreaksWhileDraining(bytes);
@@ -92,6 +93,7 @@ class TerminalBackend final : public Backend {
   TerminalInput input_;
   ScreenShow show_;
   WordsColors words_colors_;
+  std::string stood_in_;      // said after the last words
   bool layout_stale_ = true;  // until the size and the leaving are worked out again
   bool ended_by_signal_ = false;
   time_t local_second_ = -1;  // the second local_ was worked out for
@@ -355,6 +357,7 @@ int TerminalBackend::Finish(const Ending& asked, const Screen& screen) {
   std::fflush(stdout);
   // Only after the report, which stays alone on standard output.
   std::fputs(ending.diagnostic.c_str(), stderr);
+  if (!stood_in_.empty()) std::fprintf(stderr, "vorn: %s\n", stood_in_.c_str());
   return ending.exit_code;
 }
 

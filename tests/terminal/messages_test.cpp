@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "tests/terminal/detached_run.h"
 #include "tests/terminal/pty_terminal.h"
@@ -129,6 +130,42 @@ TEST_F(MessagesTest, TheReasonOnStandardErrorIsTranslatedToo) {
     const DetachedResult result = RunDetached(VornIn(test.lang));
     EXPECT_EQ(result.exit_status, 1);
     EXPECT_TRUE(result.err.starts_with(test.start)) << result.err;
+  }
+}
+
+// What the program says of a terminal type this system has no description of: after the form,
+// of the entry that stood in, or in place of it.
+TEST_F(MessagesTest, TheMissingDescriptionIsSaidInRussian) {
+  const struct {
+    const char* term;
+    int exit_status;
+    std::vector<std::string> said;
+  } cases[] = {
+      {"xterm-ghostty",
+       0,
+       {"vorn: в этой системе нет описания терминала \"xterm-ghostty\":",
+        "  анкета показана по описанию \"xterm-256color\"",
+        "  чтобы перенести описание самого терминала, выполните там, где он работает:",
+        "    infocmp -x xterm-ghostty | ssh HOST tic -x -"}},
+      {"blorp", 1, {"vorn: в этой системе нет описания терминала \"blorp\""}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.term);
+    ProgramRun run = VornIn("ru_RU.UTF-8");
+    run.environment["TERM"] = test.term;
+    PtyTerminal vorn(run);
+    if (test.exit_status == 0) {
+      ASSERT_TRUE(WaitForForm(vorn));
+      vorn.Press(Key::kEsc);
+    }
+    ASSERT_TRUE(vorn.WaitForExit());
+
+    EXPECT_EQ(vorn.exit_status(), test.exit_status);
+    // The banner, where the form was shown, stands on the row before.
+    const int first = test.exit_status == 0 ? 2 : 1;
+    for (std::size_t line = 0; line < test.said.size(); ++line) {
+      EXPECT_EQ(vorn.TrimmedRow(first + static_cast<int>(line)), test.said[line]) << vorn.Dump();
+    }
   }
 }
 

@@ -45,13 +45,6 @@ testing::AssertionResult InOwnColours(const PtyTerminal& terminal) {
          << terminal.Dump();
 }
 
-// The form drawn; GNU screen's cursor is drawn by the program, so the terminal's stays hidden.
-testing::AssertionResult WaitForHelpLine(PtyTerminal& terminal) {
-  return terminal.WaitFor("the form's help line", [](const PtyTerminal& shown) {
-    return RowMatching(shown, ".*" + std::string(kHelpText) + ".*") != "";
-  });
-}
-
 class ScreenGivenBackTest : public VornTest, public testing::WithParamInterface<OneScreenTerminal> {
  protected:
   ProgramRun OnOneScreen(int rows = 25) const {

@@ -1,9 +1,14 @@
 // SPDX-License-Identifier: MIT
 // Terminal descriptions that TERM and TERMINFO choose are data: one made to trap, overflow or
-// stall the parameter evaluator still gives a working form and the terminal back as it was.
+// stall the parameter evaluator still gives a working form and the terminal back as it was. A
+// type this system has no description of is drawn with the nearest of its family's, or is a
+// clear error.
 #include <cstdlib>
 #include <fstream>
+#include <ostream>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "tests/terminal/pty_terminal.h"
 #include "tests/terminal/vorn_session.h"
@@ -56,5 +61,111 @@ INSTANTIATE_TEST_SUITE_P(
         CraftedCup{"Wide", "\\E[%i%p1%099999999d;%p2%099999999dH"},
         CraftedCup{"Precise", "\\E[%i%p1%.9999999d;%p2%.9999999dH"}),
     [](const testing::TestParamInfo<CraftedCup>& info) { return info.param.name; });
+
+struct StandIn {
+  const char* name;
+  const char* term;  // of no entry on any Debian system
+  const char* entry;
+};
+
+void PrintTo(const StandIn& stand_in, std::ostream* out) { *out << stand_in.name; }
+
+// How often `text` appears among the bytes the terminal has received.
+int TimesReceived(const PtyTerminal& terminal, std::string_view text) {
+  int count = 0;
+  for (auto at = terminal.Received().find(text); at != std::string::npos;
+       at = terminal.Received().find(text, at + text.size())) {
+    ++count;
+  }
+  return count;
+}
+
+class StandInTest : public VornTest, public testing::WithParamInterface<StandIn> {};
+
+// The form is drawn and works with the nearest entry of the family, and once it is over the
+// program says, once, which entry stood in and how to bring the terminal's own.
+TEST_P(StandInTest, NearestEntryOfTheFamilyDrawsTheFormAndIsNamedAfterIt) {
+  ProgramRun run = Vorn();
+  run.environment["TERM"] = GetParam().term;
+  PtyTerminal vorn(run);
+  ASSERT_TRUE(WaitForHelpLine(vorn));
+  vorn.Send("Stand-in");
+  vorn.Press(Key::kHome);
+  vorn.Send("A ");
+  ASSERT_TRUE(vorn.WaitForText(6, "A Stand-in")) << vorn.Dump();
+  vorn.Press(Key::kEsc);
+  ASSERT_TRUE(vorn.WaitForExit());
+
+  EXPECT_EQ(vorn.exit_status(), 0);
+  EXPECT_TRUE(LeftTerminalAsFound(vorn));
+  EXPECT_TRUE(ShowsBanner(vorn));
+  const std::string term = GetParam().term;
+  const std::string said = "vorn: no terminal description for \"" + term + "\" on this system:";
+  EXPECT_NE(RowMatching(vorn, said), "") << vorn.Dump();
+  EXPECT_NE(RowMatching(vorn, "  the form was drawn with \"" + std::string(GetParam().entry) +
+                                  "\" in its place"),
+            "")
+      << vorn.Dump();
+  EXPECT_NE(RowMatching(vorn, "    infocmp -x " + term + " \\| ssh HOST tic -x -"), "")
+      << vorn.Dump();
+  EXPECT_EQ(TimesReceived(vorn, "no terminal description"), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, StandInTest,
+    testing::Values(StandIn{"Ghostty", "xterm-ghostty", "xterm-256color"},
+                    StandIn{"WezTerm", "wezterm", "xterm-256color"},
+                    StandIn{"ScreenInGhostty", "screen.xterm-ghostty", "screen-256color"}),
+    [](const testing::TestParamInfo<StandIn>& info) { return info.param.name; });
+
+// Once the terminal's own entry is brought (here into a TERMINFO directory), it is used, and
+// nothing is said.
+TEST_F(VornTest, BroughtEntryIsUsedWithoutANote) {
+  const std::string source = PathOf("ghostty.ti");
+  std::ofstream(source) << "xterm-ghostty|ghostty as brought,\n  use=xterm-256color,\n";
+  const std::string compile = "tic -x -o '" + PathOf("terminfo") + "' '" + source + "'";
+  ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
+  ProgramRun run = Vorn();
+  run.environment["TERM"] = "xterm-ghostty";
+  run.environment["TERMINFO"] = PathOf("terminfo");
+  PtyTerminal vorn(run);
+  ASSERT_TRUE(WaitForForm(vorn)) << vorn.Dump();
+  vorn.Press(Key::kEsc);
+  ASSERT_TRUE(vorn.WaitForExit());
+
+  EXPECT_EQ(vorn.exit_status(), 0);
+  EXPECT_TRUE(ShowsBanner(vorn));
+  EXPECT_EQ(TimesReceived(vorn, "no terminal description"), 0) << vorn.Dump();
+}
+
+// Without a stand-in the program stops before touching the terminal and says why: no description
+// (with the way to bring one, where the name can be given to a shell), or one of a terminal that
+// cannot show a screen.
+TEST_F(VornTest, TypeWithoutAStandInIsAClearError) {
+  const struct {
+    const char* term;
+    std::vector<std::string> said;  // the first rows, trailing blanks cut
+  } cases[] = {
+      {"blorp",
+       {"vorn: no terminal description for \"blorp\" on this system",
+        "  to bring the terminal's own description, run this where the terminal runs:",
+        "    infocmp -x blorp | ssh HOST tic -x -"}},
+      {"blorp;ls", {"vorn: no terminal description for \"blorp;ls\" on this system", ""}},
+      {"tty33", {"vorn: the terminal type tty33 cannot show a full-screen form", ""}},
+  };
+  for (const auto& test : cases) {
+    SCOPED_TRACE(test.term);
+    ProgramRun run = Vorn();
+    run.environment["TERM"] = test.term;
+    PtyTerminal vorn(run);
+    ASSERT_TRUE(vorn.WaitForExit());
+
+    EXPECT_EQ(vorn.exit_status(), 1);
+    EXPECT_TRUE(LeftTerminalAsFound(vorn));
+    for (std::size_t row = 0; row < test.said.size(); ++row) {
+      EXPECT_EQ(vorn.TrimmedRow(static_cast<int>(row) + 1), test.said[row]) << vorn.Dump();
+    }
+  }
+}
 
 }  // namespace

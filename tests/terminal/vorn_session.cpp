@@ -38,6 +38,12 @@ testing::AssertionResult WaitForForm(PtyTerminal& terminal) {
   });
 }
 
+testing::AssertionResult WaitForHelpLine(PtyTerminal& terminal) {
+  return terminal.WaitFor("the form's help line", [](const PtyTerminal& shown) {
+    return RowMatching(shown, ".*" + std::string(kHelpText) + ".*") != "";
+  });
+}
+
 testing::AssertionResult WaitForClosingMessage(PtyTerminal& terminal) {
   return terminal.WaitFor("the closing message", [](const PtyTerminal& shown) {
     return shown.Row(1).starts_with(kClosingMessageRow1) &&

@@ -40,6 +40,8 @@ class VornTest : public testing::Test {
 
 // The form is drawn and the line editor waits for a key.
 testing::AssertionResult WaitForForm(PtyTerminal& terminal);
+// The form is drawn, where the program may draw the cursor itself and hide the terminal's.
+testing::AssertionResult WaitForHelpLine(PtyTerminal& terminal);
 testing::AssertionResult WaitForClosingMessage(PtyTerminal& terminal);
 // F10, the closing message, a key to end it, and the end of the program.
 testing::AssertionResult RecordForm(PtyTerminal& terminal);

@@ -135,22 +135,44 @@ bool VtHundredLike(const TerminalCaps& caps) {
   return !Flag("hc") && !Flag("gn") && caps.cup.starts_with("\x1b[");
 }
 
+// The entry of `type`, loaded beside the current one, which stays current; null where there is
+// none.
+TERMINAL* LoadAside(const char* type) {
+  TERMINAL* const previous = cur_term;
+  int status = 0;
+  ReadEntrySizeAsWritten();
+  const bool loaded = setupterm(type, STDERR_FILENO, &status) == 0;
+  GiveBackStackBelow();
+  TERMINAL* const entry = loaded ? cur_term : nullptr;
+  set_curterm(previous);
+  return entry;
+}
+
 }  // namespace
 
-bool LoadTerminfo(int fd, std::string& error) {
+EntryLoad LoadTerminfo(int fd, const char* type, std::string& error) {
   int status = 0;
   ReadEntrySizeAsWritten();
   errno = 0;
-  const bool loaded = setupterm(nullptr, fd, &status) == 0;
+  const bool loaded = setupterm(type, fd, &status) == 0;
   const int setupterm_errno = errno;
   GiveBackStackBelow();
   errno = setupterm_errno;
-  if (loaded) return true;
+  if (loaded) return EntryLoad::kLoaded;
   if (errno == EMFILE || errno == ENFILE || DescriptorShortage(fd)) {
     error = std::string(gettext("cannot read the terminal's description")) + ": " +
             std::strerror(errno);
+    return EntryLoad::kFailed;
   }
-  return false;
+  // 1: found, but for a hardcopy terminal; 0 and -1: no entry, or no database to hold one.
+  return status == 1 ? EntryLoad::kUnusable : EntryLoad::kMissing;
+}
+
+bool TerminfoEntryExists(std::string_view type) {
+  TERMINAL* const loaded = LoadAside(std::string(type).c_str());
+  if (loaded == nullptr) return false;
+  del_curterm(loaded);
+  return true;
 }
 
 void UnloadTerminfo() {
@@ -180,13 +202,9 @@ TerminalCaps CurrentTerminalCaps() {
 
 std::optional<TerminalCaps> TerminalCapsOf(const std::string& type) {
   TERMINAL* const previous = cur_term;
-  int status = 0;
-  ReadEntrySizeAsWritten();
-  if (setupterm(type.c_str(), STDERR_FILENO, &status) != 0) {
-    set_curterm(previous);
-    return std::nullopt;
-  }
-  TERMINAL* const loaded = cur_term;
+  TERMINAL* const loaded = LoadAside(type.c_str());
+  if (loaded == nullptr) return std::nullopt;
+  set_curterm(loaded);
   TerminalCaps caps = CurrentTerminalCaps();
   set_curterm(previous);
   del_curterm(loaded);

@@ -6,14 +6,22 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/input/key_decoder.h"
 #include "platform/terminal/description/terminal_caps.h"
 
-// The entry of $TERM, made current. False when there is none; `error` then names a system error
-// that kept it from being read, or stays empty when the type has no usable entry.
-bool LoadTerminfo(int fd, std::string& error);
+enum class EntryLoad {
+  kLoaded,
+  kMissing,   // this system has no description of the type
+  kUnusable,  // it has one, of a terminal that cannot show a screen (a hardcopy one)
+  kFailed,    // a system error kept it from being read; `error` names it
+};
+// The entry of `type`, or of $TERM where `type` is null, made current.
+EntryLoad LoadTerminfo(int fd, const char* type, std::string& error);
+// Whether this system has a usable entry for `type`; the current entry stays as it was.
+bool TerminfoEntryExists(std::string_view type);
 // Lets go of the entry LoadTerminfo made current.
 void UnloadTerminfo();
 

@@ -25,6 +25,13 @@ struct TerminalTexts {
   // The terminal type, by name, cannot draw a full screen, or cannot move its cursor anywhere.
   std::string (*cannot_draw)(std::string_view terminal_type) = nullptr;
   std::string (*cannot_address)(std::string_view terminal_type) = nullptr;
+  // This system has no description of the terminal type, and none of its family stands in;
+  // `package`, where not empty, is the Debian package that holds the type's own.
+  std::string (*no_description)(std::string_view terminal_type, std::string_view package) = nullptr;
+  // Said once the form is over: the description `stand_in` stood in for the type's own, which
+  // this system lacks. One or more lines, the last without its line end.
+  std::string (*stood_in)(std::string_view terminal_type, std::string_view stand_in,
+                          std::string_view package) = nullptr;
   // The notice shown instead of the form while the window is smaller than `minimum`, in versions
   // from the longest to the shortest, in the locale's character set: the first that fits the
   // window is shown, wrapped.

@@ -14,6 +14,7 @@
 
 #include "platform/terminal/description/color_choice.h"
 #include "platform/terminal/description/glyph_table.h"
+#include "platform/terminal/description/stand_in_entry.h"
 #include "platform/terminal/description/terminfo.h"
 #include "platform/terminal/frame/repeat_probe.h"
 #include "platform/terminal/session/terminal_signals.h"
@@ -122,10 +123,7 @@ bool TerminalSession::InstallSignals(std::string& error) {
 }
 
 bool TerminalSession::LoadDescription(const TerminalTexts& texts, std::string& error) {
-  if (!LoadTerminfo(tty_.Get(), error)) {
-    if (error.empty()) error = texts.cannot_draw(TerminalTypeName());
-    return false;
-  }
+  if (!LoadEntry(texts, error)) return false;
   terminfo_loaded_ = true;
   caps_ = CurrentTerminalCaps();
   caps_.newline_returns =
@@ -139,6 +137,30 @@ bool TerminalSession::LoadDescription(const TerminalTexts& texts, std::string& e
       EnvironmentClues(std::getenv("TERM"), std::getenv("VTE_VERSION"),
                        std::getenv("KONSOLE_VERSION"), std::getenv("TMUX"), std::getenv("STY"));
   known_ = Identify(clues_);
+  return true;
+}
+
+// TERM's own entry, or where this system has none, the nearest of its family's: the terminal's
+// answers refine it as they do any entry.
+bool TerminalSession::LoadEntry(const TerminalTexts& texts, std::string& error) {
+  const EntryLoad own = LoadTerminfo(tty_.Get(), nullptr, error);
+  if (own == EntryLoad::kLoaded) return true;
+  if (own == EntryLoad::kFailed) return false;
+  const char* const term = std::getenv("TERM");
+  if (own == EntryLoad::kUnusable || term == nullptr || *term == '\0') {
+    error = texts.cannot_draw(TerminalTypeName());
+    return false;
+  }
+  const std::optional<std::string_view> stand_in = ChooseStandIn(term, TerminfoEntryExists);
+  if (!stand_in) {
+    error = texts.no_description(term, DescriptionPackage(term));
+    return false;
+  }
+  if (LoadTerminfo(tty_.Get(), std::string(*stand_in).c_str(), error) != EntryLoad::kLoaded) {
+    if (error.empty()) error = texts.no_description(term, DescriptionPackage(term));
+    return false;
+  }
+  stood_in_ = texts.stood_in(term, *stand_in, DescriptionPackage(term));
   return true;
 }
 

@@ -56,6 +56,9 @@ class TerminalSession {
                                                std::string& error);
   // Whether entering asked the repeat probe's question (RepeatQuestion).
   bool RepeatAsked() const { return repeat_asked_; }
+  // What to say once the form is over of the entry that stood in for TERM's own; empty where
+  // TERM's own was there.
+  const std::string& StoodIn() const { return stood_in_; }
 
   TerminalSession() = default;  // idle until Open starts it
   TerminalSession(const TerminalSession&) = delete;
@@ -112,6 +115,7 @@ class TerminalSession {
   bool OpenInput(std::string& error);
   bool InstallSignals(std::string& error);
   bool LoadDescription(const TerminalTexts& texts, std::string& error);
+  bool LoadEntry(const TerminalTexts& texts, std::string& error);
   bool TakeOver();
   void Ask();
   // For a Ctrl-Z, or for good.
@@ -128,6 +132,7 @@ class TerminalSession {
   bool terminfo_loaded_ = false;
   bool taken_over_ = false;
   bool given_back_ = false;  // by Ctrl-Z, and not yet taken back
+  std::string stood_in_;
   TerminalCaps caps_;
   CursorLook cursor_;
   AltKeyModes alt_keys_;

@@ -12,6 +12,14 @@ inline constexpr TerminalTexts kTestTexts = {
     .no_terminal = [](std::string_view reason) { return "no tty (" + std::string(reason) + ")"; },
     .cannot_draw = [](std::string_view type) { return "cannot draw on " + std::string(type); },
     .cannot_address = [](std::string_view type) { return "cannot address " + std::string(type); },
+    .no_description =
+        [](std::string_view type, std::string_view package) {
+          return "no description of " + std::string(type) + " " + std::string(package);
+        },
+    .stood_in =
+        [](std::string_view type, std::string_view stand_in, std::string_view package) {
+          return std::string(stand_in) + " for " + std::string(type) + " " + std::string(package);
+        },
     .too_small =
         [](GridSize window, GridSize minimum) {
           return std::vector<std::string>{
