@@ -39,13 +39,13 @@ KeyMap TerminalKeyMap(const TerminalNeeds& needs) {
 class TerminalBackend final : public Backend {
  public:
   TerminalBackend(std::unique_ptr<TerminalSession> session, const TerminalTexts& texts,
-                  GlyphTable glyphs)
+                  const GlyphTable& glyphs)
       : session_(std::move(session)),
         depth_(session_->Depth()),
         needs_(session_->Needs()),
         input_(TerminalKeyMap(needs_), EscDelayFrom(std::getenv("ESCDELAY")),
                session_->TypedSignals()),
-        show_(session_->Caps(), depth_, std::move(glyphs), texts),
+        show_(session_->Caps(), depth_, glyphs, texts),
         words_colors_(WordsColorsFor(session_->Caps(), depth_)),
         stood_in_(session_->StoodIn()) {
     UseNeeds();
@@ -371,5 +371,5 @@ std::unique_ptr<Backend> OpenTerminalBackend(const TerminalTexts& texts, std::st
   GlyphTable glyphs = LocaleGlyphs();
   auto session = TerminalSession::Open(texts, glyphs, error);
   if (!session) return nullptr;
-  return std::make_unique<TerminalBackend>(std::move(session), texts, std::move(glyphs));
+  return std::make_unique<TerminalBackend>(std::move(session), texts, glyphs);
 }

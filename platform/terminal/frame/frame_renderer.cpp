@@ -65,8 +65,8 @@ void AppendJoined(std::string& out, std::size_t from, std::string_view sequence)
 
 std::string RepeatSequence(int times) { return "\x1b[" + std::to_string(times) + "b"; }
 
-FrameRenderer::FrameRenderer(TerminalCaps caps, ColorDepth depth, GlyphTable glyphs)
-    : caps_(std::move(caps)), depth_(depth), glyphs_(std::move(glyphs)) {
+FrameRenderer::FrameRenderer(TerminalCaps caps, ColorDepth depth, const GlyphTable& glyphs)
+    : caps_(std::move(caps)), depth_(depth), glyphs_(glyphs) {
   UseCursorLook({}, {});
 }
 
@@ -351,7 +351,7 @@ int FrameRenderer::RepeatRun(const Screen& next, int index, TerminalState& state
   }
   const int run = end - index;
   if (run < 2) return 0;
-  const std::string& glyph = glyphs_[cell.character];
+  const std::string_view glyph = glyphs_[cell.character];
   const std::string repeat = RepeatSequence(run - 1);
   if (glyph.size() + repeat.size() >= glyph.size() * static_cast<std::size_t>(run)) return 0;
   MoveTo(TerminalColumn(index), TerminalRow(index), next, state, out, true);

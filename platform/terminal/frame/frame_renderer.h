@@ -33,7 +33,7 @@ std::string RepeatSequence(int times);
 
 class FrameRenderer {
  public:
-  FrameRenderer(TerminalCaps caps, ColorDepth depth, GlyphTable glyphs);
+  FrameRenderer(TerminalCaps caps, ColorDepth depth, const GlyphTable& glyphs);
   // The code page's glyphs as this terminal is sent them.
   const GlyphTable& Glyphs() const { return glyphs_; }
 

@@ -16,7 +16,7 @@ constexpr int kRow = 2;
 
 std::string RepeatQuestion(const TerminalCaps& caps, const GlyphTable& glyphs) {
   if (caps.cursor_query.empty() || caps.cup.empty()) return {};
-  return ExpandCapability(caps.cup, {kRow - 1, 0}) + glyphs[glyph::kDoubleHorizontal] +
+  return ExpandCapability(caps.cup, {kRow - 1, 0}) + std::string(glyphs[glyph::kDoubleHorizontal]) +
          RepeatSequence(kRepeats) + caps.cursor_query;
 }
 

@@ -16,9 +16,9 @@
 class ScreenShow {
  public:
   // The renderer is made in place: it holds a whole screen, too large to pass by value.
-  ScreenShow(const TerminalCaps& caps, ColorDepth depth, GlyphTable glyphs,
+  ScreenShow(const TerminalCaps& caps, ColorDepth depth, const GlyphTable& glyphs,
              const TerminalTexts& texts)
-      : renderer_(caps, depth, std::move(glyphs)), texts_(texts) {}
+      : renderer_(caps, depth, glyphs), texts_(texts) {}
 
   FrameRenderer& Renderer() { return renderer_; }
   FramePacing& Pacing() { return pacing_; }
