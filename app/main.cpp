@@ -57,6 +57,11 @@ std::string CannotAddress(std::string_view terminal_type) {
   return Formatted(gettext("the terminal type %s cannot move the cursor to show the form"),
                    std::string(terminal_type), "");
 }
+std::string CannotLeave(std::string_view terminal_type) {
+  return Formatted(gettext("the terminal type %s cannot be left safely: its description's way "
+                           "back is too long"),
+                   std::string(terminal_type), "");
+}
 
 // A terminal type that a shell takes as one word as it stands, and infocmp as no option: the
 // only kind named in a command.
@@ -115,6 +120,7 @@ const TerminalTexts kFormTexts = {
     .cannot_address = CannotAddress,
     .no_description = NoDescription,
     .stood_in = StoodIn,
+    .cannot_leave = CannotLeave,
     .too_small = TooSmall,
     .help_line = {.column = kHelpLineColumn,
                   .row = kHelpLineRow,

@@ -1,16 +1,23 @@
 // SPDX-License-Identifier: MIT
-// libFuzzer target for the pure terminal code. The first byte chooses:
-// - even: the terminfo evaluator on any capability and parameters must end without undefined
+// libFuzzer target for the terminal's description and its pure code. The first byte, modulo 3,
+// chooses:
+// - 0: the terminfo evaluator on any capability and parameters must end without undefined
 //   behaviour, and with no more than a capped number's worth of bytes for each byte of it;
-// - odd: the renderer, from any frame to any other in a terminal of any size from the least
+// - 2: a compiled terminfo entry: the check of any bytes ends, and an entry it passes is loaded
+//   by libtinfo, by the way the program loads every entry, and read without harm;
+// - 1: the renderer, from any frame to any other in a terminal of any size from the least
 //   the form needs, must bring a terminal emulator (libvterm) to show the second frame's
 //   window: every character, its colours and attributes, and the cursor where it is visible;
 //   with runs of one glyph sent as a repeat (REP) or not, as the input chooses.
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vterm.h>
 
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <map>
 #include <optional>
 #include <span>
@@ -18,6 +25,7 @@
 
 #include "platform/terminal/description/glyph_table.h"
 #include "platform/terminal/description/terminfo.h"
+#include "platform/terminal/description/terminfo_file.h"
 #include "platform/terminal/description/terminfo_params.h"
 #include "platform/terminal/frame/frame_renderer.h"
 #include "tests/fuzz/fuzz_support.h"
@@ -148,14 +156,44 @@ void FuzzRenderer(Reader& input) {
   CheckShown(bytes, size, second_window, second, depth, glyphs);
 }
 
+// The directory that TERMINFO names for the whole run, whose one entry each input replaces.
+const std::string& EntryDirectory() {
+  static const std::string directory = [] {
+    std::string made = "/tmp/vorn-fuzz-terminfo.XXXXXX";
+    FUZZ_CHECK(mkdtemp(made.data()) != nullptr);
+    FUZZ_CHECK(mkdir((made + "/v").c_str(), 0700) == 0);
+    setenv("TERMINFO", made.c_str(), 1);
+    return made;
+  }();
+  return directory;
+}
+
+void FuzzEntry(Reader& input) {
+  const Bytes bytes = input.Consume(kLongestExtendedEntry + 1);
+  if (EntryProblem(bytes)) return;
+  const std::string path = EntryDirectory() + "/v/vorn-fuzzed";
+  FILE* file = std::fopen(path.c_str(), "wb");
+  FUZZ_CHECK(file != nullptr);
+  FUZZ_CHECK(std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size());
+  FUZZ_CHECK(std::fclose(file) == 0);
+  const auto caps = TerminalCapsOf("vorn-fuzzed");
+  if (caps) FUZZ_CHECK(caps->colors >= 0);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   Reader input(std::span(data, size));
-  if (input.Byte() % 2 == 0) {
-    FuzzEvaluator(input);
-  } else {
-    FuzzRenderer(input);
+  switch (input.Byte() % 3) {
+    case 0:
+      FuzzEvaluator(input);
+      break;
+    case 1:
+      FuzzRenderer(input);
+      break;
+    default:
+      FuzzEntry(input);
+      break;
   }
   return 0;
 }

@@ -2,14 +2,21 @@
 // Terminal descriptions that TERM and TERMINFO choose are data: one made to trap, overflow or
 // stall the parameter evaluator still gives a working form and the terminal back as it was. A
 // type this system has no description of is drawn with the nearest of its family's, or is a
-// clear error.
+// clear error; a damaged one, or something else in its place, is refused before libtinfo reads
+// it.
+#include <signal.h>
+#include <sys/stat.h>
+
+#include <chrono>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <ostream>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "tests/support/damaged_entries.h"
 #include "tests/terminal/pty_terminal.h"
 #include "tests/terminal/vorn_session.h"
 
@@ -166,6 +173,108 @@ TEST_F(VornTest, TypeWithoutAStandInIsAClearError) {
       EXPECT_EQ(vorn.TrimmedRow(static_cast<int>(row) + 1), test.said[row]) << vorn.Dump();
     }
   }
+}
+
+// Each entry in a TERMINFO directory of the test's own, under the name TERM gives.
+class BrokenDescriptionTest : public VornTest {
+ protected:
+  static constexpr std::chrono::milliseconds kDeadline{5000};
+
+  std::string EntryPath(const std::string& type) const {
+    return PathOf("terminfo") + "/" + type[0] + "/" + type;
+  }
+  std::string PutEntry(const std::string& type, const EntryBytes& bytes) const {
+    std::filesystem::create_directories(PathOf("terminfo") + "/" + type[0]);
+    std::ofstream(EntryPath(type), std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()),
+               static_cast<std::streamsize>(bytes.size()));
+    return EntryPath(type);
+  }
+  // Wide enough for the refusal and its file's name on one row.
+  ProgramRun VornOn(const std::string& type) const {
+    ProgramRun run = Vorn();
+    run.environment["TERM"] = type;
+    run.environment["TERMINFO"] = PathOf("terminfo");
+    run.columns = 250;
+    return run;
+  }
+  // vorn ends at once with the refusal naming the file and what is wrong with it, leaving the
+  // terminal as it was and the data file untouched.
+  void ExpectRefused(const std::string& type, const std::string& problem) const {
+    PtyTerminal vorn(VornOn(type));
+    ASSERT_TRUE(vorn.WaitForExit(kDeadline)) << vorn.Dump();
+    EXPECT_EQ(vorn.exit_status(), 1);
+    const std::string refusal =
+        "vorn: the terminal's description is broken: " + EntryPath(type) + ": " + problem;
+    EXPECT_EQ(RowMatching(vorn, ".*"), refusal) << vorn.Dump();
+    EXPECT_TRUE(LeftTerminalAsFound(vorn));
+    EXPECT_FALSE(Exists(kDataFileName));
+  }
+};
+
+TEST_F(BrokenDescriptionTest, EachDamagedEntryIsRefusedNamingItsFile) {
+  const std::vector<DamagedEntry> entries = DamagedEntries();
+  ASSERT_FALSE(entries.empty()) << "xterm-256color and vt100 are needed (ncurses-base)";
+  for (const DamagedEntry& entry : entries) {
+    SCOPED_TRACE(entry.name);
+    PutEntry("vorn-damaged", entry.bytes);
+    ExpectRefused("vorn-damaged", entry.problem);
+  }
+}
+
+// A FIFO with no writer, the terminal itself, a directory: none is read, none holds the
+// program.
+TEST_F(BrokenDescriptionTest, WhatIsNoFileInTheEntrysPlaceIsRefusedAtOnce) {
+  std::filesystem::create_directories(PathOf("terminfo") + "/v");
+  ASSERT_EQ(mkfifo(EntryPath("vorn-fifo").c_str(), 0600), 0);
+  std::filesystem::create_symlink("/dev/tty", EntryPath("vorn-tty"));
+  std::filesystem::create_directories(EntryPath("vorn-directory"));
+  for (const char* type : {"vorn-fifo", "vorn-tty", "vorn-directory"}) {
+    SCOPED_TRACE(type);
+    ExpectRefused(type, "not a regular file");
+  }
+}
+
+// An entry whose way back is longer than the restore's room had the alternate screen left on
+// when a fatal signal ended the program.
+TEST_F(BrokenDescriptionTest, LongWayBackStillLeavesTheAlternateScreenOnASignal) {
+  std::string rmcup = "\\E[?1049l";
+  for (int i = 0; i < 1700; ++i) rmcup += "\\E[m";  // 5108 bytes
+  std::ofstream(PathOf("long.ti"))
+      << "vorn-long|xterm with a long rmcup,\n  rmcup=" << rmcup << ",\n  use=xterm-256color,\n";
+  const std::string compile =
+      "tic -x -o '" + PathOf("terminfo") + "' '" + PathOf("long.ti") + "' 2>/dev/null";
+  ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
+  ProgramRun run = VornUnder("ulimit -c 0");
+  run.environment["TERM"] = "vorn-long";
+  run.environment["TERMINFO"] = PathOf("terminfo");
+  PtyTerminal vorn(run);
+  ASSERT_TRUE(WaitForForm(vorn));
+  ASSERT_TRUE(vorn.alternate_screen());
+  vorn.Signal(SIGUSR1);
+  ASSERT_TRUE(vorn.WaitForExit(kDeadline));
+  EXPECT_EQ(vorn.exit_status(), 128 + SIGUSR1);
+  EXPECT_TRUE(LeftTerminalAsFound(vorn)) << vorn.Dump();
+}
+
+// Where even that room is too small (a cup that makes 75 kB to reach the last row, and no
+// clear), the program says so at start and takes nothing over.
+TEST_F(BrokenDescriptionTest, WayBackTooLongForAnyRoomIsRefusedAtStart) {
+  std::string cup = "\\E[";
+  for (int i = 0; i < 300; ++i) cup += "%p1%0250d";
+  std::ofstream(PathOf("wide.ti"))
+      << "vorn-wide|xterm whose way back is too long,\n  clear@, cup=" << cup
+      << "H,\n  use=xterm-256color,\n";
+  const std::string compile =
+      "tic -x -o '" + PathOf("terminfo") + "' '" + PathOf("wide.ti") + "' 2>/dev/null";
+  ASSERT_EQ(std::system(compile.c_str()), 0) << compile;
+  PtyTerminal vorn(VornOn("vorn-wide"));
+  ASSERT_TRUE(vorn.WaitForExit(kDeadline)) << vorn.Dump();
+  EXPECT_EQ(vorn.exit_status(), 1);
+  EXPECT_EQ(RowMatching(vorn, ".*"),
+            "vorn: the terminal type vorn-wide cannot be left safely: its description's way back "
+            "is too long");
+  EXPECT_TRUE(LeftTerminalAsFound(vorn));
 }
 
 }  // namespace

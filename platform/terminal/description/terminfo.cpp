@@ -5,14 +5,17 @@
 #include <fcntl.h>
 #include <libintl.h>
 #include <sys/mman.h>
+#include <sys/stat.h>
 #include <term.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
+#include "platform/terminal/description/terminfo_file.h"
 #include "platform/terminal/description/terminfo_params.h"
 
 namespace {
@@ -135,13 +138,105 @@ bool VtHundredLike(const TerminalCaps& caps) {
   return !Flag("hc") && !Flag("gn") && caps.cup.starts_with("\x1b[");
 }
 
+std::string ReadFailure(int error_number) {
+  return std::string(gettext("cannot read the terminal's description")) + ": " +
+         std::strerror(error_number);
+}
+
+// TERMINFO for one call, and back to what it was after.
+class TerminfoForOneCall {
+ public:
+  explicit TerminfoForOneCall(const std::string& directory) {
+    if (const char* value = std::getenv("TERMINFO")) previous_ = value;
+    setenv("TERMINFO", directory.c_str(), 1);
+  }
+  ~TerminfoForOneCall() {
+    if (previous_) {
+      setenv("TERMINFO", previous_->c_str(), 1);
+    } else {
+      unsetenv("TERMINFO");
+    }
+  }
+  TerminfoForOneCall(const TerminfoForOneCall&) = delete;
+  TerminfoForOneCall& operator=(const TerminfoForOneCall&) = delete;
+
+ private:
+  std::optional<std::string> previous_;
+};
+
+// A directory of the program's own holding one entry, removed with it.
+class PrivateEntry {
+ public:
+  bool Make(std::string_view type, std::span<const std::uint8_t> bytes) {
+    const char* temporary = std::getenv("TMPDIR");
+    std::string pattern =
+        std::string(temporary != nullptr && *temporary == '/' ? temporary : "/tmp") +
+        "/vorn-terminfo.XXXXXX";
+    if (mkdtemp(pattern.data()) == nullptr) return false;
+    directory_ = pattern;
+    letter_ = directory_ + "/" + type[0];
+    if (mkdir(letter_.c_str(), 0700) != 0) return false;
+    file_ = letter_ + "/" + std::string(type);
+    const int fd = open(file_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    if (fd < 0) return false;
+    const bool written =
+        write(fd, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size());
+    return close(fd) == 0 && written;
+  }
+  const std::string& Directory() const { return directory_; }
+  ~PrivateEntry() {
+    if (!file_.empty()) unlink(file_.c_str());
+    if (!letter_.empty()) rmdir(letter_.c_str());
+    if (!directory_.empty()) rmdir(directory_.c_str());
+  }
+
+ private:
+  std::string directory_;
+  std::string letter_;
+  std::string file_;
+};
+
+// setupterm for `type` ($TERM where null), but only on an entry that has been found where
+// libtinfo looks and checked whole: libtinfo is given exactly those bytes, in a directory of the
+// program's own that TERMINFO names for this one call, so that it reads no other file. A broken
+// entry is refused, `error` naming its file; a missing one is what setupterm says of it.
+int CheckedSetupterm(const char* type, int fd, int* status, std::string& error) {
+  if (type == nullptr) type = std::getenv("TERM");
+  *status = 0;
+  if (type == nullptr || *type == '\0') return ERR;
+  const TerminfoFile file = FindTerminfoFile(type, TerminfoDirectories(CurrentTerminfoPlaces()));
+  switch (file.status) {
+    case TerminfoFile::Status::kMissing:
+      return ERR;
+    case TerminfoFile::Status::kBroken:
+      error =
+          file.error_number == EMFILE || file.error_number == ENFILE
+              ? ReadFailure(file.error_number)
+              : std::string(gettext("the terminal's description is broken")) + ": " + file.problem;
+      return ERR;
+    case TerminfoFile::Status::kSound:
+      break;
+  }
+  // Where no copy can be written (a file size limit, a full or read-only disk), libtinfo reads
+  // the checked file where it was found, which TERMINFO then names first.
+  PrivateEntry copy;
+  const bool copied = copy.Make(type, file.bytes);
+  if (!copied && (errno == EMFILE || errno == ENFILE)) {
+    error = ReadFailure(errno);
+    return ERR;
+  }
+  const TerminfoForOneCall terminfo(copied ? copy.Directory() : file.directory);
+  ReadEntrySizeAsWritten();
+  return setupterm(type, fd, status);
+}
+
 // The entry of `type`, loaded beside the current one, which stays current; null where there is
 // none.
 TERMINAL* LoadAside(const char* type) {
   TERMINAL* const previous = cur_term;
   int status = 0;
-  ReadEntrySizeAsWritten();
-  const bool loaded = setupterm(type, STDERR_FILENO, &status) == 0;
+  std::string error;
+  const bool loaded = CheckedSetupterm(type, STDERR_FILENO, &status, error) == 0;
   GiveBackStackBelow();
   TERMINAL* const entry = loaded ? cur_term : nullptr;
   set_curterm(previous);
@@ -152,13 +247,14 @@ TERMINAL* LoadAside(const char* type) {
 
 EntryLoad LoadTerminfo(int fd, const char* type, std::string& error) {
   int status = 0;
-  ReadEntrySizeAsWritten();
   errno = 0;
-  const bool loaded = setupterm(type, fd, &status) == 0;
+  const bool loaded = CheckedSetupterm(type, fd, &status, error) == 0;
   const int setupterm_errno = errno;
   GiveBackStackBelow();
   errno = setupterm_errno;
   if (loaded) return EntryLoad::kLoaded;
+  // A broken entry is refused as it is: no other stands in for it.
+  if (!error.empty()) return EntryLoad::kFailed;
   if (errno == EMFILE || errno == ENFILE || DescriptorShortage(fd)) {
     error = std::string(gettext("cannot read the terminal's description")) + ": " +
             std::strerror(errno);

@@ -32,6 +32,8 @@ struct TerminalTexts {
   // this system lacks. One or more lines, the last without its line end.
   std::string (*stood_in)(std::string_view terminal_type, std::string_view stand_in,
                           std::string_view package) = nullptr;
+  // The terminal type's way back is too long to be kept ready for a crash.
+  std::string (*cannot_leave)(std::string_view terminal_type) = nullptr;
   // The notice shown instead of the form while the window is smaller than `minimum`, in versions
   // from the longest to the shortest, in the locale's character set: the first that fits the
   // window is shown, wrapped.

@@ -75,6 +75,12 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(const TerminalTexts& text
     session->repeat_question_ = RepeatQuestion(session->caps_, glyphs);
     session->repeat_asked_ = !session->repeat_question_.empty();
   }
+  // A terminal whose way back a crash could not write is never taken over.
+  if (started && !session->RearmRestore()) {
+    DisarmCrashRestore();
+    error = texts.cannot_leave(TerminalTypeName());
+    return nullptr;
+  }
   // A step that failed leaves the earlier ones to the destructor's unwind.
   if (!started || !session->TakeOver()) {
     if (error.empty()) error = Failure(gettext("cannot set up the terminal"));
@@ -194,10 +200,10 @@ std::string_view TerminalSession::KeyboardGiveBack() const {
   return reports_keys_ ? kPopKeyboardFlags : std::string_view();
 }
 
-void TerminalSession::RearmRestore() {
+bool TerminalSession::RearmRestore() {
   leaving_ = LeavingSequence(caps_, Size().rows, CursorGiveBack(WithNeeds(caps_, Needs()), cursor_),
                              std::string(KeyboardGiveBack()) + alt_keys_.GiveBack());
-  ArmCrashRestore(tty_.Get(), leaving_, saved_modes_);
+  return ArmCrashRestore(tty_.Get(), leaving_, saved_modes_);
 }
 
 // The questions go out once, without waiting: the form is drawn at once, and the answers are read

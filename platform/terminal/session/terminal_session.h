@@ -92,7 +92,8 @@ class TerminalSession {
   TerminalNeeds Needs() const { return NeedsOf(known_); }
   // Works out again what leaving writes, and arms the crash restore with it: whenever what it
   // depends on (the size, an answer from the terminal) has changed.
-  void RearmRestore();
+  // False when the way back is too long to arm for a crash; the one armed before stays.
+  bool RearmRestore();
 
   // Ctrl-Z: gives the terminal back, stops, and takes it again once continued.
   void Suspend();

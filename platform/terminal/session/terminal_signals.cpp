@@ -62,8 +62,9 @@ constexpr bool NoFatalSignalIsOtherwiseHandled() {
 }
 static_assert(NoFatalSignalIsOtherwiseHandled(), "a fatal signal is noted, ignored or uncatchable");
 
-// Room for every mode's restoring string, however long a terminfo entry makes them.
-constexpr std::size_t kRestoreCapacity = 4096;
+// Room for every mode's restoring string, however long a terminfo entry makes them: twice the
+// longest entry libtinfo reads. Only what is armed is written to, so the rest costs no memory.
+constexpr std::size_t kRestoreCapacity = kLongestRestore;
 // The fatal signals' own stack, so that a stack overflow, whose SIGSEGV finds no room on the
 // full stack, still restores the terminal. The restore needs little; the kernel's signal frame,
 // with the vector registers' state, needs some kilobytes of its own. It is a mapping of its own,
@@ -307,11 +308,13 @@ void ReleaseTypedSignals() {
 }
 
 bool ArmCrashRestore(int tty_fd, std::string_view restore_bytes, const termios& saved) {
+  // Never a sequence cut in two: bytes that do not fit are not armed at all, and the way back
+  // armed before stays, which still leaves what the program entered.
+  if (restore_bytes.size() > kRestoreCapacity) return false;
   // The slot not armed is filled, then armed in one store.
   const int next = Signals.crash_armed ? 1 - Signals.armed_slot : Signals.armed_slot;
   RestoreSlot& restore = Signals.restore[next];
-  // Never a sequence cut in two: bytes that do not fit are not written at all.
-  restore.size = restore_bytes.size() <= kRestoreCapacity ? restore_bytes.size() : 0;
+  restore.size = restore_bytes.size();
   std::copy_n(restore_bytes.begin(), restore.size, restore.bytes);
   restore.saved_modes = saved;
   Signals.crash_fd = tty_fd;
@@ -320,7 +323,7 @@ bool ArmCrashRestore(int tty_fd, std::string_view restore_bytes, const termios& 
   std::atomic_signal_fence(std::memory_order_release);
   Signals.armed_slot = next;
   Signals.crash_armed = 1;
-  return restore.size == restore_bytes.size();
+  return true;
 }
 
 void DisarmCrashRestore() { Signals.crash_armed = 0; }

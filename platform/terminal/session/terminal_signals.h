@@ -5,6 +5,7 @@
 
 #include <termios.h>
 
+#include <cstddef>
 #include <string_view>
 
 enum class TerminalSignal : int {
@@ -49,7 +50,8 @@ void ReleaseTypedSignals();
 
 // What a crash or any other signal that ends the process writes to the tty, and which termios it
 // puts back, before the process dies with the signal's default action (so that core dumps still
-// work). Also run at exit if armed. Nothing is done from the background. False when the bytes do
-// not fit: then only the termios is put back.
+// work). Also run at exit if armed. Nothing is done from the background. False when the bytes are
+// longer than kLongestRestore: then what was armed before stays armed.
 bool ArmCrashRestore(int tty_fd, std::string_view restore_bytes, const termios& saved);
+inline constexpr std::size_t kLongestRestore = std::size_t{64} * 1024;
 void DisarmCrashRestore();

@@ -20,6 +20,7 @@ inline constexpr TerminalTexts kTestTexts = {
         [](std::string_view type, std::string_view stand_in, std::string_view package) {
           return std::string(stand_in) + " for " + std::string(type) + " " + std::string(package);
         },
+    .cannot_leave = [](std::string_view type) { return "cannot leave " + std::string(type); },
     .too_small =
         [](GridSize window, GridSize minimum) {
           return std::vector<std::string>{
