@@ -22,6 +22,7 @@
 #include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 
 #include "platform/terminal/description/glyph_table.h"
 #include "platform/terminal/description/terminfo.h"
@@ -79,7 +80,7 @@ Screen NextFrame(Reader& input, const Screen& base) {
   return screen;
 }
 
-char32_t FirstCodePoint(const std::string& utf8) {
+char32_t FirstCodePoint(std::string_view utf8) {
   const auto lead = static_cast<std::uint8_t>(utf8[0]);
   if (lead < 0x80) return lead;
   const int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : 1;

@@ -61,7 +61,8 @@ void AddKey(std::vector<TerminfoKey>& keys, const std::string& name) {
   // Deeper than setupterm goes; where it reaches past the stack's mapping, madvise passes over
   // the gap and says so (ENOMEM), which changes nothing here.
   constexpr std::uintptr_t kDepth = std::uintptr_t{256} * 1024;
-  madvise(reinterpret_cast<void*>(kept - kDepth), kDepth, MADV_DONTNEED);
+  madvise(reinterpret_cast<void*>(kept - kDepth),  // NOLINT(performance-no-int-to-ptr)
+          kDepth, MADV_DONTNEED);
 }
 
 // setupterm does not say why it found no entry, and errno then holds only its last search: one

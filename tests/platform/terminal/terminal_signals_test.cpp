@@ -42,10 +42,10 @@ TEST(TerminalSignals, FatalSignalsStackCostsNothingUntilUsed) {
   ASSERT_EQ(sigaltstack(nullptr, &stack), 0);
   const auto page = static_cast<std::uintptr_t>(sysconf(_SC_PAGESIZE));
   const auto bottom = reinterpret_cast<std::uintptr_t>(stack.ss_sp);
-  const std::uintptr_t first_page = bottom / page * page;
-  const std::size_t pages = (bottom + stack.ss_size - first_page + page - 1) / page;
+  char* const first_page = static_cast<char*>(stack.ss_sp) - bottom % page;
+  const std::size_t pages = (bottom % page + stack.ss_size + page - 1) / page;
   std::vector<unsigned char> resident(pages);
-  const int checked = mincore(reinterpret_cast<void*>(first_page), pages * page, resident.data());
+  const int checked = mincore(first_page, pages * page, resident.data());
   const std::string mapping = MappingOf(stack.ss_sp);
   RemoveTerminalSignals();
 
