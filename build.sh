@@ -232,6 +232,8 @@ case "${1:-}" in
   terminals)
     # python3 first: the table that lists the rest is a script.
     packages+=("${test_packages[@]}" python3)
+    # Eterm shows no UTF-8: it runs the form in a KOI8-R locale.
+    locales=(KOI8-R)
     set_up
     list_terminal_packages
     packages+=("${terminal_packages[@]}")

@@ -6,6 +6,7 @@ paste, and which checks still wait for the program's side (with what they wait f
 tests/CMakeLists.txt and build.sh read it: `emulator_table.py displays` lists the terminals,
 each with the X display it runs on (none for the console), `emulator_table.py packages` the
 Debian packages they come from."""
+import shlex
 import sys
 from dataclasses import dataclass, field
 
@@ -33,6 +34,9 @@ class Terminal:
     # shown as their Unicode pictures ("pictures", VTE: ␛, which the program then drops as the
     # others drop the control itself) or Esc turned into a blank ("blank", xterm as it comes).
     pasted_controls: str = "keep"
+    # It marks a paste as one (bracketed paste); where it does not, the paste holds no control
+    # characters, which would act as typed.
+    marks_paste: bool = True
     # The key that says yes to the terminal's question before a paste of control characters or
     # several lines, as its user would; asked in a window of its own, or in the terminal's own
     # bottom line (rxvt-unicode as it comes).
@@ -52,26 +56,55 @@ class Terminal:
     # As it comes, Alt sets the eighth bit of the character (Alt+X as ø) until asked to send
     # an Esc before it (xterm's modes 1036 and 1039): the Alt keys' session runs there.
     alt_eighth_bit: bool = False
+    # What sits between the X terminal and in_terminal.py, started by the suite for the session
+    # (HOSTS): GNU screen, or a mosh server on 127.0.0.1 with the terminal running mosh-client.
+    host: str = ""
+    # Its command line takes the command to run as one string, which it splits itself.
+    joined_command: bool = False
+    # Settings files of its own for each session, by their paths under XDG_CONFIG_HOME, which
+    # then points to a directory of the session's: no user's settings are read.
+    config: dict = None
+    # It draws nothing until a window manager manages its window (twm, for the session).
+    window_manager: bool = False
+    # Its first start on a machine asks a question of its own: the suite starts it once before
+    # the sessions and ends it, so that the question has come and gone.
+    first_start: bool = False
+    # As it comes it keeps F10 for its menu, and this setting, which docs/terminals.md names,
+    # gives it back: set in `config`, F10 then reaches the program.
+    f10_setting: str = ""
 
     def program(self):
         return self.executable or self.command[0]
 
     def argv(self, title, inner):
         titled = [option.format(title) for option in self.title_options]
+        if self.joined_command:
+            inner = [shlex.join(inner)]
         return [*self.command, *titled, self.run_option, *inner]
 
 
 def vte_terminal(name, label, package, command, title_options, run_option, **settings):
-    """A VTE terminal with its menu bar, as it starts for its users: then it keeps F10."""
-    return Terminal(name, label, package, command, title_options, run_option, f10=False,
-                    pasted_controls="pictures", help_line=VTE_HELP_LINE, **settings)
+    """A VTE terminal with its menu bar, as it starts for its users: then it keeps F10, unless
+    its settings give it back."""
+    return Terminal(name, label, package, command, title_options, run_option,
+                    f10=bool(settings.get("f10_setting")), pasted_controls="pictures",
+                    help_line=VTE_HELP_LINE, **settings)
 
+
+# The xterm that mosh-client and GNU screen run in: told to pass a paste's control characters on.
+XTERM = ["xterm", "-geometry", "80x25", "-fa", FONT, "-fs", "11",
+         "-xrm", "XTerm*allowPasteControls: true"]
+# GNU screen as it comes (altscreen off), without the notice it shows at start.
+SCREENRC = "startup_message off\n"
+# The programs between, and the packages they come from.
+HOSTS = {"screen": "screen", "mosh": "mosh"}
+# twm places a new window where its program asks, without waiting for a click, and gives it no
+# title bar.
+TWMRC = 'UsePPosition "on"\nRandomPlacement\nNoTitle\n'
 
 TERMINALS = {terminal.name: terminal for terminal in [
     # Told to pass a paste's control characters on, as a SysOp who pastes a form would.
-    Terminal("xterm", "xterm", "xterm",
-             ["xterm", "-geometry", "80x25", "-fa", FONT, "-fs", "11",
-              "-xrm", "XTerm*allowPasteControls: true"], ("-T", "{}"), alt_eighth_bit=True),
+    Terminal("xterm", "xterm", "xterm", XTERM, ("-T", "{}"), alt_eighth_bit=True),
     # As it comes: a paste's control characters turn into blanks.
     Terminal("xterm-default", "xterm", "xterm",
              ["xterm", "-geometry", "80x25", "-fa", FONT, "-fs", "11"], ("-T", "{}"),
@@ -120,6 +153,41 @@ TERMINALS = {terminal.name: terminal for terminal in [
     Terminal("putty", "PuTTY", "pterm", ["pterm", "-geometry", "80x25",
                                          "-fn", f"client:{FONT} 11"], ("-T", "{}"),
              pasted_controls="drop"),
+    # mosh-client in xterm, its server on 127.0.0.1 running the session (TERM=xterm).
+    Terminal("mosh", "mosh", "mosh", XTERM, ("-T", "{}"), host="mosh", executable="mosh-client"),
+    # GNU screen in xterm, as it comes: no alternate screen.
+    Terminal("screen", "GNU screen", "screen", XTERM, ("-T", "{}"), host="screen",
+             executable="screen"),
+    # Eterm shows no UTF-8: a KOI8-R locale and font, as its Russian users have it, and none of
+    # its theme's pictures and bars.
+    Terminal("eterm", "Eterm", "eterm",
+             ["Eterm", "-g", "80x25", "-F", "-misc-fixed-medium-r-normal--18-*-*-*-c-90-koi8-r",
+              "-P", "", "--scrollbar", "0", "--buttonbar", "0"], ("-T", "{}"),
+             marks_paste=False, environment={"LC_ALL": "ru_RU.KOI8-R"}),
+    # LXTerminal and MATE Terminal (VTE) open their File menu at F10, unless told not to.
+    vte_terminal("lxterminal", "LXTerminal", "lxterminal", ["lxterminal", "--geometry=80x25"],
+                 ("--title={}",), "-e", f10_setting="disablef10=true",
+                 config={"lxterminal/lxterminal.conf": "[general]\ndisablef10=true\n"},
+                 environment=NO_DESKTOP),
+    vte_terminal("mate-terminal", "MATE Terminal", "mate-terminal",
+                 ["mate-terminal", "--disable-factory", "--geometry=80x25"], ("--title={}",),
+                 "-x", f10_setting="use-menu-accelerators",
+                 config={"glib-2.0/settings/keyfile":
+                         "[org/mate/terminal/global]\nuse-menu-accelerators=false\n"},
+                 environment={**NO_DESKTOP, "GSETTINGS_BACKEND": "keyfile"}),
+    # qterminal takes no size in columns and rows: its window a little larger than the form.
+    Terminal("qterminal", "qterminal", "qterminal", ["qterminal"], (), "-e",
+             joined_command=True, environment=NO_DESKTOP,
+             config={"qterminal.org/qterminal.ini":
+                     f"[General]\nfontFamily={FONT}\nfontSize=11\nAskOnExit=false\n"
+                     "SaveSizeOnExit=false\nSavePosOnExit=false\n"
+                     "[MainWindow]\nsize=@Size(750 530)\nfixedSize=@Size(750 530)\n"}),
+    # Its toolkit asks for a scale at the first start (~/.elementary); it drops a paste's
+    # control characters.
+    Terminal("terminology", "Terminology", "terminology",
+             ["terminology", "-g", "80x25", "-f", f"{FONT}/11"], ("-T", "{}"), "-e",
+             joined_command=True, window_manager=True, config={}, first_start=True,
+             pasted_controls="drop", environment=NO_DESKTOP),
     # The kernel's own console in a virtual machine, driven through QEMU's monitor.
     Terminal("linux-console", "the Linux console", "qemu-system-x86", ["qemu-system-x86_64"],
              console=True),
@@ -143,10 +211,14 @@ def displays():
 
 
 def packages():
-    names = ["xvfb", "xdotool", "xclip", "imagemagick", "fonts-dejavu-core", "libgl1-mesa-dri",
-             "python3", "dbus"]
+    names = ["xvfb", "xdotool", "xclip", "imagemagick", "fonts-dejavu-core", "xfonts-base",
+             "libgl1-mesa-dri", "python3", "dbus"]
     for terminal in TERMINALS.values():
         names.append(terminal.package)
+        if terminal.host:
+            names += ["xterm", HOSTS[terminal.host]]
+        if terminal.window_manager:
+            names.append("twm")
         if terminal.console:
             names += CONSOLE_PACKAGES
     return list(dict.fromkeys(names))

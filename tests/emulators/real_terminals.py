@@ -36,6 +36,10 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 RECORD_FIELDS = [">N Station One", ">S Ivan Petrov", ">M 1234567", ">T 0230084501000700"]
 # One line to a field; Ctrl-C, Ctrl-Z, Esc and an F10 sequence inside must end nothing.
 PASTE = "Station\x03 One\x1a\nIvan\x1b\x1b[21~ Petrov\n123-45-67\n02:30-08:45\n"
+# Where the terminal cannot mark a paste, all of it is keys as if typed: control characters
+# act, and a filled group ends its edit before a line end would end the next one. What can be
+# typed, then.
+UNMARKED_PASTE = "Station One\nIvan Petrov\n123456702300845"
 
 
 # Ctrl+Left from the end to the start of "Sidorov", Home, Ctrl+Right to the blank after "Ivan".
@@ -53,6 +57,8 @@ def pasted_fields(terminal):
     """RECORD_FIELDS, or what is left of the paste where the terminal drops its control
     characters (the rest of the F10 sequence is then plain text), shows them as pictures or
     blanks its Esc bytes."""
+    if not terminal.marks_paste:
+        return RECORD_FIELDS
     if terminal.pasted_controls in ("drop", "pictures"):
         return [RECORD_FIELDS[0], ">S Ivan[21~ Petrov", *RECORD_FIELDS[2:]]
     if terminal.pasted_controls == "blank":
@@ -269,7 +275,7 @@ def scenario_ending(checks, window, key, status):
 def scenario_paste(checks, window):
     def paste(w):
         read = w.vorn_bytes_read()
-        w.paste(PASTE)
+        w.paste(PASTE if checks.terminal.marks_paste else UNMARKED_PASTE)
         w.wait_for_read(read, 10)
         w.wait_until_quiet()
 
@@ -418,16 +424,25 @@ def check_readme(checks):
     passes = " ".join(section[section.rindex("\n- ", 0, section.index("F10 reaches the program")):
                               section.index("F10 reaches the program")].split())
     names = [name.strip() for name in passes.lstrip("- ").rstrip(": ").split(",")]
-    kept = f"\n- {checks.terminal.label}:" in section
+    line_start = f"\n- {checks.terminal.label}:"
+    kept = line_start in section
     said = "passes F10 on" if checks.terminal.label in names else (
         "keeps F10" if kept else "does not say")
-    expected = "passes F10 on" if checks.terminal.f10 else "keeps F10"
+    setting = checks.terminal.f10_setting
+    if kept and setting:
+        line = section[section.index(line_start):].split("\n- ", 2)[1]
+        said += f", given back by {setting}" if setting in line else ", its setting not named"
+    given_back = f", given back by {setting}" if setting else ""
+    expected = "passes F10 on" if checks.terminal.f10 and not setting else "keeps F10" + given_back
     checks.check("docs on F10", said == expected, f"docs/terminals.md {said}")
 
 
 def run(terminal, display, vorn, keep):
     checks = Checks(terminal)
     check_readme(checks)
+    if terminal.first_start:
+        with checks.session("first-start", keep) as directory:
+            TerminalWindow(terminal, display, vorn, directory, HERE).first_start()
     for name, scenario in scenarios(terminal):
         with checks.session(name, keep) as directory:
             window = TerminalWindow(terminal, display, vorn, directory, HERE)

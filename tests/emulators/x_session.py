@@ -1,13 +1,16 @@
 # SPDX-License-Identifier: MIT
 """The X server and one terminal window on it: start, find the window, type, paste, look."""
+import contextlib
 import json
 import os
+import re
 import signal
 import subprocess
 import sys
 import termios
 import time
 
+from emulator_table import SCREENRC, TWMRC
 from screen_shot import Picture, cursor_box
 
 START_SECONDS = 60
@@ -126,6 +129,8 @@ class TerminalWindow:
                       self.work]
         self.process = None
         self.window = None
+        self.window_manager = None
+        self.mosh_server = None  # the pid of the detached mosh server
         # Whether the cursor blinks outside vorn, before and after it, once watch_blinking is set.
         self.watch_blinking = False
         self.blinking = {}
@@ -137,13 +142,21 @@ class TerminalWindow:
     def start(self):
         os.makedirs(self.out)
         os.makedirs(self.work)
-        runtime = os.path.join(self.directory, "runtime")
-        os.makedirs(runtime, mode=0o700)
-        # UTF-8 whatever the caller's locale (CI has none), as a desktop's terminal has it.
-        environment = dict(os.environ, XDG_RUNTIME_DIR=runtime, LC_ALL="C.UTF-8",
-                           **self.terminal.environment)
+        environment = self.environment()
+        if self.terminal.window_manager:
+            self.start_window_manager()
+        inner = self.inner
+        if self.terminal.host == "screen":
+            screenrc = os.path.join(self.directory, "screenrc")
+            with open(screenrc, "w", encoding="ascii") as rc:
+                rc.write(SCREENRC)
+            inner = ["screen", "-c", screenrc, *inner]
+        elif self.terminal.host == "mosh":
+            port, key = self.start_mosh_server(environment)
+            environment["MOSH_KEY"] = key
+            inner = ["mosh-client", "127.0.0.1", port]
         log = open(os.path.join(self.directory, "terminal.log"), "wb")
-        self.process = subprocess.Popen(self.terminal.argv(self.title, self.inner),
+        self.process = subprocess.Popen(self.terminal.argv(self.title, inner),
                                         env=environment, stdin=subprocess.DEVNULL, stdout=log,
                                         stderr=log, start_new_session=True, cwd=self.directory)
         self.window = wait_for(self.find_window, START_SECONDS, "the terminal's window")
@@ -155,6 +168,50 @@ class TerminalWindow:
         self.watch_cursor("before")
         open(os.path.join(self.out, "go"), "w").close()
         self.wait_for_program()
+
+    def environment(self):
+        runtime = os.path.join(self.directory, "runtime")
+        os.makedirs(runtime, mode=0o700)
+        # UTF-8 whatever the caller's locale (CI has none), as a desktop's terminal has it.
+        environment = dict(os.environ, XDG_RUNTIME_DIR=runtime, LC_ALL="C.UTF-8")
+        environment.update(self.terminal.environment)
+        if self.terminal.config is not None:
+            environment["XDG_CONFIG_HOME"] = self.write_config(self.terminal.config)
+        return environment
+
+    def write_config(self, files):
+        """The terminal's own settings for this session: a fresh XDG_CONFIG_HOME holding FILES."""
+        home = os.path.join(self.directory, "config")
+        for name, text in files.items():
+            path = os.path.join(home, name)
+            os.makedirs(os.path.dirname(path), exist_ok=True)
+            with open(path, "w", encoding="utf-8") as config:
+                config.write(text)
+        os.makedirs(home, exist_ok=True)
+        return home
+
+    def start_window_manager(self):
+        twmrc = os.path.join(self.directory, "twmrc")
+        with open(twmrc, "w", encoding="ascii") as rc:
+            rc.write(TWMRC)
+        self.window_manager = subprocess.Popen(["twm", "-f", twmrc], stdout=subprocess.DEVNULL,
+                                               stderr=subprocess.DEVNULL, start_new_session=True)
+        time.sleep(1)  # until it has taken the root window, which new windows then ask it for
+
+    def start_mosh_server(self, environment):
+        """A mosh server on 127.0.0.1 running in_terminal.py, which detaches and waits for its
+        client: its port and key. Its pid is kept, so that close() ends it if it is still up."""
+        started = subprocess.run(["mosh-server", "new", "-i", "127.0.0.1", "-l", "LC_ALL=C.UTF-8",
+                                  "--", *self.inner], env=environment, cwd=self.directory,
+                                 stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                 timeout=30)
+        connect = re.search(r"MOSH CONNECT (\d+) (\S+)", started.stdout)
+        detached = re.search(r"detached, pid = (\d+)", started.stderr)
+        if detached:
+            self.mosh_server = int(detached.group(1))
+        if not connect:
+            raise RuntimeError(f"mosh-server did not start: {started.stdout} {started.stderr}")
+        return connect.group(1), connect.group(2)
 
     def watch_cursor(self, when):
         """Whether the cursor blinks: a screen nobody writes to changes within 1.5 s only then."""
@@ -175,8 +232,26 @@ class TerminalWindow:
     def find_window(self):
         if self.process.poll() is not None:
             raise RuntimeError(f"{self.terminal.name} ended at start; see terminal.log")
-        found = xdotool("search", "--onlyvisible", "--name", self.title)
+        # A terminal that takes no title (qterminal) is found by its process.
+        found = (xdotool("search", "--onlyvisible", "--name", self.title)
+                 if self.terminal.title_options else
+                 xdotool("search", "--onlyvisible", "--pid", str(self.process.pid)))
         return found[0] if found else None
+
+    def first_start(self):
+        """The terminal started once with nothing to run and ended, its first start's question
+        shown to nobody."""
+        environment = self.environment()
+        if self.terminal.window_manager:
+            self.start_window_manager()
+        self.process = subprocess.Popen(self.terminal.argv(self.title, ["sleep", "60"]),
+                                        env=environment, stdin=subprocess.DEVNULL,
+                                        stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                                        start_new_session=True, cwd=self.directory)
+        with contextlib.suppress(TimeoutError):
+            wait_for(self.find_window, START_SECONDS, "the first start's window")
+        time.sleep(2)
+        self.close()
 
     def read_json(self, name):
         path = os.path.join(self.out, name)
@@ -342,6 +417,9 @@ class TerminalWindow:
         return wait_for(lambda: self.read_json("result.json"), 30, "the listener to end")
 
     def close(self):
-        for process in (self.selection, self.process):
+        for process in (self.selection, self.process, self.window_manager):
             if process is not None:
                 stop(process)
+        if self.mosh_server is not None:
+            with contextlib.suppress(ProcessLookupError):
+                os.kill(self.mosh_server, signal.SIGTERM)

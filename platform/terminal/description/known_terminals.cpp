@@ -36,6 +36,9 @@ constexpr auto kKnownTerminals = std::to_array<KnownTerminal>({
     {.name = "mosh", .kind = 1, .kind_version = 10, .needs = kDrawnShapes},
     // GNU screen answers for itself, whatever terminal it is attached to, and drops DECSCUSR.
     {.name = "GNU screen", .kind = 83, .needs = kDrawnShapes},
+    // Terminology answers the question of its cursor's colour, but keeps its theme's colour
+    // whatever it is given, dim on the black fields: its shapes are drawn as in those above.
+    {.name = "Terminology", .version_prefix = "terminology", .needs = kDrawnShapes},
     // Eterm answers no device attributes at all: TERM tells it.
     {.name = "Eterm", .term = "Eterm", .needs = kDrawnShapes},
     // The PC's own shapes, ESC [ ? 2 c and 6 c; cnorm's ESC [ ? 0 c is the kernel's default.

@@ -16,8 +16,8 @@ struct TerminalNeeds {
   // Ctrl+Left and Ctrl+Right come as the other cursor-key mode's arrows: the cursor keys are kept
   // in normal mode, where Esc O is only ever Ctrl.
   bool normal_cursor_keys = false;
-  // Its own cursor keeps one shape: the program draws it, an underline while inserting and the
-  // cell in swapped colours while overwriting.
+  // Its own cursor keeps one shape, or a colour of its own: the program draws it, an underline
+  // while inserting and a block in the cell's text colour while overwriting.
   bool drawn_cursor_shapes = false;
   // In place of the entry's Ss and Se, where the terminal's own differ: Ss with 4 underline and
   // 2 block, Se the reset that gives its own setting back.

@@ -78,6 +78,8 @@ TEST(KnownTerminalsTest, AnswersDecideFirstAndTheEnvironmentOnlyWhereNothingSits
       {"tmux under TERM=screen",
        Answered(EnvironmentClues("screen", nullptr, nullptr, "x", nullptr), Kind{84, 0, 0}),
        "unknown"},
+      {"Terminology by its XTVERSION", Answered(xterm, Kind{61, 337, 0}, "terminology 1.13.0"),
+       "Terminology"},
       {"Eterm by TERM, answering nothing",
        EnvironmentClues("Eterm", nullptr, nullptr, nullptr, nullptr), "Eterm"},
       {"qterminal and cool-retro-term: Konsole's version, PuTTY's first number",
