@@ -19,6 +19,7 @@
 #include "platform/console/careful_save.h"
 #include "platform/console/console.h"
 #include "platform/console/cp866.h"
+#include "platform/console/dos_files.h"
 #include "platform/console/io_error.h"
 #include "platform/console/pc_colors.h"
 #include "platform/console/program_end.h"

@@ -4,8 +4,8 @@
 #include <span>
 
 #include "app/station_record.h"
-#include "platform/console/careful_save.h"
 #include "platform/console/cp866.h"
+#include "platform/console/dos_files.h"
 #include "platform/console/io_error.h"
 
 StationFileState StationFile;

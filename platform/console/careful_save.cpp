@@ -9,14 +9,13 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
-#include <climits>
 #include <ctime>
 #include <memory>
 #include <span>
 #include <utility>
 
-#include "platform/console/dos_files.h"
-#include "platform/console/io_error.h"
+#include "platform/console/descriptor_io.h"
+#include "platform/console/dos_names.h"
 #include "platform/console/save_lock.h"
 
 CarefulSaveSettings CarefulSave;
@@ -31,14 +30,10 @@ constexpr std::size_t kUniqueLetters = 6;
 constexpr std::string_view kHiddenEnd = ".tmp";
 constexpr int kNameTries = 100;
 
-void Fail(const DosFile& file, int error_number, FileOperation operation) {
-  SetIoError(DosErrorFor(error_number, operation), error_number, file.name);
-}
-
-// "dir/" of "dir/name", "" of a bare name.
-std::string DirectoryOf(const std::string& path) {
-  const auto slash = path.find_last_of('/');
-  return slash == std::string::npos ? std::string() : path.substr(0, slash + 1);
+// The first failure is the one reported: later ones are its echoes.
+void Note(SaveOutcome& outcome, const std::string& name, int error_number) {
+  if (outcome.failed) return;
+  outcome = {.failed = true, .error_number = error_number, .name = name};
 }
 
 std::string FolderToOpen(const std::string& path) {
@@ -143,39 +138,31 @@ bool KeepAttributes(int descriptor, const struct stat* old_file) {
          (made.st_mode & 07777) == mode;
 }
 
-void TakeDescriptor(DosFile& file, int descriptor) {
-  file.open = true;
-  file.written = true;
-  file.descriptor = descriptor;
-  file.record_size = kTextFileRecordSize;
-}
-
-// A new file beside `target`, to be renamed over it when closed whole; false, with nothing
-// left behind, when it cannot be made as the old file was.
-bool MakeBeside(DosFile& file, const std::string& target, const struct stat* old_file) {
+// A new file beside `target`, to be renamed over it when closed whole, its save in `taken`; -1,
+// with nothing left behind and `taken` as it was, when it cannot be made as the old file was.
+int MakeBeside(const std::string& target, const struct stat* old_file, TextSave& taken) {
   TextSave save;
   save.replaces = target;
   const int descriptor = MakeTemporary(target, save);
-  if (descriptor < 0) return false;
+  if (descriptor < 0) return -1;
   struct stat made {};
   if (!KeepAttributes(descriptor, old_file) || ::fstat(descriptor, &made) != 0) {
     ::close(descriptor);
     if (!save.unnamed) ::unlink(save.temporary.c_str());
-    return false;
+    return -1;
   }
   save.device = made.st_dev;
   save.inode = made.st_ino;
-  TakeDescriptor(file, descriptor);
-  file.save = std::move(save);
-  return true;
+  taken = std::move(save);
+  return descriptor;
 }
 
 // The PC wrote every file where it lay; the old bytes are overwritten only at the close, in one
 // write, kept as it goes, and a text's tail is cut off only once the new text is whole.
-void WriteInPlace(DosFile& file, int descriptor, bool cut) {
-  TakeDescriptor(file, descriptor);
-  file.save.in_place = true;
-  file.save.cut = cut;
+int WriteInPlace(int descriptor, TextSave& save, bool cut) {
+  save.in_place = true;
+  save.cut = cut;
+  return descriptor;
 }
 
 // Opened to be read too where it may be, so that what is overwritten can be put back.
@@ -185,38 +172,30 @@ int OpenInPlace(const std::string& target) {
   return ::open(target.c_str(), O_WRONLY | O_NOCTTY | O_CLOEXEC);
 }
 
-void SyncFolder(const std::string& name, const std::string& folder) {
+void SyncFolder(const std::string& name, const std::string& folder, SaveOutcome& outcome) {
   const int descriptor = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (descriptor < 0) return;
-  DosFile file;
-  file.name = name;
-  SyncDescriptor(file, descriptor);
+  if (const int error_number = SyncFailure(descriptor)) Note(outcome, name, error_number);
   ::close(descriptor);
-}
-
-void FailHeld(const HeldSave& held, int error_number) {
-  SetIoError(DosErrorFor(error_number, FileOperation::kClose), error_number, held.name);
 }
 
 // The new file made durable and given its hidden name; its descriptor stays open in `held`, for
 // the lock its rename takes. False, the file removed, after any failure.
-bool PrepareBeside(DosFile& file, HeldSave& held) {
-  TextSave& save = file.save;
-  bool whole = !IoErrorPending();
-  if (whole && ::fsync(file.descriptor) != 0) {
-    Fail(file, errno, FileOperation::kClose);
+bool PrepareBeside(int descriptor, TextSave save, bool whole, HeldSave& held,
+                   SaveOutcome& outcome) {
+  if (whole && ::fsync(descriptor) != 0) {
+    Note(outcome, held.name, errno);
     whole = false;
   }
   if (whole && save.unnamed) {
-    whole = LinkIn(file.descriptor, save);
-    if (!whole) Fail(file, errno, FileOperation::kClose);
+    whole = LinkIn(descriptor, save);
+    if (!whole) Note(outcome, held.name, errno);
     save.unnamed = !whole;
   }
-  held.descriptor = whole ? ::fcntl(file.descriptor, F_DUPFD_CLOEXEC, 0) : -1;
-  file.open = false;
+  held.descriptor = whole ? ::fcntl(descriptor, F_DUPFD_CLOEXEC, 0) : -1;
   // Where writes are flushed only at a close (NFS), its failure is the data's.
-  if (::close(file.descriptor) != 0 && whole && errno != EINTR) {
-    Fail(file, errno, FileOperation::kClose);
+  if (!CloseWhole(descriptor) && whole) {
+    Note(outcome, held.name, errno);
     whole = false;
   }
   if (!whole) {
@@ -224,37 +203,22 @@ bool PrepareBeside(DosFile& file, HeldSave& held) {
     RemoveIfOurs(save);
     return false;
   }
-  held.name = file.name;
   held.save = std::move(save);
   return true;
 }
 
 // Another may have taken the hidden name meanwhile: its file is not ours to rename, nor to
 // remove.
-bool RenameIntoPlace(HeldSave& held) {
+bool RenameIntoPlace(HeldSave& held, SaveOutcome& outcome) {
   if (!StillOurs(held.save)) {
-    SetIoError(kDiskWriteError, ESTALE, held.name);
+    Note(outcome, held.name, ESTALE);
     held.save.temporary.clear();
     return false;
   }
   if (::rename(held.save.temporary.c_str(), held.save.replaces.c_str()) != 0) {
-    FailHeld(held, errno);
+    Note(outcome, held.name, errno);
     RemoveIfOurs(held.save);
     return false;
-  }
-  return true;
-}
-
-// Writes `bytes` from the descriptor's offset, going on after partial writes and signals.
-bool WriteFromOffset(int descriptor, std::span<const std::uint8_t> bytes) {
-  while (!bytes.empty()) {
-    const ssize_t count = ::write(descriptor, bytes.data(), bytes.size());
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      if (count == 0) errno = ENOSPC;
-      return false;
-    }
-    bytes = bytes.subspan(static_cast<std::size_t>(count));
   }
   return true;
 }
@@ -274,7 +238,7 @@ bool RoomFor(int descriptor, off_t length) {
 }
 
 // The new bytes over the old in one write, then the cut; whatever fails puts the old bytes back.
-bool WriteHeldInPlace(HeldSave& held) {
+bool WriteHeldInPlace(HeldSave& held, SaveOutcome& outcome) {
   TextSave& save = held.save;
   const int descriptor = held.descriptor;
   const off_t start = save.start < 0 ? 0 : save.start;
@@ -283,18 +247,16 @@ bool WriteHeldInPlace(HeldSave& held) {
   if (whole) {
     StartKeeping(descriptor, save.overwritten);
     whole = KeepOverwritten(descriptor, save.overwritten, save.pending.size()) &&
-            WriteFromOffset(descriptor, save.pending);
+            WriteWhole(descriptor, save.pending);
   }
   if (whole && save.cut) whole = ::ftruncate(descriptor, length) == 0;
   if (!whole) {
-    FailHeld(held, errno);
+    Note(outcome, held.name, errno);
     PutBackOverwritten(descriptor, save.overwritten);
   }
-  DosFile file;
-  file.name = held.name;
-  SyncDescriptor(file, descriptor);
-  const bool closed = ::close(descriptor) == 0 || errno == EINTR;
-  if (!closed && whole) FailHeld(held, errno);
+  if (const int error_number = SyncFailure(descriptor)) Note(outcome, held.name, error_number);
+  const bool closed = CloseWhole(descriptor);
+  if (!closed && whole) Note(outcome, held.name, errno);
   held.descriptor = -1;
   return whole && closed;
 }
@@ -304,23 +266,6 @@ void CloseHeld(HeldSave& held) {
   held.descriptor = -1;
 }
 
-// pread and pwrite of all of `size` bytes, going on after partial transfers and signals.
-template <typename Byte, typename Transfer>
-bool TransferAll(Transfer transfer, Byte* bytes, std::size_t size, off_t offset) {
-  while (size > 0) {
-    const ssize_t count = transfer(bytes, size, offset);
-    if (count < 0 && errno == EINTR) continue;
-    if (count <= 0) {
-      if (count == 0) errno = EIO;
-      return false;
-    }
-    bytes += count;
-    size -= static_cast<std::size_t>(count);
-    offset += count;
-  }
-  return true;
-}
-
 // ".NAME.XXXXXX.tmp", or the one fixed name ".NAME.tmp" that earlier versions used.
 bool IsLeftover(std::string_view entry, std::string_view prefix) {
   if (!entry.starts_with(prefix) || !entry.ends_with(kHiddenEnd)) return false;
@@ -328,54 +273,14 @@ bool IsLeftover(std::string_view entry, std::string_view prefix) {
          entry.size() == prefix.size() - 1 + kHiddenEnd.size();
 }
 
-}  // namespace
-
-std::string FollowLinks(std::string path) {
-  // A loop gives up after as many links as the system would follow; opening the result fails.
-  constexpr int kMostLinks = 40;
-  for (int hop = 0; hop < kMostLinks; ++hop) {
-    std::array<char, PATH_MAX> target;
-    const ssize_t size = ::readlink(path.c_str(), target.data(), target.size());
-    if (size < 0 || static_cast<std::size_t>(size) == target.size()) break;
-    const std::string_view link(target.data(), static_cast<std::size_t>(size));
-    std::string next = link.starts_with('/') ? std::string() : DirectoryOf(path);
-    next += link;
-    path = std::move(next);
-  }
-  return path;
-}
-
-void StartReplacing(DosFile& file, const std::string& target, const struct stat& old_file) {
-  const int in_place = OpenInPlace(target);
-  if (in_place < 0) {
-    Fail(file, errno, FileOperation::kOpen);
-    return;
-  }
-  if (old_file.st_nlink == 1 && MakeBeside(file, target, &old_file)) {
-    ::close(in_place);
-    return;
-  }
-  WriteInPlace(file, in_place, true);
-}
-
-namespace {
-
 // What lies after the record, copied into the new file where it lay; false when it cannot be.
 bool CopyTail(int from, int to, off_t record_size, off_t old_size) {
   std::array<std::uint8_t, 65536> block;
   for (off_t offset = record_size; offset < old_size;) {
     const auto size = static_cast<std::size_t>(
         std::min<off_t>(old_size - offset, static_cast<off_t>(block.size())));
-    const auto read_at = [from](std::uint8_t* bytes, std::size_t count, off_t at) {
-      return ::pread(from, bytes, count, at);
-    };
-    const auto write_at = [to](const std::uint8_t* bytes, std::size_t count, off_t at) {
-      return ::pwrite(to, bytes, count, at);
-    };
-    if (!TransferAll(read_at, block.data(), size, offset) ||
-        !TransferAll(write_at, block.data(), size, offset)) {
-      return false;
-    }
+    const std::span<std::uint8_t> part = std::span(block).first(size);
+    if (!ReadWholeAt(from, part, offset) || !WriteWholeAt(to, part, offset)) return false;
     offset += static_cast<off_t>(size);
   }
   return true;
@@ -383,80 +288,75 @@ bool CopyTail(int from, int to, off_t record_size, off_t old_size) {
 
 }  // namespace
 
-void ReplaceRecordFile(DosFile& file, std::string_view name, std::uint16_t record_size) {
-  CloseFile(file);
-  if (IoErrorPending()) return;
-  const std::string found = ResolveDosName(name);
-  const std::string target = FollowLinks(found);
-  struct stat status {};
-  if (::stat(target.c_str(), &status) != 0) {
-    // Gone since the start: made anew, beside where it can be.
-    if (errno == ENOENT && CreateBeside(file, target)) {
-      file.name = found;
-      file.record_size = record_size;
-    } else if (errno == ENOENT) {
-      CreateFile(file, name, record_size);
-    } else {
-      Fail(file, errno, FileOperation::kOpen);
-    }
-    return;
-  }
-  // A device takes its record where it is, as it always did.
-  if (!S_ISREG(status.st_mode)) {
-    OpenExisting(file, name, record_size);
-    return;
-  }
-  file.name = found;
+int StartReplacing(const std::string& target, const struct stat& old_file, TextSave& save) {
   const int in_place = OpenInPlace(target);
-  if (in_place < 0) {
-    Fail(file, errno, FileOperation::kOpen);
-    return;
-  }
-  if (status.st_nlink == 1 && MakeBeside(file, target, &status)) {
-    if (CopyTail(in_place, file.descriptor, record_size, status.st_size)) {
+  if (in_place < 0) return -1;
+  if (old_file.st_nlink == 1) {
+    const int beside = MakeBeside(target, &old_file, save);
+    if (beside >= 0) {
       ::close(in_place);
-      file.record_size = record_size;
-      return;
+      return beside;
     }
-    file = {};  // the new file goes; the old one is written where it lies
-    file.name = found;
   }
-  WriteInPlace(file, in_place, false);
-  file.record_size = record_size;
+  return WriteInPlace(in_place, save, true);
 }
 
-bool CreateBeside(DosFile& file, const std::string& target) {
-  return MakeBeside(file, target, nullptr);
+int StartReplacingRecords(const std::string& target, const struct stat& old_file, off_t record_size,
+                          TextSave& save) {
+  const int in_place = OpenInPlace(target);
+  if (in_place < 0) return -1;
+  if (old_file.st_nlink == 1) {
+    const int beside = MakeBeside(target, &old_file, save);
+    if (beside >= 0 && CopyTail(in_place, beside, record_size, old_file.st_size)) {
+      ::close(in_place);
+      return beside;
+    }
+    if (beside >= 0) {
+      // The new file goes; the old one is written where it lies.
+      AbandonSave(beside, save);
+      save = {};
+    }
+  }
+  return WriteInPlace(in_place, save, false);
 }
 
-bool SavingCarefully(const DosFile& file) {
-  return !file.save.replaces.empty() || file.save.in_place;
+int CreateBeside(const std::string& target, TextSave& save) {
+  return MakeBeside(target, nullptr, save);
 }
 
-void FinishTextSave(DosFile& file) {
+bool SavingCarefully(const TextSave& save) { return !save.replaces.empty() || save.in_place; }
+
+void GatherInPlace(TextSave& save, int descriptor, std::span<const std::uint8_t> bytes) {
+  if (save.pending.empty()) save.start = ::lseek(descriptor, 0, SEEK_CUR);
+  save.pending.insert(save.pending.end(), bytes.begin(), bytes.end());
+}
+
+SaveOutcome FinishSave(const std::string& name, int descriptor, TextSave save, bool written_whole) {
+  SaveOutcome outcome;
   HeldSave held;
-  if (file.save.in_place) {
-    held.name = file.name;
-    held.descriptor = file.descriptor;
-    held.save = std::move(file.save);
-    file.open = false;
-    // An error before the close leaves the old bytes as they were: nothing has been written.
-    if (IoErrorPending()) {
+  held.name = name;
+  if (save.in_place) {
+    held.descriptor = descriptor;
+    held.save = std::move(save);
+    // Not all written leaves the old bytes as they were: nothing has been written over them.
+    if (!written_whole) {
       CloseHeld(held);
     } else if (CarefulSave.holding_back) {
       CarefulSave.held.push_back(std::move(held));
     } else {
-      WriteHeldInPlace(held);
+      WriteHeldInPlace(held, outcome);
     }
-  } else if (PrepareBeside(file, held)) {
+  } else if (PrepareBeside(descriptor, std::move(save), written_whole, held, outcome)) {
     if (CarefulSave.holding_back) {
       CarefulSave.held.push_back(std::move(held));
     } else {
-      if (RenameIntoPlace(held)) SyncFolder(held.name, FolderToOpen(held.save.replaces));
+      if (RenameIntoPlace(held, outcome)) {
+        SyncFolder(held.name, FolderToOpen(held.save.replaces), outcome);
+      }
       CloseHeld(held);
     }
   }
-  file = {};
+  return outcome;
 }
 
 void HoldBackSaves() {
@@ -464,7 +364,8 @@ void HoldBackSaves() {
   CarefulSave.held.clear();
 }
 
-void PutHeldBackInPlace(SaveLock& lock) {
+SaveOutcome PutHeldSavesInPlace(SaveLock& lock) {
+  SaveOutcome outcome;
   CarefulSave.holding_back = false;
   std::vector<HeldSave> held = std::exchange(CarefulSave.held, {});
   // A save after a failed or dropped one is dropped.
@@ -484,71 +385,30 @@ void PutHeldBackInPlace(SaveLock& lock) {
       continue;
     }
     lock.AlsoLock(save.descriptor);
-    failed[index] = !RenameIntoPlace(save);
+    failed[index] = !RenameIntoPlace(save, outcome);
     const std::string folder = FolderToOpen(save.save.replaces);
     const auto same_folder = [&folder](const auto& synced) { return synced.second == folder; };
     if (!failed[index] && std::none_of(folders.begin(), folders.end(), same_folder)) {
       folders.emplace_back(save.name, folder);
     }
   }
-  for (const auto& [name, folder] : folders) SyncFolder(name, folder);
+  for (const auto& [name, folder] : folders) SyncFolder(name, folder, outcome);
   for (std::size_t index = 0; index < held.size(); ++index) {
     HeldSave& save = held[index];
-    if (save.save.in_place && !failed_before(index)) failed[index] = !WriteHeldInPlace(save);
+    if (save.save.in_place && !failed_before(index)) {
+      failed[index] = !WriteHeldInPlace(save, outcome);
+    }
     CloseHeld(save);
   }
+  return outcome;
 }
 
-void AbandonTextSave(DosFile& file) noexcept {
-  ::close(file.descriptor);
-  RemoveIfOurs(file.save);
+void AbandonSave(int descriptor, const TextSave& save) noexcept {
+  ::close(descriptor);
+  RemoveIfOurs(save);
 }
 
-void StartKeeping(int descriptor, OverwrittenBytes& overwritten) {
-  overwritten = {};
-  struct stat status {};
-  if (::fstat(descriptor, &status) != 0 || !S_ISREG(status.st_mode)) return;
-  const int access = ::fcntl(descriptor, F_GETFL) & O_ACCMODE;
-  overwritten.start = ::lseek(descriptor, 0, SEEK_CUR);
-  overwritten.old_size = status.st_size;
-  overwritten.kept = access == O_RDWR && overwritten.start >= 0;
-}
-
-bool KeepOverwritten(int descriptor, OverwrittenBytes& overwritten, std::size_t count) {
-  if (!overwritten.kept) return true;
-  const off_t from = overwritten.start + static_cast<off_t>(overwritten.bytes.size());
-  const off_t to = std::min(overwritten.old_size, from + static_cast<off_t>(count));
-  if (to <= from) return true;
-  const std::size_t had = overwritten.bytes.size();
-  overwritten.bytes.resize(had + static_cast<std::size_t>(to - from));
-  const auto read_at = [descriptor](std::uint8_t* bytes, std::size_t size, off_t offset) {
-    return ::pread(descriptor, bytes, size, offset);
-  };
-  if (TransferAll(read_at, overwritten.bytes.data() + had, overwritten.bytes.size() - had, from)) {
-    return true;
-  }
-  overwritten.bytes.resize(had);
-  return false;
-}
-
-void PutBackOverwritten(int descriptor, const OverwrittenBytes& overwritten) {
-  if (!overwritten.kept) return;
-  const off_t reached = ::lseek(descriptor, 0, SEEK_CUR);
-  if (reached < overwritten.start) return;
-  // Only what was written: a file-size limit lets no byte past it be rewritten.
-  const auto changed =
-      std::min(static_cast<std::size_t>(reached - overwritten.start), overwritten.bytes.size());
-  const auto write_at = [descriptor](const std::uint8_t* bytes, std::size_t size, off_t offset) {
-    return ::pwrite(descriptor, bytes, size, offset);
-  };
-  TransferAll(write_at, overwritten.bytes.data(), changed, overwritten.start);
-  if (reached > overwritten.old_size) {
-    [[maybe_unused]] const int cut = ::ftruncate(descriptor, overwritten.old_size);
-  }
-}
-
-void RemoveSaveLeftovers(std::string_view name) {
-  const std::string target = FollowLinks(ResolveDosName(name));
+void RemoveLeftoversOf(const std::string& target) {
   const std::string prefix = HiddenPrefix(target).substr(DirectoryOf(target).size());
   std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir(FolderToOpen(target).c_str()),
                                                 ::closedir);

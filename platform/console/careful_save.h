@@ -1,27 +1,21 @@
 // SPDX-License-Identifier: MIT
-// Replacing a file safely: a file saved as a whole new file renamed over the old one, or
-// written where it is in one write with the old bytes put back when it fails; saves held back
-// to be put in place together; and the undoing of a record write cut short.
+// Replacing a file safely, on paths and descriptors: a file saved as a whole new file renamed
+// over the old one, or written where it is in one write with the old bytes put back when it
+// fails; saves held back to be put in place together. Failures come back as errno, for the
+// caller to report.
 #pragma once
 
 #include <sys/stat.h>
 #include <sys/types.h>
 
 #include <cstdint>
+#include <span>
 #include <string>
-#include <string_view>
 #include <vector>
 
-struct DosFile;
-class SaveLock;
+#include "platform/console/overwrite_journal.h"
 
-// The bytes a write where the file lies is about to overwrite, kept until it has gone whole.
-struct OverwrittenBytes {
-  bool kept = false;  // false: nothing can be put back (a device, a file opened write-only)
-  off_t start = 0;    // where the first write began
-  off_t old_size = 0;
-  std::vector<std::uint8_t> bytes;  // the old bytes from `start` on, as far as the writes went
-};
+class SaveLock;
 
 // What a careful save holds between its creation and its close.
 struct TextSave {
@@ -56,45 +50,44 @@ struct CarefulSaveSettings {
 };
 extern CarefulSaveSettings CarefulSave;
 
-// The file a chain of symbolic links ends at, or `path` itself when it is no link.
-std::string FollowLinks(std::string path);
+// How the close of saves went: the first failure, its errno and the file's name as the user
+// knows it. Every failure there is one of closing.
+struct SaveOutcome {
+  bool failed = false;
+  int error_number = 0;
+  std::string name;
+};
 
-// Opens `file` to save the regular file `target` (links followed), whose status is `old_file`:
-// a new file beside it where nothing about it but its contents would change, else the old one
-// in place. A file that may not be written is access denied, and stays as it was.
-void StartReplacing(DosFile& file, const std::string& target, const struct stat& old_file);
-// A new file beside `target`, which does not exist yet; false, with nothing left behind, when
-// none can be made.
-bool CreateBeside(DosFile& file, const std::string& target);
-// Opens `file` to save the record file `name` (links followed) anew: a new file beside it that
-// carries what lies after the first `record_size` bytes, where nothing about it but its contents
-// would change, else the file itself in place. `file` is the handle opened at start, closed
-// first.
-void ReplaceRecordFile(DosFile& file, std::string_view name, std::uint16_t record_size);
-// Whether `file` is being saved carefully, so that CloseFile ends it with FinishTextSave.
-bool SavingCarefully(const DosFile& file);
-// The old file is replaced, or kept, only whole: after any failure it stays as it was. While
-// saves are held back, a whole one waits, written and synced, to be put in place.
-void FinishTextSave(DosFile& file);
-// From here to PutHeldBackInPlace, saves that close whole wait.
+// Opens the regular file `target` (links followed), whose status is `old_file`, to be saved
+// anew: a new file beside it where nothing about it but its contents would change, else the old
+// one in place, cut to the new text's length at the close. The descriptor, or -1 (errno set)
+// when the file may not be written, and it stays as it was.
+int StartReplacing(const std::string& target, const struct stat& old_file, TextSave& save);
+// The same for a record file: what lies after its first `record_size` bytes is kept, carried
+// into the new file or left where it lies.
+int StartReplacingRecords(const std::string& target, const struct stat& old_file, off_t record_size,
+                          TextSave& save);
+// A new file beside `target`, which does not exist yet; -1, with nothing left behind, when none
+// can be made.
+int CreateBeside(const std::string& target, TextSave& save);
+// Whether a save is under way, so that the close ends it with FinishSave.
+bool SavingCarefully(const TextSave& save);
+// A save in place gathers what is written, for its one write at the close.
+void GatherInPlace(TextSave& save, int descriptor, std::span<const std::uint8_t> bytes);
+// Closes the save's descriptor. The old file is replaced, or kept, only whole: after any failure,
+// or when not all was `written_whole`, it stays as it was. While saves are held back, a whole
+// one waits, written and synced, to be put in place.
+SaveOutcome FinishSave(const std::string& name, int descriptor, TextSave save, bool written_whole);
+// From here to PutHeldSavesInPlace, saves that close whole wait.
 void HoldBackSaves();
 // Every waiting new file beside is renamed over its old one, back to back, each locked first
 // with `lock` so that a copy that opens it by its name waits too; then the directories are
 // synced; then the saves in place are written. A save after one that failed is dropped: the
 // submission is never put in place without the record before it.
-void PutHeldBackInPlace(SaveLock& lock);
+SaveOutcome PutHeldSavesInPlace(SaveLock& lock);
 // A save dropped before its close replaces and changes nothing.
-void AbandonTextSave(DosFile& file) noexcept;
+void AbandonSave(int descriptor, const TextSave& save) noexcept;
 
-// Starts keeping what writes at the descriptor's offset overwrite, where the file can be read.
-void StartKeeping(int descriptor, OverwrittenBytes& overwritten);
-// Keeps the old bytes the next write of `count` bytes overwrites; false (errno set) when they
-// cannot be read, and then the write must not happen.
-bool KeepOverwritten(int descriptor, OverwrittenBytes& overwritten, std::size_t count);
-// Puts back what the writes since StartKeeping changed, as far as the offset shows they went,
-// and the old size.
-void PutBackOverwritten(int descriptor, const OverwrittenBytes& overwritten);
-
-// Removes the hidden files that saves of `name` killed before their rename left. Only the holder
-// of the save's lock may: another saver's file may be on its way.
-void RemoveSaveLeftovers(std::string_view name);
+// Removes the hidden files that saves of `target` (links followed) killed before their rename
+// left. Only the holder of the save's lock may: another saver's file may be on its way.
+void RemoveLeftoversOf(const std::string& target);

@@ -1,38 +1,20 @@
 // SPDX-License-Identifier: MIT
 #include "platform/console/dos_files.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
 #include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <memory>
 #include <utility>
 
 #include "platform/console/console.h"
+#include "platform/console/descriptor_io.h"
 #include "platform/console/io_error.h"
+#include "platform/console/overwrite_journal.h"
 
 namespace {
-
-struct ErrnoRow {
-  int error_number;
-  std::uint16_t dos_error;
-};
-
-// Errors that mean the same whatever the operation was.
-constexpr std::array kErrnoTable{
-    ErrnoRow{ENOENT, kFileNotFound},       ErrnoRow{ENOTDIR, kPathNotFound},
-    ErrnoRow{ENAMETOOLONG, kPathNotFound}, ErrnoRow{ELOOP, kPathNotFound},
-    ErrnoRow{EMFILE, kTooManyOpenFiles},   ErrnoRow{ENFILE, kTooManyOpenFiles},
-    ErrnoRow{EACCES, kAccessDenied},       ErrnoRow{EPERM, kAccessDenied},
-    ErrnoRow{EROFS, kAccessDenied},        ErrnoRow{EISDIR, kAccessDenied},
-    ErrnoRow{ETXTBSY, kAccessDenied},      ErrnoRow{EBADF, kFileNotOpen},
-};
 
 void Fail(const DosFile& file, int error_number, FileOperation operation) {
   SetIoError(DosErrorFor(error_number, operation), error_number, file.name);
@@ -89,27 +71,48 @@ void Open(DosFile& file, std::string name, const std::string& path, int flags,
   file.record_size = record_size;
 }
 
-// Writes all of `bytes`, going on after partial writes, keeping what they overwrite where asked;
-// false (with the error set) otherwise.
+// Writes all of `bytes`, keeping what they overwrite where asked; false (with the error set)
+// otherwise.
 bool WriteAll(DosFile& file, std::span<const std::uint8_t> bytes, OverwrittenBytes* overwritten) {
   file.written = true;
   if (overwritten != nullptr && !KeepOverwritten(file.descriptor, *overwritten, bytes.size())) {
     Fail(file, errno, FileOperation::kWrite);
     return false;
   }
-  while (!bytes.empty()) {
-    const ssize_t count = ::write(file.descriptor, bytes.data(), bytes.size());
-    if (count < 0 && errno == EINTR) {
-      ActOnSignals();
-      continue;
-    }
-    if (count <= 0) {
-      Fail(file, count < 0 ? errno : ENOSPC, FileOperation::kWrite);
-      return false;
-    }
-    bytes = bytes.subspan(static_cast<std::size_t>(count));
-  }
+  if (WriteWhole(file.descriptor, bytes, ActOnSignals)) return true;
+  Fail(file, errno, FileOperation::kWrite);
+  return false;
+}
+
+// A careful save's descriptor taken into the handle; false, the handle untouched, when there is
+// none.
+bool TakeSave(DosFile& file, int descriptor, TextSave& save, std::uint16_t record_size) {
+  if (descriptor < 0) return false;
+  file.open = true;
+  file.written = true;
+  file.descriptor = descriptor;
+  file.record_size = record_size;
+  file.save = std::move(save);
   return true;
+}
+
+void Report(const SaveOutcome& outcome) {
+  if (!outcome.failed) return;
+  SetIoError(DosErrorFor(outcome.error_number, FileOperation::kClose), outcome.error_number,
+             outcome.name);
+}
+
+// Devices such as /dev/full cannot be synced; that is not a failure of the data.
+void SyncDescriptor(const DosFile& file) {
+  if (const int error_number = SyncFailure(file.descriptor)) {
+    Fail(file, error_number, FileOperation::kClose);
+  }
+}
+
+void FinishCarefulSave(DosFile& file) {
+  file.open = false;
+  Report(FinishSave(file.name, file.descriptor, std::exchange(file.save, {}), !IoErrorPending()));
+  file = {};
 }
 
 }  // namespace
@@ -134,44 +137,11 @@ DosFile::~DosFile() { Drop(); }
 // A file dropped before it was closed replaces nothing.
 void DosFile::Drop() noexcept {
   if (!open) return;
-  if (SavingCarefully(*this)) {
-    AbandonTextSave(*this);
+  if (SavingCarefully(save)) {
+    AbandonSave(descriptor, save);
   } else {
     ::close(descriptor);
   }
-}
-
-std::uint16_t DosErrorFor(int error_number, FileOperation operation) {
-  for (const auto& row : kErrnoTable) {
-    if (row.error_number == error_number) return row.dos_error;
-  }
-  switch (operation) {
-    case FileOperation::kOpen:
-      return kAccessDenied;
-    case FileOperation::kRead:
-    case FileOperation::kSeek:
-      return kDiskReadError;
-    case FileOperation::kWrite:
-    case FileOperation::kClose:
-      return kDiskWriteError;
-  }
-  return kDiskWriteError;
-}
-
-std::string ResolveDosName(std::string_view name) {
-  std::string wanted(name);
-  std::unique_ptr<DIR, int (*)(DIR*)> directory(::opendir("."), ::closedir);
-  if (!directory) return wanted;
-  std::string match;
-  while (const dirent* entry = ::readdir(directory.get())) {
-    const std::string_view candidate = entry->d_name;
-    if (candidate == wanted) return wanted;
-    // Of several case variants, the first in byte order, so that the choice never varies.
-    if (::strcasecmp(entry->d_name, wanted.c_str()) == 0 && (match.empty() || candidate < match)) {
-      match = candidate;
-    }
-  }
-  return match.empty() ? wanted : match;
 }
 
 void OpenExisting(DosFile& file, std::string_view name, std::uint16_t record_size) {
@@ -195,39 +165,19 @@ void SeekRecord(DosFile& file, std::uint32_t record) {
 
 void ReadRecord(DosFile& file, std::span<std::uint8_t> record) {
   if (!RequireOpen(file)) return;
-  std::size_t got = 0;
-  while (got < record.size()) {
-    const ssize_t count = ::read(file.descriptor, record.data() + got, record.size() - got);
-    if (count < 0 && errno == EINTR) {
-      ActOnSignals();
-      continue;
-    }
-    if (count < 0) {
-      Fail(file, errno, FileOperation::kRead);
-      return;
-    }
-    if (count == 0) break;
-    got += static_cast<std::size_t>(count);
+  const ssize_t got = ReadUpTo(file.descriptor, record, ActOnSignals);
+  if (got < 0) {
+    Fail(file, errno, FileOperation::kRead);
+    return;
   }
-  if (got < record.size()) SetIoError(kDiskReadError, 0, file.name);
+  if (static_cast<std::size_t>(got) < record.size()) SetIoError(kDiskReadError, 0, file.name);
 }
-
-namespace {
-
-// A save in place gathers what is written, for its one write at the close.
-void Gather(DosFile& file, std::span<const std::uint8_t> bytes) {
-  file.written = true;
-  TextSave& save = file.save;
-  if (save.pending.empty()) save.start = ::lseek(file.descriptor, 0, SEEK_CUR);
-  save.pending.insert(save.pending.end(), bytes.begin(), bytes.end());
-}
-
-}  // namespace
 
 void WriteRecord(DosFile& file, std::span<const std::uint8_t> record) {
   if (!RequireOpen(file)) return;
   if (file.save.in_place) {
-    Gather(file, record);
+    file.written = true;
+    GatherInPlace(file.save, file.descriptor, record);
     return;
   }
   OverwrittenBytes overwritten;
@@ -245,13 +195,17 @@ void CreateTextFile(DosFile& file, std::string_view name) {
   if (::stat(target.c_str(), &status) != 0) {
     if (errno != ENOENT) {
       Fail(file, errno, FileOperation::kOpen);
-    } else if (!CreateBeside(file, target)) {
+    } else if (TextSave save;
+               !TakeSave(file, CreateBeside(target, save), save, kTextFileRecordSize)) {
       // The directory takes no new files, or not as this one must be: the PC's way, in place.
       Open(file, std::move(found), target, O_CREAT | O_TRUNC, kTextFileRecordSize);
       if (file.open) file.written = true;
     }
   } else if (S_ISREG(status.st_mode)) {
-    StartReplacing(file, target, status);
+    TextSave save;
+    const int descriptor = StartReplacing(target, status, save);
+    if (!TakeSave(file, descriptor, save, kTextFileRecordSize))
+      Fail(file, errno, FileOperation::kOpen);
   } else {
     // A device takes its lines where it is, and fails where it is (a full disk stays 101).
     Open(file, std::move(found), target, O_CREAT | O_TRUNC, kTextFileRecordSize);
@@ -268,29 +222,56 @@ void WriteTextLine(DosFile& file, const String255& text) {
   line[size++] = 0x0D;
   line[size++] = 0x0A;
   if (file.save.in_place) {
-    Gather(file, std::span(line).first(size));
+    file.written = true;
+    GatherInPlace(file.save, file.descriptor, std::span(line).first(size));
   } else {
     WriteAll(file, std::span(line).first(size), nullptr);
   }
 }
 
-// Devices such as /dev/full cannot be synced; that is not a failure of the data.
-void SyncDescriptor(const DosFile& file, int descriptor) {
-  if (::fsync(descriptor) != 0 && errno != EINVAL && errno != EROFS) {
-    Fail(file, errno, FileOperation::kClose);
-  }
-}
-
 void CloseFile(DosFile& file) {
   if (!RequireOpen(file)) return;
-  if (SavingCarefully(file)) {
-    FinishTextSave(file);
+  if (SavingCarefully(file.save)) {
+    FinishCarefulSave(file);
     return;
   }
-  if (file.written) SyncDescriptor(file, file.descriptor);
+  if (file.written) SyncDescriptor(file);
   file.open = false;
-  if (::close(file.descriptor) != 0 && file.written && errno != EINTR) {
-    Fail(file, errno, FileOperation::kClose);
-  }
+  if (!CloseWhole(file.descriptor) && file.written) Fail(file, errno, FileOperation::kClose);
   file = {};
+}
+
+void ReplaceRecordFile(DosFile& file, std::string_view name, std::uint16_t record_size) {
+  CloseFile(file);
+  if (IoErrorPending()) return;
+  const std::string found = ResolveDosName(name);
+  const std::string target = FollowLinks(found);
+  struct stat status {};
+  if (::stat(target.c_str(), &status) != 0) {
+    // Gone since the start: made anew, beside where it can be.
+    if (TextSave save;
+        errno == ENOENT && TakeSave(file, CreateBeside(target, save), save, record_size)) {
+      file.name = found;
+    } else if (errno == ENOENT) {
+      CreateFile(file, name, record_size);
+    } else {
+      Fail(file, errno, FileOperation::kOpen);
+    }
+    return;
+  }
+  // A device takes its record where it is, as it always did.
+  if (!S_ISREG(status.st_mode)) {
+    OpenExisting(file, name, record_size);
+    return;
+  }
+  file.name = found;
+  TextSave save;
+  const int descriptor = StartReplacingRecords(target, status, record_size, save);
+  if (!TakeSave(file, descriptor, save, record_size)) Fail(file, errno, FileOperation::kOpen);
+}
+
+void PutHeldBackInPlace(SaveLock& lock) { Report(PutHeldSavesInPlace(lock)); }
+
+void RemoveSaveLeftovers(std::string_view name) {
+  RemoveLeftoversOf(FollowLinks(ResolveDosName(name)));
 }

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
-// File services with DOS rules: record files, text files with CR LF, case-blind names, and
-// failures left behind as the pending error instead of thrown.
+// File services with DOS rules: record files, text files with CR LF, case-blind names, files
+// saved carefully, and failures left behind as the pending error instead of thrown.
 #pragma once
 
 #include <cstdint>
@@ -10,6 +10,9 @@
 
 #include "platform/console/careful_save.h"
 #include "platform/console/counted_string.h"
+#include "platform/console/dos_names.h"  // how the names these services take are found
+
+class SaveLock;
 
 // A text file is a file of one-byte records.
 inline constexpr std::uint16_t kTextFileRecordSize = 1;
@@ -35,15 +38,6 @@ struct DosFile {
   void Drop() noexcept;
 };
 
-enum class FileOperation : std::uint8_t { kOpen, kRead, kWrite, kSeek, kClose };
-
-// The DOS error number for a failure with this errno.
-std::uint16_t DosErrorFor(int error_number, FileOperation operation);
-
-// The name of the existing file in the current directory that matches `name` regardless of
-// case, preferring an exact match; `name` itself when there is none.
-std::string ResolveDosName(std::string_view name);
-
 // A FIFO, a socket or a terminal is refused as access denied, so that no file operation can block
 // for good. A read or a write that a signal cuts short ends the program if the signal ends it.
 void OpenExisting(DosFile& file, std::string_view name, std::uint16_t record_size);
@@ -67,5 +61,15 @@ void WriteTextLine(DosFile& file, const String255& text);
 
 // Makes what was written durable before it closes.
 void CloseFile(DosFile& file);
-// fsync, where devices such as /dev/full that cannot be synced are no failure of the data.
-void SyncDescriptor(const DosFile& file, int descriptor);
+
+// Opens `file` to save the record file `name` (links followed) anew: a new file beside it that
+// carries what lies after the first `record_size` bytes, where nothing about it but its contents
+// would change, else the file itself in place. `file` is the handle opened at start, closed
+// first.
+void ReplaceRecordFile(DosFile& file, std::string_view name, std::uint16_t record_size);
+// The saves held back since HoldBackSaves put in place under `lock`, the first failure left as
+// the pending error.
+void PutHeldBackInPlace(SaveLock& lock);
+// Removes the hidden files that saves of `name` killed before their rename left. Only the holder
+// of the save's lock may: another saver's file may be on its way.
+void RemoveSaveLeftovers(std::string_view name);

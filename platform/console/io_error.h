@@ -1,5 +1,6 @@
 // SPDX-License-Identifier: MIT
-// The pending input/output error: left by a failing operation, taken or checked later.
+// The pending input/output error: left by a failing operation, taken or checked later; and the
+// DOS error numbers beside the system's.
 #pragma once
 
 #include <array>
@@ -16,6 +17,13 @@ enum IoErrorCode : std::uint16_t {
   kDiskWriteError = 101,
   kFileNotOpen = 103,
 };
+
+enum class FileOperation : std::uint8_t { kOpen, kRead, kWrite, kSeek, kClose };
+
+// The DOS error number for a failure with this errno.
+std::uint16_t DosErrorFor(int error_number, FileOperation operation);
+// The errno a DOS error stands for, when the failure itself gave none (a short read).
+int TypicalCause(std::uint16_t code);
 
 // The source line of a call, taken where the call is written. Like std::source_location, but
 // built on the builtins that both GCC and Clang have, so every tool can read this header.

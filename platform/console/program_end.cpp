@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/console/program_end.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -25,26 +24,6 @@ std::uint16_t FileNameHash(std::string_view path) {
     hash *= 16777619u;
   }
   return static_cast<std::uint16_t>((hash >> 16) ^ (hash & 0xFFFF));
-}
-
-// The errno a DOS error stands for, when the failure itself gave none (a short read).
-int TypicalCause(std::uint16_t code) {
-  switch (code) {
-    case kFileNotFound:
-      return ENOENT;
-    case kPathNotFound:
-      return ENOTDIR;
-    case kTooManyOpenFiles:
-      return EMFILE;
-    case kAccessDenied:
-      return EACCES;
-    case kDiskReadError:
-      return EIO;
-    case kFileNotOpen:
-      return EBADF;
-    default:
-      return ENOSPC;
-  }
 }
 
 }  // namespace

@@ -8,8 +8,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/console/careful_save.h"
-#include "platform/console/dos_files.h"
+#include "platform/console/dos_names.h"
 
 namespace {
 
