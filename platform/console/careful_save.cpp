@@ -12,6 +12,7 @@
 #include <ctime>
 #include <memory>
 #include <span>
+#include <string_view>
 #include <utility>
 
 #include "platform/console/descriptor_io.h"
