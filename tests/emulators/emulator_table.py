@@ -6,6 +6,7 @@ paste, and which checks still wait for the program's side (with what they wait f
 tests/CMakeLists.txt and build.sh read it: `emulator_table.py displays` lists the terminals,
 each with the X display it runs on (none for the console), `emulator_table.py packages` the
 Debian packages they come from."""
+import os
 import shlex
 import sys
 from dataclasses import dataclass, field
@@ -16,6 +17,8 @@ SOFTWARE_GL = {"LIBGL_ALWAYS_SOFTWARE": "1"}
 # No session bus under Xvfb: the GTK and Qt terminals must not wait for one.
 NO_DESKTOP = {"DBUS_SESSION_BUS_ADDRESS": "disabled:", "NO_AT_BRIDGE": "1",
               "QT_QPA_PLATFORM": "xcb"}
+# foot is a Wayland terminal: it runs in weston, which runs in an X window (in_weston.py).
+IN_WESTON = os.path.join(os.path.dirname(os.path.abspath(__file__)), "in_weston.py")
 HELP_LINE = "Нажмите F10 для записи анкеты. Esc - отбой"
 VTE_HELP_LINE = "Нажмите F10 (Ctrl+S) для записи анкеты. Esc - отбой"
 
@@ -72,12 +75,21 @@ class Terminal:
     # As it comes it keeps F10 for its menu, and this setting, which docs/terminals.md names,
     # gives it back: set in `config`, F10 then reaches the program.
     f10_setting: str = ""
+    # It has the keyboard protocol that reports every key apart (ESC [ ? u is answered).
+    keyboard_protocol: bool = False
+    # The command that the terminal's own command starts with `run_option` and the inner command
+    # (foot inside in_weston.py), and the packages that come with it.
+    client: tuple = ()
+    helper_packages: tuple = ()
+    # The X selections reach it, for the paste and for reading the help line through a drag.
+    x_selection: bool = True
 
     def program(self):
         return self.executable or self.command[0]
 
     def argv(self, title, inner):
         titled = [option.format(title) for option in self.title_options]
+        inner = [*self.client, *inner]
         if self.joined_command:
             inner = [shlex.join(inner)]
         return [*self.command, *titled, self.run_option, *inner]
@@ -123,7 +135,14 @@ TERMINALS = {terminal.name: terminal for terminal in [
              ["kitty", "--config", "NONE", "-o", "initial_window_width=80c",
               "-o", "initial_window_height=25c", "-o", "remember_window_size=no",
               "-o", f"font_family={FONT}", "-o", "font_size=11"], ("--title", "{}"), "--",
-             environment=SOFTWARE_GL),
+             environment=SOFTWARE_GL, keyboard_protocol=True),
+    # In weston's X window: 80 x 25 cells of 9 x 18 pixels inside foot's padding of 2 pixels;
+    # no X selection reaches it.
+    Terminal("foot", "foot", "foot",
+             [sys.executable, IN_WESTON, "--width", "724", "--height", "454"],
+             ("--title", "{}"), "--", client=("foot", "-o", f"font={FONT}:size=11"),
+             executable="foot", keyboard_protocol=True, helper_packages=("weston", "x11-utils"),
+             x_selection=False),
     Terminal("alacritty", "Alacritty", "alacritty",
              ["alacritty", "-o", "window.dimensions.columns=80",
               "-o", "window.dimensions.lines=25", "-o", f"font.normal.family={FONT}"],
@@ -219,6 +238,7 @@ def packages():
             names += ["xterm", HOSTS[terminal.host]]
         if terminal.window_manager:
             names.append("twm")
+        names += terminal.helper_packages
         if terminal.console:
             names += CONSOLE_PACKAGES
     return list(dict.fromkeys(names))

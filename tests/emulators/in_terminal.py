@@ -5,7 +5,10 @@ the driver to look at it, runs vorn, records the terminal as vorn left it, then 
 a paste and a click bring, so that paste and mouse modes left on show. Everything goes to files in the directory given, which the
 driver reads; result.json, written last, says the run is over.
 
-Usage: in_terminal.py OUT_DIR VORN WORK_DIR
+With --shell-keyboard-flags, the keyboard protocol's flags are first pushed on the main screen,
+as a shell of its own would have them, so that the record shows whether vorn left them so.
+
+Usage: in_terminal.py OUT_DIR VORN WORK_DIR [--shell-keyboard-flags]
 """
 import json
 import os
@@ -18,10 +21,13 @@ import time
 import tty
 
 # The cursor's style (DECRQSS " q"), its blinking (DECRQM 12) and colour (OSC 12), how Alt is
-# sent (DECRQM 1036 and 1039: Meta and Alt as an Esc prefix), then the primary device
-# attributes, which every terminal of the list answers and so marks the end of the answers.
+# sent (DECRQM 1036 and 1039: Meta and Alt as an Esc prefix), the keyboard protocol's flags,
+# then the primary device attributes, which every terminal of the list answers and so marks the
+# end of the answers.
 QUERIES = (b"\x1bP$q q\x1b\\" + b"\x1b[?12$p" + b"\x1b]12;?\x1b\\" + b"\x1b[?1036$p" +
-           b"\x1b[?1039$p" + b"\x1b[c")
+           b"\x1b[?1039$p" + b"\x1b[?u" + b"\x1b[c")
+# Disambiguated keys, the flag a shell that has the protocol may keep on for itself.
+SHELL_KEYBOARD_FLAGS = b"\x1b[>1u"
 # An empty screen with the cursor at home, where the driver's screenshots find the cursor alone.
 CLEAR = b"\x1b[H\x1b[2J"
 ANSWER_SECONDS = 3.0
@@ -117,6 +123,8 @@ def listen(out_dir):
 
 def main():
     out_dir, vorn, work_dir = sys.argv[1:4]
+    if "--shell-keyboard-flags" in sys.argv[4:]:
+        os.write(1, SHELL_KEYBOARD_FLAGS)
     # vorn breaks off or suspends its whole job at Ctrl-C and Ctrl-Z, this script included, and
     # so does the tty when they reach it after vorn: caught (not ignored, which vorn would
     # inherit), so that the record after vorn is written.
@@ -129,7 +137,10 @@ def main():
     with subprocess.Popen([vorn], cwd=work_dir) as program:
         write_json(os.path.join(out_dir, "vorn.json"), {"pid": program.pid})
         status = program.wait()
-    after = {"status": status, "stty": stty_settings(), **terminal_answers()}
+    # On the clock the driver reads too (CLOCK_MONOTONIC), for the time from a key to the end.
+    ended_at = time.monotonic()
+    after = {"status": status, "ended_at": ended_at, "stty": stty_settings(),
+             **terminal_answers()}
     write_json(os.path.join(out_dir, "after.json"), after)
     after["bytes"] = listen(out_dir)
     write_json(os.path.join(out_dir, "result.json"), {"before": before, "after": after})

@@ -137,6 +137,12 @@ def same_cursor(before, after):
     return before.replace("$r0 q", "$r1 q") == after.replace("$r0 q", "$r1 q")
 
 
+def keyboard_flags(answers):
+    """The keyboard protocol's flags in a record's answers, or None where it gave none."""
+    found = re.search(r"\\x1b\[\?(\d+)u", answers)
+    return int(found.group(1)) if found else None
+
+
 def box_size(box):
     return (box[2] - box[0] + 1, box[3] - box[1] + 1) if box else None
 
@@ -168,7 +174,13 @@ def check_left_as_found(checks, result, cursor):
             abs(a - b) <= 1 for a, b in zip(*sizes))
         checks.check("cursor shape restored", same,
                      f"{sizes[0]} px before, {sizes[1]} px after (screenshots)")
-    checks.check("no paste or mouse mode left", after["bytes"] == "after-pasteZ",
+    flags = [keyboard_flags(record["answers"]) for record in (before, after)]
+    if checks.terminal.keyboard_protocol or flags[0] is not None:
+        checks.check("keyboard flags restored", flags[0] is not None and flags[0] == flags[1],
+                     f"{flags[0]} before, {flags[1]} after")
+    # Without the X selection only the key after leaving comes.
+    wanted = "after-pasteZ" if checks.terminal.x_selection else "Z"
+    checks.check("no paste or mouse mode left", after["bytes"] == wanted,
                  f"a paste and a key after leaving read as {after['bytes']!r}")
 
 
@@ -215,6 +227,9 @@ def move_by_words(window):
 
 def check_help_line(checks, window):
     window.wait_until_quiet()
+    if not checks.terminal.x_selection:
+        checks.note("the help line: no X selection to read it through")
+        return
     picture = window.steady_shot("help")
     picture.grid = form_grid(picture)
     first, last = cell_box(picture, 1, HELP_ROW), cell_box(picture, 78, HELP_ROW)
@@ -401,6 +416,30 @@ def scenario_alt_keys(checks, window):
                 f"1039 {before.get('1039', 'none')}")
 
 
+# Keys that the legacy encodings fold together, told apart as on the PC where the terminal
+# reports every key: Ctrl+Backspace is the PC's 127, which the editor ignores (legacy: Backspace),
+# the keypad's Left moves (NumLock off), and its Enter moves on.
+PROTOCOL_KEYS = [("type", "abc"), ("key", "ctrl+BackSpace"), ("key", "KP_Left"), ("type", "X"),
+                 ("key", "KP_Enter"), ("type", "Ivan")]
+PROTOCOL_FIELDS = [">N abXc", ">S Ivan"]
+
+
+def scenario_protocol_keys(checks, window):
+    def press(w):
+        for kind, what in PROTOCOL_KEYS:
+            if kind == "type":
+                w.type(what)
+            else:
+                w.key(what)
+
+    key = "F10" if checks.terminal.f10 else "ctrl+s"
+    result = record_session(checks, window, key, press)
+    lines = submission_lines(window.work)
+    checks.check("keys told apart", result["after"]["status"] == 0 and
+                 fields_present(lines, PROTOCOL_FIELDS),
+                 f"exit {result['after']['status']}, ADM_VORN.ME {lines[:2] if lines else None}")
+
+
 def scenarios(terminal):
     yield "record", scenario_record
     if terminal.f10:
@@ -409,10 +448,13 @@ def scenarios(terminal):
         yield "f10", scenario_f10_kept
     yield "esc", lambda c, w: scenario_ending(c, w, "Escape", 0)
     yield "ctrl-c", lambda c, w: scenario_ending(c, w, "ctrl+c", 255)
-    yield "paste", scenario_paste
+    if terminal.x_selection:
+        yield "paste", scenario_paste
     yield "cursor", scenario_cursor
     if terminal.alt_eighth_bit:
         yield "alt-keys", scenario_alt_keys
+    if terminal.keyboard_protocol:
+        yield "protocol-keys", scenario_protocol_keys
 
 
 def check_readme(checks):

@@ -127,6 +127,8 @@ class TerminalWindow:
         self.title = f"vorn-real-{display}"
         self.inner = [sys.executable, os.path.join(here, "in_terminal.py"), self.out, vorn,
                       self.work]
+        if terminal.keyboard_protocol:
+            self.inner.append("--shell-keyboard-flags")
         self.process = None
         self.window = None
         self.window_manager = None
