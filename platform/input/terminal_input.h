@@ -132,8 +132,10 @@ class TerminalInput {
   // The letter of the last typed key where a mark may change it, until another key comes.
   char32_t mark_may_change_ = 0;
   Clock::time_point last_byte_{};
-  // More answers than the program asks for are kept no longer than it takes to read them.
-  static constexpr std::size_t kAnswersKept = 8;
+  // One answer of every kind the program can ask for, which a terminal may send in one read;
+  // more than that are kept no longer than it takes to read them.
+  static constexpr std::size_t kAnswersKept = 16;
+  static_assert(kAnswersKept >= 8 * sizeof(AnswerKinds), "an answer of each kind is kept");
   std::array<TerminalAnswer, kAnswersKept> answers_{};
   std::size_t answer_count_ = 0;
 };

@@ -266,6 +266,22 @@ TEST_F(AnswersInInput, SplitAnywhereAnswersAreNeverTyped) {
   }
 }
 
+// kitty answers every question of the start in one read: each answer is kept until it is taken.
+TEST_F(AnswersInInput, EveryAnswerOfOneReadIsKept) {
+  input_.AwaitAnswers(kEveryAnswer);
+  FeedAt(
+      "\x1b[2;3R\x1bP1$r1 q\x1b\\\x1b[?12;0$y\x1b]12;rgb:cccc/cccc/cccc\x1b\\"
+      "\x1b[?1036;0$y\x1b[?1039;0$y\x1b[>1;4000;26c\x1bP>|kitty(0.26.5)\x1b\\\x1b[?0u"
+      "\x1b[?62;c",
+      1000);
+  EXPECT_EQ(Answers(),
+            (std::vector<AnswerKind>{AnswerKind::kCursorPosition, AnswerKind::kCursorStyle,
+                                     AnswerKind::kCursorBlinking, AnswerKind::kCursorColor,
+                                     AnswerKind::kMetaSendsEscape, AnswerKind::kAltSendsEscape,
+                                     AnswerKind::kTerminalKind, AnswerKind::kTerminalVersion,
+                                     AnswerKind::kKeyboardFlags, AnswerKind::kDeviceAttributes}));
+}
+
 // Each answer is taken once; the device attributes, asked last, end the wait for all of them,
 // the terminal's kind and version among them.
 TEST_F(AnswersInInput, AnAnswerIsReadOnlyWhileItIsOutstanding) {
