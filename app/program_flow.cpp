@@ -22,9 +22,9 @@
 #include "platform/console/dos_files.h"
 #include "platform/console/io_error.h"
 #include "platform/console/pc_colors.h"
+#include "platform/console/pc_keys.h"
 #include "platform/console/program_end.h"
 #include "platform/console/save_lock.h"
-#include "platform/input/pc_keys.h"
 
 namespace {
 

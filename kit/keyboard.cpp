@@ -9,6 +9,7 @@
 #include "kit/kit_state.h"
 #include "kit/screen_writer.h"
 #include "platform/console/console.h"
+#include "platform/console/pc_keys.h"
 
 namespace {
 
@@ -22,7 +23,6 @@ constexpr CursorLines kOverwriteCursor = {.start = 0, .end = 4};
 // Start line 32 with end line 0: a start line past the cell hides the cursor.
 constexpr std::uint16_t kHiddenCursorShape = 0x2000;
 
-constexpr std::uint8_t kExtendedKeyPrefix = 0;
 constexpr std::int16_t kOrdinaryKind = 1;
 constexpr std::int16_t kExtendedKind = 0;
 
@@ -52,7 +52,7 @@ std::chrono::milliseconds UntilNextSecond(const TimeOfDay& now) {
 
 PcKey NextKey() {
   const std::uint8_t first = NextKeyByte();
-  if (first == kExtendedKeyPrefix) return Extended(NextKeyByte());
+  if (first == pc_key::kExtendedPrefix) return Extended(NextKeyByte());
   return Ordinary(first);
 }
 

@@ -9,7 +9,7 @@
 
 #include "platform/console/counted_string.h"
 #include "platform/console/key_queue.h"
-#include "platform/input/pc_keys.h"
+#include "platform/console/pc_keys.h"
 
 struct ColorRole {
   std::uint8_t Foreground = 0;  // 0..15

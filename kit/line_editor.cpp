@@ -12,7 +12,7 @@
 #include "platform/console/console.h"
 #include "platform/console/cp866_glyphs.h"
 #include "platform/console/io_error.h"
-#include "platform/input/pc_keys.h"
+#include "platform/console/pc_keys.h"
 
 namespace {
 

@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/console/pc_keys.h"
+
 // Where a key came from: typed, or text the terminal pasted, whose first key says a new paste
 // begins; or the rest of a typed character's spelling in several characters (… as "..."), which
 // goes no further than the field its first character went to; or the letter that a combining
@@ -18,12 +20,10 @@ enum class KeySource : std::uint8_t { kTyped, kPasted, kPasteBegins, kSpelled, k
 // text. Among the keys that is Enter (the code of CR, which a pasted LF is read as too) or a key
 // not pasted; among the terminal's bytes still to decode, CR, LF or the Esc of a sequence.
 constexpr bool EndsSkippedPastedLine(std::uint8_t key, KeySource source) {
-  constexpr std::uint8_t kEnterCode = 13;
-  return key == kEnterCode || source != KeySource::kPasted;
+  return key == pc_key::kEnter || source != KeySource::kPasted;
 }
 constexpr bool EndsSkippedPastedBytes(std::uint8_t byte) {
-  constexpr std::uint8_t kEscape = 0x1B;
-  return byte == '\r' || byte == '\n' || byte == kEscape;
+  return byte == '\r' || byte == '\n' || byte == pc_key::kEsc;
 }
 
 class KeyQueue {
@@ -37,13 +37,13 @@ class KeyQueue {
 
   // A key that does not fit whole is dropped whole, so no scan code arrives without its 0.
   bool PushOrdinary(std::uint8_t code, KeySource source = KeySource::kTyped) {
-    if (code == 0 || Room() < 1) return false;
+    if (code == pc_key::kExtendedPrefix || Room() < 1) return false;
     Put(code, source);
     return true;
   }
   bool PushExtended(std::uint8_t scan_code) {
     if (Room() < 2) return false;
-    Put(0, KeySource::kTyped);
+    Put(pc_key::kExtendedPrefix, KeySource::kTyped);
     Put(scan_code, KeySource::kTyped);
     return true;
   }

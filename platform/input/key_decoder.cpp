@@ -7,6 +7,7 @@
 #include <cstring>
 #include <optional>
 
+#include "platform/console/pc_keys.h"
 #include "platform/input/control_sequence.h"
 #include "platform/input/sequence_keys.h"
 
@@ -14,7 +15,6 @@ namespace {
 
 using Bytes = std::span<const std::uint8_t>;
 
-constexpr std::uint8_t kEsc = 0x1B;
 constexpr std::uint8_t kBell = 0x07;
 
 // CAN and SUB cancel whatever sequence or string they stand in, as a terminal's parser reads
@@ -361,7 +361,7 @@ StringEnd FindStringEnd(Bytes input, std::size_t from, const KeyMap& map) {
     const std::uint8_t byte = input[at];
     if (byte == kBell) return {StringEnd::kTerminated, at, at + 1};
     if (Cancels(byte)) return {StringEnd::kCancelled, at, at + 1};
-    if (byte == kEsc) {
+    if (byte == pc_key::kEsc) {
       if (at + 1 == input.size()) return {StringEnd::kEscLast, at, at};
       if (input[at + 1] == '\\') return {StringEnd::kTerminated, at, at + 2};
       return {StringEnd::kBroken, at, at};
@@ -455,7 +455,7 @@ DecodeResult DecodeStandardEscape(Bytes input, const KeyMap& map, bool more_may_
       return DecodeCsi(input, introducer, map, more_may_follow, awaited);
     case 'O':
       return DecodeSs3(input, introducer, more_may_follow);
-    case kEsc:  // the first Esc was pressed alone
+    case pc_key::kEsc:  // the first Esc was pressed alone
       return KeyResult(VariantsOf(NamedKey::kEsc).plain, 1);
     default:
       return DecodeAltCharacter(input, map, more_may_follow);
@@ -518,7 +518,7 @@ DecodeResult DecodePasted(Bytes input, const KeyMap& map, bool more_may_follow) 
     return sequence;
   }
   switch (input[0]) {
-    case kEsc: {
+    case pc_key::kEsc: {
       if (input.size() > 1 && (input[1] < 0x20 || input[1] > 0x7E)) return Dropped(1);
       const DecodeResult escape = DecodeEscape(input, map, more_may_follow, {});
       if (escape.outcome == DecodeOutcome::kKey || escape.outcome == DecodeOutcome::kPasteStart) {
@@ -547,14 +547,14 @@ DecodeResult DecodeKey(std::span<const std::uint8_t> input, const KeyMap& map, b
   if (input.empty()) return NeedMore();
   if (mode == InputMode::kPasted) return DecodePasted(input, map, more_may_follow);
   const std::uint8_t first = input[0];
-  if (first == kEsc) return DecodeEscape(input, map, more_may_follow, awaited);
+  if (first == pc_key::kEsc) return DecodeEscape(input, map, more_may_follow, awaited);
   if (const auto c1 = C1At(input, map)) return DecodeC1(input, *c1, map, more_may_follow, awaited);
   if (first < 0x20 || first == 0x7F) return KeyOrDropped(KeyOfControlByte(first), 1);
   return DecodeCharacter(input, map, more_may_follow, InputMode::kTyped);
 }
 
 bool BeginsCharacter(std::span<const std::uint8_t> input, const KeyMap& map) {
-  const Bytes character = !input.empty() && input[0] == kEsc ? input.subspan(1) : input;
+  const Bytes character = !input.empty() && input[0] == pc_key::kEsc ? input.subspan(1) : input;
   return !character.empty() && ReadCharacter(character, map).status == CharacterStatus::kUnfinished;
 }
 
@@ -588,7 +588,8 @@ LongRest SkipLongRest(DecodeOutcome outcome, std::span<const std::uint8_t> input
 std::size_t SignalFreeSpan(std::span<const std::uint8_t> input, const KeyMap& map) {
   if (input.empty()) return 0;
   std::optional<Introducer> introducer = C1At(input, map);
-  if (!introducer && input[0] == kEsc && input.size() > 1) introducer = {input[1], 2, false};
+  if (!introducer && input[0] == pc_key::kEsc && input.size() > 1)
+    introducer = {input[1], 2, false};
   if (!introducer) {
     // In UTF-8 a character's bytes are its own: a 0x9D inside one begins no OSC.
     if (input[0] < 0x80 || map.Charset()) return 0;

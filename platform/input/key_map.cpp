@@ -6,12 +6,11 @@
 #include <charconv>
 #include <string_view>
 
+#include "platform/console/pc_keys.h"
 #include "platform/input/key_decoder.h"
 #include "platform/input/sequence_keys.h"
 
 namespace {
-
-constexpr std::uint8_t kEsc = 0x1B;
 
 std::span<const std::uint8_t> AsBytes(std::string_view text) {
   return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
@@ -158,7 +157,7 @@ KeyMap KeyMap::Build(std::span<const TerminfoKey> terminfo) {
   for (const TerminfoKey& capability : terminfo) {
     const std::string& sequence = capability.sequence;
     if (sequence.size() < 2 || sequence.size() > kLongestKeySequence ||
-        static_cast<std::uint8_t>(sequence[0]) != kEsc) {
+        static_cast<std::uint8_t>(sequence[0]) != pc_key::kEsc) {
       continue;
     }
     const auto meaning = MeaningOf(capability.name);

@@ -9,7 +9,7 @@
 #include <optional>
 
 #include "platform/console/cp866.h"
-#include "platform/input/pc_keys.h"
+#include "platform/console/pc_keys.h"
 
 struct KeyModifiers {
   bool shift = false;

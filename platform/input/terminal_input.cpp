@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string_view>
 
-#include "platform/input/pc_keys.h"
+#include "platform/console/pc_keys.h"
 
 std::size_t TerminalInput::Feed(std::span<const std::uint8_t> bytes, Clock::time_point now) {
   const std::size_t taken = std::min(bytes.size(), Room());

@@ -5,7 +5,7 @@
 
 #include "app/submission_file.h"
 #include "platform/console/cp866.h"
-#include "platform/input/pc_keys.h"
+#include "platform/console/pc_keys.h"
 #include "tests/app/app_test_support.h"
 #include "tests/support/program_state.h"
 

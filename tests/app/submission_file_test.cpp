@@ -6,7 +6,7 @@
 
 #include "kit/screen_writer.h"
 #include "platform/console/cp866.h"
-#include "platform/input/pc_keys.h"
+#include "platform/console/pc_keys.h"
 #include "tests/app/app_test_support.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <utility>
 
 #include "app/program_flow.h"
-#include "platform/input/pc_keys.h"
+#include "platform/console/pc_keys.h"
 #include "tests/app/app_test_support.h"
 
 namespace {

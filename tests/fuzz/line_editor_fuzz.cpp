@@ -22,7 +22,7 @@
 #include "platform/console/console.h"
 #include "platform/console/cp866_glyphs.h"
 #include "platform/console/io_error.h"
-#include "platform/input/pc_keys.h"
+#include "platform/console/pc_keys.h"
 #include "tests/doubles/headless_backend.h"
 #include "tests/fuzz/fuzz_support.h"
 

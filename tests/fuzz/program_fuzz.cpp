@@ -17,7 +17,7 @@
 
 #include "app/form_state.h"
 #include "app/program_flow.h"
-#include "platform/input/pc_keys.h"
+#include "platform/console/pc_keys.h"
 #include "tests/doubles/headless_backend.h"
 #include "tests/fuzz/fuzz_support.h"
 #include "tests/fuzz/station_model.h"

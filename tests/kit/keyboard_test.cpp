@@ -11,7 +11,7 @@
 #include "kit/screen_writer.h"
 #include "platform/console/console.h"
 #include "platform/console/io_error.h"
-#include "platform/input/pc_keys.h"
+#include "platform/console/pc_keys.h"
 #include "tests/doubles/headless_backend.h"
 #include "tests/support/printers.h"
 #include "tests/support/program_state.h"

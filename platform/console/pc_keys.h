@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The PC key codes the program names: ordinary codes are code page 866 bytes, extended codes are
-// scan codes. The two ranges overlap (72 is "H" and Up), so each name says its kind.
+// scan codes. The two ranges overlap (72 is "H" and Up), so each name says its kind. An extended
+// key comes from the keyboard services as its prefix byte and then its scan code.
 #pragma once
 
 #include <cstdint>
@@ -16,6 +17,9 @@ constexpr PcKey Ordinary(std::uint8_t code) { return {code, false}; }
 constexpr PcKey Extended(std::uint8_t scan_code) { return {scan_code, true}; }
 
 namespace pc_key {
+
+// The byte before an extended key's scan code; no ordinary key has it.
+inline constexpr std::uint8_t kExtendedPrefix = 0;
 
 // Ordinary keys.
 inline constexpr std::uint8_t kCtrlA = 1;
