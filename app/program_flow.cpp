@@ -74,23 +74,18 @@ void MoveToNextField() {
   }
 }
 
-// A pasted line end in a field it leaves as it is changes only the field index. A run of them
-// (a paste of empty lines) moves on without building the screen for every field it passes,
-// unless the screen is due to be shown, so that the paste's progress still shows; a run is no
-// longer than the keys waiting, which comes to microseconds.
-bool LineEndPassesThrough() {
-  return Form.LastKey == pc_key::kEnter && Kit.PasteRest == PastedLineRest::kKept &&
-         KeysWaiting() && NextKeySource() == KeySource::kPasted &&
-         PeekKeyByte() == pc_key::kEnter && LineEndKeepsField(Form.FieldIndex);
-}
-
+// A pasted line end in a field it leaves as it is changes only the field index: a run of them
+// (a paste of empty lines) moves on without building the screen for every field it passes.
 void PassPastedLineEnds() {
-  if (ShowingDue()) return;
-  while (LineEndPassesThrough()) {
-    PopKeyByte();
-    Form.Changed = 0;
-    MoveToNextField();
-  }
+  TakePastedRun(
+      [](std::uint8_t key) {
+        return Form.LastKey == pc_key::kEnter && key == pc_key::kEnter &&
+               LineEndKeepsField(Form.FieldIndex);
+      },
+      [](std::uint8_t) {
+        Form.Changed = 0;
+        MoveToNextField();
+      });
 }
 
 void RunFormLoop() {

@@ -397,24 +397,20 @@ bool EditGoesOn(const FieldEdit& edit) {
 
 // A pasted character that types into a text field without ending the edit needs the record and
 // the editor's cells, and no cursor, clock or markers, which the key after it draws as they
-// stand then. The keys waiting are taken so while the screen is not due to be shown: no more
-// than the queue holds, which comes to microseconds.
-bool TypesWithoutShowing(const FieldEdit& edit) {
-  return !edit.numeric && Kit.PasteRest == PastedLineRest::kKept && KeysWaiting() &&
-         NextKeySource() == KeySource::kPasted && IsCharacterKey(PeekKeyByte()) &&
-         edit.TextPos() + 1 < edit.max_length;
-}
-
+// stand then.
 void TypePastedCharacters(FieldEdit& edit) {
-  if (!TypesWithoutShowing(edit) || ShowingDue()) return;
-  do {
-    Kit.LastKeySource = KeySource::kPasted;
-    Kit.OrdinaryKey = 1;
-    edit.key = PopKeyByte();
-    edit.extended = false;
-    TypeCharacter(edit);
-    edit.first_key = false;
-  } while (TypesWithoutShowing(edit));
+  TakePastedRun(
+      [&edit](std::uint8_t key) {
+        return !edit.numeric && IsCharacterKey(key) && edit.TextPos() + 1 < edit.max_length;
+      },
+      [&edit](std::uint8_t key) {
+        Kit.LastKeySource = KeySource::kPasted;
+        Kit.OrdinaryKey = 1;
+        edit.key = key;
+        edit.extended = false;
+        TypeCharacter(edit);
+        edit.first_key = false;
+      });
 }
 
 void HandleKey(FieldEdit& edit) {
