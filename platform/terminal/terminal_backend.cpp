@@ -9,9 +9,11 @@
 #include <cerrno>
 #include <climits>
 #include <csignal>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <optional>
 
 #include "platform/input/terminal_input.h"
 #include "platform/terminal/description/glyph_table.h"
@@ -34,6 +36,21 @@ KeyMap TerminalKeyMap(const TerminalNeeds& needs) {
   return map;
 }
 
+using Clock = std::chrono::steady_clock;
+
+// The moment of one poll, read from the clock when it is first needed and then kept: a poll
+// that finds keys enough waiting reads no clock, and a long paste reads it once per read.
+class PollMoment {
+ public:
+  Clock::time_point Get() {
+    if (!at_) at_ = Clock::now();
+    return *at_;
+  }
+
+ private:
+  std::optional<Clock::time_point> at_;
+};
+
 }  // namespace
 
 class TerminalBackend final : public Backend {
@@ -52,7 +69,7 @@ class TerminalBackend final : public Backend {
     session_->Output().WatchKeys(session_->InputFd(), [this](std::span<const std::uint8_t> bytes) {
       WatchBreaksWhileDraining(bytes);
     });
-    show_.Pacing().Start(session_->RepeatAsked(), session_->AskedAt());
+    show_.StartPacing(session_->RepeatAsked(), session_->AskedAt());
     input_.AwaitAnswers(session_->AnswersAsked());
   }
   // The session reads keys into input_ while it waits for the terminal to take its last bytes,
@@ -64,7 +81,8 @@ class TerminalBackend final : public Backend {
   void Show(const Screen& screen) override;
   InputEvent PollKeys(KeyQueue& keys) override;
   void WaitForInput(std::optional<std::chrono::milliseconds> timeout) override;
-  bool ShowingDue() override { return session_ && show_.ShowingDue(); }
+  // Judged at the last read: the keys waiting came then.
+  bool ShowingDue() override { return session_ && show_.ShowingDue(last_read_); }
   void SkipPastedLine() override { input_.SkipPastedLine(); }
   TimeOfDay Now() override;
   bool IsMonochrome() override { return depth_ == ColorDepth::kMonochrome; }
@@ -74,14 +92,13 @@ class TerminalBackend final : public Backend {
   int Finish(const Ending& ending, const Screen& screen) override;
 
  private:
-  using Clock = std::chrono::steady_clock;
   void Relayout();
   void Draw(Clock::time_point now);
-  InputEvent HandleSignals(Clock::time_point now);
+  InputEvent HandleSignals(PollMoment& moment);
   InputEvent PopEnding();
   InputEvent NoteEnding(InputEvent event);
   bool ReadTerminal(Clock::time_point now);
-  InputEvent RaiseTypedSignal(TypedSignal typed_signal, Clock::time_point now);
+  InputEvent RaiseTypedSignal(TypedSignal typed_signal, PollMoment& moment);
   void WatchBreaksWhileDraining(std::span<const std::uint8_t> bytes);
   void ApplyAnswers();
   void UseNeeds();
@@ -96,6 +113,12 @@ class TerminalBackend final : public Backend {
   std::string stood_in_;      // said after the last words
   bool layout_stale_ = true;  // until the size and the leaving are worked out again
   bool ended_by_signal_ = false;
+  Clock::time_point last_read_{};  // of the terminal, by PollKeys
+  std::uint64_t reads_ = 0;        // of the terminal, by PollKeys
+  const KeyQueue* polled_ = nullptr;
+  // The time of day, and the read it was looked at in; UINT64_MAX before the first look.
+  timespec time_of_day_{};
+  std::uint64_t time_of_day_read_ = UINT64_MAX;
   time_t local_second_ = -1;  // the second local_ was worked out for
   tm local_{};
   // Left unset: a page of it costs memory only once a read has come that far (a paste).
@@ -115,7 +138,7 @@ void TerminalBackend::Draw(Clock::time_point now) {
   // the answer proved it.
   if (show_.HeldAt(now)) return;
   if (layout_stale_) Relayout();
-  if (const std::string_view update = show_.Draw(needs_.names_ctrl_s); !update.empty()) {
+  if (const std::string_view update = show_.Draw(needs_.names_ctrl_s, now); !update.empty()) {
     session_->Output().Send(update);
   }
 }
@@ -131,11 +154,11 @@ void TerminalBackend::Show(const Screen& screen) {
 }
 
 // Signals take effect here, at the key wait, never in the middle of a file write.
-InputEvent TerminalBackend::HandleSignals(Clock::time_point now) {
+InputEvent TerminalBackend::HandleSignals(PollMoment& moment) {
   if (const InputEvent ending = PopEnding(); ending != InputEvent::kNone) return ending;
   if (PopTerminalSignal(TerminalSignal::kSuspend)) {
     // Keys typed before Ctrl-Z belong to the form, not to the shell that gets the terminal.
-    ReadTerminal(now);
+    ReadTerminal(moment.Get());
     session_->Suspend();
     layout_stale_ = true;
     // A job killed while stopped (`kill %1`) gets its SIGTERM with the SIGCONT that resumes it.
@@ -147,7 +170,7 @@ InputEvent TerminalBackend::HandleSignals(Clock::time_point now) {
   }
   if (PopTerminalSignal(TerminalSignal::kResize)) {
     layout_stale_ = true;
-    show_.Pacing().Resized(now);
+    show_.Resized(moment.Get());
   }
   if (layout_stale_) show_.Redraw();
   return InputEvent::kNone;
@@ -182,11 +205,15 @@ bool TerminalBackend::ReadTerminal(Clock::time_point now) {
 InputEvent TerminalBackend::PollKeys(KeyQueue& keys) {
   if (!session_) return InputEvent::kNone;
   // One moment for the whole poll: the signals, the bytes read and their decoding.
-  const Clock::time_point now = Clock::now();
-  if (const InputEvent event = HandleSignals(now); event != InputEvent::kNone) return event;
+  PollMoment moment;
+  if (const InputEvent event = HandleSignals(moment); event != InputEvent::kNone) return event;
   // Keys enough for now (a paste): reading and decoding wait until the program has taken them,
-  // so that a key costs no system call.
+  // so that a key costs no system call and no look at the clock.
   if (keys.Size() >= KeyQueue::kCapacity / 2) return InputEvent::kNone;
+  const Clock::time_point now = moment.Get();
+  last_read_ = now;
+  ++reads_;
+  polled_ = &keys;
   if (!ReadTerminal(now)) return InputEvent::kHangup;
   if (layout_stale_) Relayout();
   // Nothing is typed or recorded blind: keys typed while the notice stood in for the form, or
@@ -196,7 +223,7 @@ InputEvent TerminalBackend::PollKeys(KeyQueue& keys) {
   const TypedSignal typed_signal = input_.Decode(keys, now);
   if (!show_.FormSeen()) keys.KeepOldest(queued);
   ApplyAnswers();
-  return RaiseTypedSignal(typed_signal, now);
+  return RaiseTypedSignal(typed_signal, moment);
 }
 
 // What the terminal says of its cursor and of itself changes how the cursor may be shown and
@@ -205,7 +232,7 @@ void TerminalBackend::ApplyAnswers() {
   bool told = false;
   while (const auto answer = input_.PopAnswer()) {
     if (answer->kind == AnswerKind::kCursorPosition) {
-      show_.Renderer().UseRepeat(show_.Pacing().RepeatAnswered(*answer));
+      show_.RepeatAnswered(*answer);
     } else {
       told |= session_->ApplyAnswer(*answer);
     }
@@ -217,7 +244,7 @@ void TerminalBackend::ApplyAnswers() {
 
 void TerminalBackend::UseNeeds() {
   const TerminalNeeds needs = session_->Needs();
-  show_.Renderer().UseCursorLook(session_->Cursor(), needs);
+  show_.UseCursorLook(session_->Cursor(), needs);
   if (needs.normal_cursor_keys != needs_.normal_cursor_keys) {
     input_.UseKeyMap(TerminalKeyMap(needs));
   }
@@ -249,7 +276,7 @@ void TerminalBackend::AwaitLastAnswer() {
   }
 }
 
-InputEvent TerminalBackend::RaiseTypedSignal(TypedSignal typed_signal, Clock::time_point now) {
+InputEvent TerminalBackend::RaiseTypedSignal(TypedSignal typed_signal, PollMoment& moment) {
   switch (typed_signal) {
     case TypedSignal::kNone:
       return InputEvent::kNone;
@@ -257,10 +284,10 @@ InputEvent TerminalBackend::RaiseTypedSignal(TypedSignal typed_signal, Clock::ti
       return InputEvent::kBreak;
     case TypedSignal::kInterrupt:
       SignalOwnJob(SIGINT);
-      return HandleSignals(now);
+      return HandleSignals(moment);
     case TypedSignal::kSuspend:
       SignalOwnJob(SIGTSTP);
-      return HandleSignals(now);
+      return HandleSignals(moment);
   }
   return InputEvent::kNone;
 }
@@ -290,7 +317,7 @@ void TerminalBackend::WaitForInput(std::optional<std::chrono::milliseconds> time
   const Clock::time_point now = Clock::now();
   TerminalOutput& output = session_->Output();
   for (const auto wake :
-       {input_.TimeToDecide(now), show_.Pacing().TimeToRelease(now), output.TimeToLook()}) {
+       {input_.TimeToDecide(now), show_.TimeToRelease(now), output.TimeToLook()}) {
     if (wake) timeout = timeout ? std::min(*timeout, *wake) : *wake;
   }
   const int poll_timeout = timeout ? static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
@@ -306,10 +333,14 @@ void TerminalBackend::WaitForInput(std::optional<std::chrono::milliseconds> time
   if (!output.Busy() && show_.Due()) Draw(Clock::now());
 }
 
-// The local time is worked out once a second: the clock asks at every key.
+// The clock asks at every key. While keys that one read brought wait (a paste), the time is
+// looked at once for them all; the local time is worked out once a second.
 TimeOfDay TerminalBackend::Now() {
-  timespec now{};
-  clock_gettime(CLOCK_REALTIME, &now);
+  if (polled_ == nullptr || polled_->Empty() || time_of_day_read_ != reads_) {
+    clock_gettime(CLOCK_REALTIME, &time_of_day_);
+    time_of_day_read_ = reads_;
+  }
+  const timespec& now = time_of_day_;
   if (now.tv_sec != local_second_) {
     localtime_r(&now.tv_sec, &local_);
     local_second_ = now.tv_sec;
@@ -334,7 +365,7 @@ int TerminalBackend::Finish(const Ending& asked, const Screen& screen) {
     } else {
       AwaitLastAnswer();
       input_.AwaitAnswers({});
-      show_.Pacing().Release();
+      show_.Release();
       Show(screen);
       session_->Output().Drain();
       if (show_.Due()) Draw(Clock::now());
@@ -352,7 +383,7 @@ int TerminalBackend::Finish(const Ending& asked, const Screen& screen) {
   const WordsColor color =
       isatty(STDOUT_FILENO) ? WordsColor{words_colors_.For(ending.attribute), words_colors_.reset}
                             : WordsColor{};
-  const std::string text = FinalWordsText(ending.words, show_.Renderer().Glyphs(), color);
+  const std::string text = FinalWordsText(ending.words, show_.Glyphs(), color);
   std::fwrite(text.data(), 1, text.size(), stdout);
   std::fflush(stdout);
   // Only after the report, which stays alone on standard output.

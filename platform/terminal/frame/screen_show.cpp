@@ -1,22 +1,12 @@
 // SPDX-License-Identifier: MIT
 #include "platform/terminal/frame/screen_show.h"
 
-#include <time.h>
-
 #include <algorithm>
 #include <cstdint>
 
 #include "platform/terminal/frame/size_notice.h"
 
 namespace {
-
-// A clock of a few milliseconds' grain that is cheap enough to read at every key of a paste.
-std::chrono::milliseconds CoarseNow() {
-  timespec now{};
-  clock_gettime(CLOCK_MONOTONIC_COARSE, &now);
-  return std::chrono::seconds(now.tv_sec) + std::chrono::duration_cast<std::chrono::milliseconds>(
-                                                std::chrono::nanoseconds(now.tv_nsec));
-}
 
 // `screen` as a terminal that may keep F10 shows it: the line naming F10 names Ctrl+S too.
 Screen WithCtrlSNamed(const Screen& screen, const F10Line& line) {
@@ -60,10 +50,10 @@ bool ScreenShow::PlaceWindow() {
   return window.usable;
 }
 
-std::string_view ScreenShow::Draw(bool name_ctrl_s) {
+std::string_view ScreenShow::Draw(bool name_ctrl_s, Clock::time_point now) {
   latest_drawn_ = true;
   pacing_.Drawn();
-  last_drawn_ = CoarseNow();
+  last_drawn_ = now;
   update_.clear();
   if (!PlaceWindow()) {
     if (notice_shown_) return {};
@@ -82,7 +72,7 @@ std::string_view ScreenShow::Draw(bool name_ctrl_s) {
   return update_;
 }
 
-bool ScreenShow::ShowingDue() const {
+bool ScreenShow::ShowingDue(Clock::time_point now) const {
   constexpr std::chrono::milliseconds kWhileReading{50};
-  return CoarseNow() - last_drawn_ >= kWhileReading;
+  return now - last_drawn_ >= kWhileReading;
 }
