@@ -205,11 +205,14 @@ class CrashPointsTest : public SaveCrashTest, public testing::WithParamInterface
     }
     return Crashing(crash);
   }
-  // Starts a run, types in the first field and presses F10.
-  static testing::AssertionResult StartSave(PtyTerminal& vorn) {
+  // Starts a run and types in the first field; then, once the start has made all its calls
+  // (counted for the probe), presses F10.
+  static testing::AssertionResult StartSave(PtyTerminal& vorn,
+                                            const std::function<void()>& before_f10 = {}) {
     if (auto shown = WaitForForm(vorn); !shown) return shown;
     vorn.Send("New");
     if (auto typed = vorn.WaitForText(6, "New"); !typed) return typed;
+    if (before_f10) before_f10();
     vorn.Press(Key::kF10);
     return testing::AssertionSuccess();
   }
@@ -256,12 +259,14 @@ TEST_P(CrashPointsTest, SaveKilledAtAnyCallLeavesEachFileWholeAndThePairFromOneR
   std::vector<unsigned long> old_inodes;  // of the files as the save finds them
   {
     PtyTerminal probe(Run({{"CRASH_LOG", log}}));
-    ASSERT_TRUE(StartSave(probe));
-    startup_calls = static_cast<long>(ReadCalls(log).size());
-    for (const std::string_view name : {kDataFileName, kSubmissionFileName}) {
-      struct stat status {};
-      if (stat(PathOf(name).c_str(), &status) == 0) old_inodes.push_back(status.st_ino);
-    }
+    // Counted before F10: read after it, a save already under way would count as the start.
+    ASSERT_TRUE(StartSave(probe, [&] {
+      startup_calls = static_cast<long>(ReadCalls(log).size());
+      for (const std::string_view name : {kDataFileName, kSubmissionFileName}) {
+        struct stat status {};
+        if (stat(PathOf(name).c_str(), &status) == 0) old_inodes.push_back(status.st_ino);
+      }
+    }));
     ASSERT_TRUE(probe.WaitFor("the end of the save", [](const PtyTerminal& shown) {
       return shown.TrimmedRow(1).empty() || shown.Row(1).starts_with(kClosingMessageRow1);
     }));
