@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/console/key_queue.h"
+#include "platform/console/pc_colors.h"
 #include "platform/console/screen.h"
 
 struct TimeOfDay {
@@ -31,8 +32,8 @@ struct Ending {
   int exit_code = 0;
   std::string words;
   std::string diagnostic = {};  // one line for standard error, after the words; empty for none
-  std::uint8_t attribute = 0x07;
-  bool touch_terminal = true;  // false once the terminal has hung up
+  std::uint8_t attribute = pc_color::kLightGray;  // on black
+  bool touch_terminal = true;                     // false once the terminal has hung up
 };
 
 // How a signal to end the program ends it, whichever wait it cuts short: Ctrl-Break says "^C".

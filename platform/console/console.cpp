@@ -5,6 +5,7 @@
 
 #include "platform/console/cp866_glyphs.h"
 #include "platform/console/io_error.h"
+#include "platform/console/pc_colors.h"
 
 ConsoleState Console;
 
@@ -102,7 +103,9 @@ void StartConsole(Backend& backend) {
   Console.backend = &backend;
   Console.mono_at_start = backend.IsMonochrome();
   const auto& screen = TheScreen();
-  Console.CurrentAttr = screen.At(screen.CursorColumn(), screen.CursorRow()).attribute & 0x7F;
+  const std::uint8_t under = screen.At(screen.CursorColumn(), screen.CursorRow()).attribute;
+  Console.CurrentAttr = pc_attribute::Compose(pc_attribute::Foreground(under),
+                                              pc_attribute::Background(under), false);
 }
 
 void MoveCursor(int column, int row) {
@@ -133,14 +136,17 @@ void ClearScreen() {
 }
 
 void SetForeground(int color) {
-  const int blink = color >= 16 ? 0x80 : 0;
-  Console.CurrentAttr =
-      static_cast<std::uint8_t>((Console.CurrentAttr & 0x70) | blink | (color & 0x0F));
+  constexpr int kColors = 16;
+  const std::uint8_t current = Console.CurrentAttr;
+  Console.CurrentAttr = pc_attribute::Compose(static_cast<std::uint8_t>(color),
+                                              pc_attribute::Background(current), color >= kColors);
 }
 
 void SetBackground(int color) {
+  const std::uint8_t current = Console.CurrentAttr;
   Console.CurrentAttr =
-      static_cast<std::uint8_t>((Console.CurrentAttr & 0x8F) | ((color & 0x07) << 4));
+      pc_attribute::Compose(pc_attribute::Foreground(current), static_cast<std::uint8_t>(color),
+                            pc_attribute::Blinks(current));
 }
 
 void EndProgram(const Ending& ending) {

@@ -7,10 +7,6 @@ namespace {
 
 constexpr int kBrightBit = 8;
 
-int ForegroundOf(std::uint8_t attribute) { return attribute & 0x0F; }
-int BackgroundOf(std::uint8_t attribute) { return (attribute >> 4) & 0x07; }
-bool BlinkOf(std::uint8_t attribute) { return (attribute & 0x80) != 0; }
-
 }  // namespace
 
 ColorDepth DepthFor(int colors, bool no_color) {
@@ -19,10 +15,10 @@ ColorDepth DepthFor(int colors, bool no_color) {
 }
 
 TerminalStyle StyleFor(std::uint8_t attribute, ColorDepth depth) {
-  const int foreground = ForegroundOf(attribute);
-  const int background = BackgroundOf(attribute);
+  const int foreground = pc_attribute::Foreground(attribute);
+  const int background = pc_attribute::Background(attribute);
   TerminalStyle style;
-  style.blink = BlinkOf(attribute);
+  style.blink = pc_attribute::Blinks(attribute);
   switch (depth) {
     case ColorDepth::kDirect:
       style.foreground = DirectColor(PcRgb(foreground));

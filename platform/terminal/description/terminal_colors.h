@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/console/pc_colors.h"
 #include "platform/terminal/description/terminal_caps.h"
 
 // What the terminal can do with colour.
@@ -57,7 +58,9 @@ struct WordsColors {
   std::string reset;
 
   // The string for the attribute's foreground (its background is not taken).
-  const std::string& For(std::uint8_t attribute) const { return foreground[attribute & 0x0F]; }
+  const std::string& For(std::uint8_t attribute) const {
+    return foreground[pc_attribute::Foreground(attribute)];
+  }
 };
 
 // Nothing for the PC's plain text (light gray) or black, which would vanish, and no colour at

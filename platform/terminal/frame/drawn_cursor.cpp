@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: MIT
 #include "platform/terminal/frame/drawn_cursor.h"
 
+#include "platform/console/pc_colors.h"
+
 bool DrawsCursor(const TerminalCaps& caps, const CursorLook& look, ColorDepth depth,
                  const TerminalNeeds& needs) {
   if (depth == ColorDepth::kMonochrome) return false;
@@ -10,10 +12,12 @@ bool DrawsCursor(const TerminalCaps& caps, const CursorLook& look, ColorDepth de
 }
 
 TerminalStyle DrawnBlockStyle(std::uint8_t attribute, ColorDepth depth) {
-  const int text = attribute & 0x0F;
-  const auto background = static_cast<std::uint8_t>((attribute >> 4) & 0x07);
+  const int text = pc_attribute::Foreground(attribute);
   // The background's colour as a text colour, on black for now.
-  TerminalStyle style = StyleFor(static_cast<std::uint8_t>((attribute & 0x80) | background), depth);
+  TerminalStyle style =
+      StyleFor(pc_attribute::Compose(pc_attribute::Background(attribute), pc_color::kBlack,
+                                     pc_attribute::Blinks(attribute)),
+               depth);
   switch (depth) {
     case ColorDepth::kDirect:
       style.background = DirectColor(PcRgb(text));
