@@ -10,18 +10,12 @@
 #include "kit/screen_writer.h"
 #include "platform/console/console.h"
 #include "platform/console/pc_keys.h"
+#include "platform/console/screen.h"
 
 namespace {
 
-struct CursorLines {
-  int start;
-  int end;
-};
-
-constexpr CursorLines kInsertCursor = {.start = 5, .end = 6};
-constexpr CursorLines kOverwriteCursor = {.start = 0, .end = 4};
-// Start line 32 with end line 0: a start line past the cell hides the cursor.
-constexpr std::uint16_t kHiddenCursorShape = 0x2000;
+// The hiding start line with end line 0.
+constexpr auto kHiddenCursorShape = static_cast<std::uint16_t>(kHiddenCursorStart << 8);
 
 constexpr std::int16_t kOrdinaryKind = 1;
 constexpr std::int16_t kExtendedKind = 0;

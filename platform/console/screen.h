@@ -25,6 +25,15 @@ struct FieldExtent {
   friend constexpr bool operator==(const FieldExtent&, const FieldExtent&) = default;
 };
 
+// The cursor's scan lines in its cell, as SetCursorType takes them.
+struct CursorLines {
+  std::uint8_t start;
+  std::uint8_t end;
+};
+// The PC's two shapes of this program: a low underline while inserting, a block while
+// overwriting.
+inline constexpr CursorLines kInsertCursor = {.start = 5, .end = 6};
+inline constexpr CursorLines kOverwriteCursor = {.start = 0, .end = 4};
 // A start scan line at or above this hides the cursor.
 inline constexpr std::uint8_t kHiddenCursorStart = 32;
 
@@ -50,11 +59,11 @@ struct Screen {
   friend constexpr bool operator==(const Screen&, const Screen&) = default;
 };
 
-// The cursor's shape as a terminal can show it: the PC's two shapes of this program are a
-// low underline (insert) and a block (overwrite).
+// The cursor's shape as a terminal can show it.
 enum class CursorShape : std::uint8_t { kHidden, kUnderline, kBlock };
 
+// Any visible shape that starts as low as the insert cursor shows as its underline.
 constexpr CursorShape ShapeOf(const Screen& screen) {
   if (!screen.CursorVisible()) return CursorShape::kHidden;
-  return screen.cursor_start >= 5 ? CursorShape::kUnderline : CursorShape::kBlock;
+  return screen.cursor_start >= kInsertCursor.start ? CursorShape::kUnderline : CursorShape::kBlock;
 }
