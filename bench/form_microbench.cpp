@@ -248,8 +248,8 @@ void BM_TerminalInputOverTypedSession(benchmark::State& state) {
   TerminalInput input(XtermKeys(), TerminalInput::kDefaultEscDelay);
   KeyQueue queue;
   std::int64_t keys = 0;
+  // Each round ends on a whole key, so the next begins as the first did.
   for (auto _ : state) {
-    input.Clear();
     const auto now = TerminalInput::Clock::now();
     for (std::size_t at = 0; at < session.size();) {
       const std::size_t end = std::min(at + kRead, session.size());

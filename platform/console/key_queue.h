@@ -59,7 +59,6 @@ class KeyQueue {
     if (--count_ == 0) head_ = 0;
     return byte;
   }
-  void Clear() { head_ = count_ = 0; }
   // Drops the keys pushed after the first `count`.
   void KeepOldest(std::size_t count) { count_ = std::min(count_, count); }
 

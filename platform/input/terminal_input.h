@@ -67,15 +67,6 @@ class TerminalInput {
   // silent long enough to have ended; none when nothing waits for a timer.
   std::optional<std::chrono::milliseconds> TimeToDecide(Clock::time_point now) const;
 
-  void Clear() {
-    size_ = 0;
-    waiting_for_more_ = false;
-    mode_ = InputMode::kTyped;
-    paste_begins_ = false;
-    skipping_pasted_line_ = false;
-    long_rest_.reset();
-    mark_may_change_ = 0;
-  }
   // Drops the pasted text held and still to come up to its line end, which is then decoded as
   // ever: what dropping its keys one by one would come to.
   void SkipPastedLine() { skipping_pasted_line_ = true; }
@@ -89,7 +80,6 @@ class TerminalInput {
   std::optional<TerminalAnswer> PopAnswer();
 
   std::size_t Held() const { return size_; }
-  bool Pasting() const { return mode_ == InputMode::kPasted; }
 
  private:
   bool TimerRanOut(Clock::time_point now) const { return now - last_byte_ >= EscDelay(); }

@@ -37,7 +37,6 @@ class HeadlessBackend final : public Backend {
   // A break in the typing: the program finds no key at its next poll and waits once.
   void AddPause() { AddEvent(InputEvent::kNone); }
   void SetTime(TimeOfDay time) { now_ = time; }
-  void SetMonochrome(bool mono) { monochrome_ = mono; }
   // Keys are delivered only once the program has waited this often (0: at once).
   void DelayKeysUntilWait(int waits) { waits_before_keys_ = waits; }
   // Runs at every wait with its timeout, after the screen was shown: lets a test look at each
@@ -60,7 +59,7 @@ class HeadlessBackend final : public Backend {
   InputEvent PollKeys(KeyQueue& keys) override;
   void WaitForInput(std::optional<std::chrono::milliseconds> timeout) override;
   TimeOfDay Now() override { return now_; }
-  bool IsMonochrome() override { return monochrome_; }
+  bool IsMonochrome() override { return false; }
   void Bell() override { ++bell_count_; }
   [[noreturn]] int Finish(const Ending& ending, const Screen& screen) override;
 
@@ -72,7 +71,6 @@ class HeadlessBackend final : public Backend {
   };
   std::deque<std::variant<Scripted, InputEvent>> script_;
   TimeOfDay now_{};
-  bool monochrome_ = false;
   int waits_before_keys_ = 0;
   int show_count_ = 0;
   int wait_count_ = 0;

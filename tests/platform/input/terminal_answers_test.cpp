@@ -213,17 +213,19 @@ TEST(TerminalAnswers, DollarIsAnIntermediateExceptAfterAnRxvtKeysNumber) {
 
 class AnswersInInput : public testing::Test {
  protected:
-  AnswersInInput() : input_(KeyMap::Build({}), milliseconds{50}) {}
+  AnswersInInput() { Restart(); }
 
   void FeedAt(std::string_view bytes, int at_ms) {
     const auto at = At(at_ms);
     while (!bytes.empty()) {
-      bytes.remove_prefix(input_.Feed(AsBytes(bytes), at));
-      input_.Decode(keys_, at);
+      bytes.remove_prefix(input_->Feed(AsBytes(bytes), at));
+      input_->Decode(keys_, at);
     }
-    input_.Decode(keys_, at);
+    input_->Decode(keys_, at);
   }
-  void DecodeAt(int at_ms) { input_.Decode(keys_, At(at_ms)); }
+  void DecodeAt(int at_ms) { input_->Decode(keys_, At(at_ms)); }
+  // The input as the fixture made it.
+  void Restart() { input_.emplace(KeyMap::Build({}), milliseconds{50}); }
   static TerminalInput::Clock::time_point At(int ms) {
     return TerminalInput::Clock::time_point{} + milliseconds{ms};
   }
@@ -234,11 +236,12 @@ class AnswersInInput : public testing::Test {
   }
   std::vector<AnswerKind> Answers() {
     std::vector<AnswerKind> kinds;
-    while (const auto answer = input_.PopAnswer()) kinds.push_back(answer->kind);
+    while (const auto answer = input_->PopAnswer()) kinds.push_back(answer->kind);
     return kinds;
   }
 
-  TerminalInput input_;
+  // In place, as the program holds it: its buffer is never copied.
+  std::optional<TerminalInput> input_;
   KeyQueue keys_;
 };
 
@@ -252,8 +255,8 @@ TEST_F(AnswersInInput, SplitAnywhereAnswersAreNeverTyped) {
         pasted ? "a\x1b[200~" + answers + "b\x1b[201~c" : "a" + answers + "bc";
     for (std::size_t split = 0; split <= bytes.size(); ++split) {
       SCOPED_TRACE(testing::Message() << (pasted ? "pasted, " : "typed, ") << "split at " << split);
-      input_.Clear();
-      input_.AwaitAnswers(kEveryAnswer);
+      Restart();
+      input_->AwaitAnswers(kEveryAnswer);
       FeedAt(std::string_view(bytes).substr(0, split), 1000);
       FeedAt(std::string_view(bytes).substr(split), 1000);
       EXPECT_EQ(Typed(), "abc");
@@ -261,14 +264,14 @@ TEST_F(AnswersInInput, SplitAnywhereAnswersAreNeverTyped) {
           AnswerKind::kCursorPosition, AnswerKind::kCursorBlinking, AnswerKind::kCursorStyle,
           AnswerKind::kCursorColor, AnswerKind::kDeviceAttributes};
       EXPECT_EQ(Answers(), pasted ? std::vector<AnswerKind>{} : every);
-      EXPECT_EQ(input_.AwaitingAnswers(), pasted);
+      EXPECT_EQ(input_->AwaitingAnswers(), pasted);
     }
   }
 }
 
 // kitty answers every question of the start in one read: each answer is kept until it is taken.
 TEST_F(AnswersInInput, EveryAnswerOfOneReadIsKept) {
-  input_.AwaitAnswers(kEveryAnswer);
+  input_->AwaitAnswers(kEveryAnswer);
   FeedAt(
       "\x1b[2;3R\x1bP1$r1 q\x1b\\\x1b[?12;0$y\x1b]12;rgb:cccc/cccc/cccc\x1b\\"
       "\x1b[?1036;0$y\x1b[?1039;0$y\x1b[>1;4000;26c\x1bP>|kitty(0.26.5)\x1b\\\x1b[?0u"
@@ -285,30 +288,30 @@ TEST_F(AnswersInInput, EveryAnswerOfOneReadIsKept) {
 // Each answer is taken once; the device attributes, asked last, end the wait for all of them,
 // the terminal's kind and version among them.
 TEST_F(AnswersInInput, AnAnswerIsReadOnlyWhileItIsOutstanding) {
-  input_.AwaitAnswers({AnswerKind::kCursorStyle, AnswerKind::kCursorPosition,
-                       AnswerKind::kTerminalKind, AnswerKind::kTerminalVersion,
-                       AnswerKind::kDeviceAttributes});
+  input_->AwaitAnswers({AnswerKind::kCursorStyle, AnswerKind::kCursorPosition,
+                        AnswerKind::kTerminalKind, AnswerKind::kTerminalVersion,
+                        AnswerKind::kDeviceAttributes});
   FeedAt("\x1bP1$r2 q\x1b\\\x1bP1$r5 q\x1b\\x", 1000);
   EXPECT_EQ(Answers(), std::vector<AnswerKind>{AnswerKind::kCursorStyle});
   FeedAt("\x1b[?62c\x1b[2;3R\x1b[>65;7006;1c\x1bP>|XTerm(379)\x1b\\y", 1010);
   EXPECT_EQ(Answers(), std::vector<AnswerKind>{AnswerKind::kDeviceAttributes});
-  EXPECT_FALSE(input_.AwaitingAnswers());
+  EXPECT_FALSE(input_->AwaitingAnswers());
   EXPECT_EQ(Typed(), "xy");
 }
 
 // While answers are awaited an Esc waits for its sequence as long as a slow link may hold an
 // answer apart; once they are in, the Esc timer is the user's own again.
 TEST_F(AnswersInInput, EscWaitsForAnAnswersRestWhileAnswersAreAwaited) {
-  input_.AwaitAnswers({AnswerKind::kCursorPosition, AnswerKind::kDeviceAttributes});
+  input_->AwaitAnswers({AnswerKind::kCursorPosition, AnswerKind::kDeviceAttributes});
   FeedAt("\x1b", 1000);
-  EXPECT_EQ(input_.TimeToDecide(At(1000)), TerminalInput::kAnswerPatience);
+  EXPECT_EQ(input_->TimeToDecide(At(1000)), TerminalInput::kAnswerPatience);
   DecodeAt(1055);
   FeedAt("[2;3R\x1b", 1055);
   DecodeAt(1200);
   FeedAt("[?62c\x1b", 1200);
   EXPECT_EQ(Answers(),
             (std::vector<AnswerKind>{AnswerKind::kCursorPosition, AnswerKind::kDeviceAttributes}));
-  EXPECT_EQ(input_.TimeToDecide(At(1200)), milliseconds{50});
+  EXPECT_EQ(input_->TimeToDecide(At(1200)), milliseconds{50});
   DecodeAt(1250);
   EXPECT_EQ(Typed(), "\x1b");
 }
@@ -333,12 +336,12 @@ TEST_F(AnswersInInput, OverlongStringsAndSequencesAreDroppedWhole) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    input_.Clear();
+    Restart();
     FeedAt(test.bytes, 1000);
     EXPECT_EQ(Typed(), test.typed);
-    EXPECT_EQ(input_.Held(), 0u);
+    EXPECT_EQ(input_->Held(), 0u);
   }
-  input_.Clear();
+  Restart();
   FeedAt("\x1b]12;" + fs, 1000);
   DecodeAt(1050);
   FeedAt("x", 1100);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -15,15 +16,27 @@ namespace {
 using std::chrono::milliseconds;
 using Clock = TerminalInput::Clock;
 
+// Whether `input` reads what comes next as pasted text: a Ctrl+C breaks only where it is typed.
+// The input is left with it, so this is the last that a test asks of it.
+bool ReadsAsPasted(TerminalInput& input, Clock::time_point at) {
+  const std::string_view ctrl_c = "\x03";
+  input.Feed(AsBytes(ctrl_c), at);
+  KeyQueue keys;
+  return input.Decode(keys, at) != TypedSignal::kBreak;
+}
+
 class TerminalInputTest : public testing::Test {
  protected:
-  TerminalInputTest() : input_(KeyMap::Build({}), milliseconds{50}) {}
+  TerminalInputTest() { Restart(); }
 
   void FeedAt(std::string_view bytes, int at_ms) {
-    ASSERT_EQ(input_.Feed(AsBytes(bytes), At(at_ms)), bytes.size());
+    ASSERT_EQ(input_->Feed(AsBytes(bytes), At(at_ms)), bytes.size());
   }
-  TypedSignal DecodeAt(int at_ms) { return input_.Decode(keys_, At(at_ms)); }
+  TypedSignal DecodeAt(int at_ms) { return input_->Decode(keys_, At(at_ms)); }
   static Clock::time_point At(int ms) { return Clock::time_point{} + milliseconds{ms}; }
+
+  // The input as the fixture made it.
+  void Restart() { input_.emplace(KeyMap::Build({}), milliseconds{50}); }
 
   std::vector<int> PopKeys() {
     std::vector<int> bytes;
@@ -31,7 +44,8 @@ class TerminalInputTest : public testing::Test {
     return bytes;
   }
 
-  TerminalInput input_;
+  // In place, as the program holds it: its buffer is never copied.
+  std::optional<TerminalInput> input_;
   KeyQueue keys_;
 };
 
@@ -39,21 +53,21 @@ TEST_F(TerminalInputTest, KeysOfOneReadAllArrive) {
   FeedAt("x\x1b[Ay\r", 1000);
   EXPECT_EQ(DecodeAt(1000), TypedSignal::kNone);
   EXPECT_EQ(PopKeys(), (std::vector<int>{'x', 0, 72, 'y', 13}));
-  EXPECT_EQ(input_.Held(), 0u);
-  EXPECT_EQ(input_.TimeToDecide(At(1000)), std::nullopt);
+  EXPECT_EQ(input_->Held(), 0u);
+  EXPECT_EQ(input_->TimeToDecide(At(1000)), std::nullopt);
 }
 
 TEST_F(TerminalInputTest, LoneEscWaitsForTheTimerThenActs) {
   FeedAt("\x1b", 1000);
   DecodeAt(1000);
   EXPECT_TRUE(keys_.Empty());
-  EXPECT_EQ(input_.TimeToDecide(At(1000)), milliseconds{50});
+  EXPECT_EQ(input_->TimeToDecide(At(1000)), milliseconds{50});
   DecodeAt(1049);
   EXPECT_TRUE(keys_.Empty());
-  EXPECT_EQ(input_.TimeToDecide(At(1049)), milliseconds{1});
+  EXPECT_EQ(input_->TimeToDecide(At(1049)), milliseconds{1});
   DecodeAt(1050);
   EXPECT_EQ(PopKeys(), (std::vector<int>{27}));
-  EXPECT_EQ(input_.TimeToDecide(At(1050)), std::nullopt);
+  EXPECT_EQ(input_->TimeToDecide(At(1050)), std::nullopt);
 }
 
 TEST_F(TerminalInputTest, TimerCountsFromTheLastByteSoASlowSequenceStaysOneKey) {
@@ -71,7 +85,7 @@ TEST_F(TerminalInputTest, SequenceCutShortIsDroppedWholeWhenTheTimerRunsOut) {
   FeedAt("\x1b[1;5", 1000);
   DecodeAt(1060);
   EXPECT_TRUE(keys_.Empty());
-  EXPECT_EQ(input_.Held(), 0u);
+  EXPECT_EQ(input_->Held(), 0u);
   FeedAt("a", 1100);
   DecodeAt(1100);
   EXPECT_EQ(PopKeys(), (std::vector<int>{'a'}));
@@ -84,7 +98,7 @@ TEST_F(TerminalInputTest, CtrlCIsABreakNotAKey) {
       1000);
   EXPECT_EQ(DecodeAt(1000), TypedSignal::kBreak);
   EXPECT_EQ(PopKeys(), (std::vector<int>{'a', 'b'}));
-  EXPECT_EQ(input_.Held(), 2u);
+  EXPECT_EQ(input_->Held(), 2u);
 }
 
 // The user's own characters (stty intr ^K susp ^Y here) stop the keys where they stand; Ctrl-C
@@ -213,7 +227,8 @@ TEST(TerminalInputTimingTest, BytesThatComeApartStillMakeTheirKeys) {
     std::vector<int> taken;
     while (!keys.Empty()) taken.push_back(keys.Pop());
     EXPECT_EQ(taken, test.keys);
-    EXPECT_EQ(input.Pasting(), test.pasting_after);
+    EXPECT_EQ(ReadsAsPasted(input, Clock::time_point{} + milliseconds{test.steps.back().at_ms}),
+              test.pasting_after);
   }
 }
 
@@ -222,32 +237,32 @@ TEST(TerminalInputTimingTest, BytesThatComeApartStillMakeTheirKeys) {
 TEST_F(TerminalInputTest, WakeUpsForAPasteAndNoneForACharacter) {
   FeedAt("\x1b[200~ab", 1000);
   DecodeAt(1000);
-  EXPECT_EQ(input_.TimeToDecide(At(1000)), TerminalInput::kPasteSilence);
-  EXPECT_EQ(input_.TimeToDecide(At(1600)), milliseconds{400});
+  EXPECT_EQ(input_->TimeToDecide(At(1000)), TerminalInput::kPasteSilence);
+  EXPECT_EQ(input_->TimeToDecide(At(1600)), milliseconds{400});
   FeedAt("\x1b[201~\xd0", 1600);
   DecodeAt(1600);
-  EXPECT_EQ(input_.TimeToDecide(At(1600)), milliseconds{50});
+  EXPECT_EQ(input_->TimeToDecide(At(1600)), milliseconds{50});
   DecodeAt(1700);
-  EXPECT_EQ(input_.Held(), 1u);
-  EXPECT_EQ(input_.TimeToDecide(At(1700)), std::nullopt);
+  EXPECT_EQ(input_->Held(), 1u);
+  EXPECT_EQ(input_->TimeToDecide(At(1700)), std::nullopt);
 }
 
 TEST_F(TerminalInputTest, FullQueueKeepsTheKeyUntilThereIsRoom) {
   while (keys_.Room() > 1) keys_.PushOrdinary('z');
   FeedAt("\x1b[A", 1000);
   DecodeAt(1000);
-  EXPECT_EQ(input_.Held(), 3u);
-  EXPECT_EQ(input_.TimeToDecide(At(1000)), std::nullopt);  // nothing to time: no busy wake-ups
-  keys_.Clear();
+  EXPECT_EQ(input_->Held(), 3u);
+  EXPECT_EQ(input_->TimeToDecide(At(1000)), std::nullopt);  // nothing to time: no busy wake-ups
+  PopKeys();
   DecodeAt(2000);
   EXPECT_EQ(PopKeys(), (std::vector<int>{0, 72}));
 }
 
 TEST_F(TerminalInputTest, FeedTakesOnlyWhatFits) {
   const std::vector<std::uint8_t> many(TerminalInput::kCapacity + 10, 'k');
-  EXPECT_EQ(input_.Feed(many, At(0)), TerminalInput::kCapacity);
-  EXPECT_EQ(input_.Room(), 0u);
-  EXPECT_EQ(input_.Feed(many, At(0)), 0u);
+  EXPECT_EQ(input_->Feed(many, At(0)), TerminalInput::kCapacity);
+  EXPECT_EQ(input_->Room(), 0u);
+  EXPECT_EQ(input_->Feed(many, At(0)), 0u);
 }
 
 // A burst far longer than the buffer, taken as the terminal backend takes it: as much as fits,
@@ -263,8 +278,8 @@ TEST_F(TerminalInputTest, BurstLongerThanTheBufferDecodesAsIfWhole) {
   ASSERT_GT(burst.size(), 2 * TerminalInput::kCapacity);
   std::vector<int> keys;
   auto rest = AsBytes(burst);
-  while (!rest.empty() || input_.Held() > 0) {
-    rest = rest.subspan(input_.Feed(rest, At(1000)));
+  while (!rest.empty() || input_->Held() > 0) {
+    rest = rest.subspan(input_->Feed(rest, At(1000)));
     EXPECT_EQ(DecodeAt(1000), TypedSignal::kNone);
     for (const int key : PopKeys()) keys.push_back(key);
   }
@@ -289,7 +304,6 @@ TEST_F(TerminalInputTest, CtrlCDeepInALongStringIsPartOfIt) {
 TEST_F(TerminalInputTest, PastedKeysSayWhereTheyCameFromAndCtrlCInAPasteIsNoBreak) {
   FeedAt("x\x1b[200~a\x03\x1b\r\x1b[201~\x1b[200~b\x1b[201~\x1b", 1000);
   EXPECT_EQ(DecodeAt(1000), TypedSignal::kNone);
-  EXPECT_FALSE(input_.Pasting());
   DecodeAt(1100);
   std::vector<std::pair<int, KeySource>> keys;
   while (!keys_.Empty()) {
@@ -301,6 +315,7 @@ TEST_F(TerminalInputTest, PastedKeysSayWhereTheyCameFromAndCtrlCInAPasteIsNoBrea
                                                           {13, KeySource::kPasted},
                                                           {'b', KeySource::kPasteBegins},
                                                           {27, KeySource::kTyped}}));
+  EXPECT_FALSE(ReadsAsPasted(*input_, At(1100)));
 }
 
 // The rest of a pasted line is dropped before it becomes keys, held or still to come, up to its
@@ -320,11 +335,11 @@ TEST_F(TerminalInputTest, SkippedPastedLineEndsAtItsLineEndOrThePastesEnd) {
   };
   for (const Case& test : cases) {
     SCOPED_TRACE(test.name);
-    input_.Clear();
+    Restart();
     FeedAt(test.start, 1000);
     DecodeAt(1000);
     ASSERT_EQ(PopKeys(), (std::vector<int>{'a'}));
-    input_.SkipPastedLine();
+    input_->SkipPastedLine();
     std::vector<int> keys;
     for (const std::string_view read : test.reads) {
       FeedAt(read, 1000);
