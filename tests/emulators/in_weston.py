@@ -50,6 +50,9 @@ def main():
                 sys.exit("weston did not start")
             time.sleep(0.1)
             window = window or weston_window()
+        # Focused once, before its client starts and the driver finds it: weston passes no key
+        # on after its window has lost the focus and gained it again.
+        subprocess.run(["xdotool", "windowfocus", "--sync", window], check=True)
         subprocess.run(["xdotool", "set_window", "--name", options.title, window], check=True)
         return subprocess.run(client, env=dict(os.environ, WAYLAND_DISPLAY=SOCKET)).returncode
     finally:
