@@ -309,3 +309,10 @@ std::string ExpandCapability(std::string_view capability, std::initializer_list<
   if (expanded.find("$<") == std::string::npos) return expanded;
   return WithoutPadding(expanded);
 }
+
+std::optional<std::string> ExpandIfPresent(std::string_view capability, int param) {
+  if (capability.empty()) return std::nullopt;
+  return ExpandCapability(capability, {param});
+}
+
+std::string RepeatSequence(int times) { return "\x1b[" + std::to_string(times) + "b"; }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -14,3 +15,10 @@ std::string ExpandCapability(std::string_view capability, std::initializer_list<
 
 // "$<5>" and "$<2/>" ask tputs for a delay; written raw they would show.
 std::string WithoutPadding(std::string_view sequence);
+
+// As ExpandCapability with one parameter, where the entry has the capability; nullopt where not.
+std::optional<std::string> ExpandIfPresent(std::string_view capability, int param);
+
+// REP: the character before it, `times` more times. No entry's rep is trusted (it is sent only
+// once the terminal has shown it obeys), so it is written here, not read.
+std::string RepeatSequence(int times);

@@ -3,7 +3,6 @@
 
 #include "platform/console/cp866_glyphs.h"
 #include "platform/terminal/description/terminfo_params.h"
-#include "platform/terminal/frame/frame_renderer.h"
 
 namespace {
 
