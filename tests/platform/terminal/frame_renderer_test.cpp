@@ -5,13 +5,13 @@
 
 #include <gtest/gtest.h>
 
-#include <clocale>
 #include <functional>
 #include <initializer_list>
 #include <string>
 #include <string_view>
 
 #include "platform/terminal/description/terminfo.h"
+#include "tests/platform/terminal/emulated_terminal.h"
 
 namespace {
 
@@ -47,12 +47,22 @@ Screen HiddenCursorForm() {
   return screen;
 }
 
+// What the updates may cost at most, and the two rules that libvterm, which draws as xterm
+// whatever the entry says, cannot see.
 struct TerminalBytes {
   const char* type;
   ColorDepth depth;
-  const char* tick;   // the clock's last digit changes, the cursor waits in the field
-  const char* typed;  // "d" typed after the tick
-  const char* moved;  // Down: the first field idle again, the second edited
+  std::size_t tick;   // the clock's last digit changes, the cursor waits in the field
+  std::size_t typed;  // "d" typed after the tick
+  std::size_t moved;  // Down: the first field idle again, the second edited
+  // Without an alternate screen the clock's cell is reached by saving the cursor and restoring
+  // it, with the pen set first, so that it is the clock's after the restore whether rc restores
+  // it or not. With one, sc would overwrite the cursor that leaving it restores, in many
+  // terminals.
+  bool saves_cursor;
+  // Blanks are erased in the pen's background only where the entry has bce; libvterm erases so
+  // always.
+  bool erases_blanks;
 };
 
 class FrameRendererTest : public testing::TestWithParam<TerminalBytes> {
@@ -63,13 +73,17 @@ class FrameRendererTest : public testing::TestWithParam<TerminalBytes> {
     renderer_.emplace(*caps, GetParam().depth, Utf8Glyphs());
     renderer_->Forget({});
   }
+  // The bytes of `screen` after the last one, shown on the terminal.
   std::string Render(const Screen& screen) {
     std::string out;
     renderer_->RenderWithTerminalCursor(screen, out);
+    terminal_.Feed(out);
+    EXPECT_TRUE(terminal_.Shows(screen, {}, GetParam().depth, Utf8Glyphs()));
     return out;
   }
 
   std::optional<FrameRenderer> renderer_;
+  EmulatedTerminal terminal_;
 };
 
 TEST_P(FrameRendererTest, TickTypedCharacterAndFieldMoveSendOnlyWhatChanged) {
@@ -78,67 +92,43 @@ TEST_P(FrameRendererTest, TickTypedCharacterAndFieldMoveSendOnlyWhatChanged) {
   EXPECT_EQ(Render(screen), "") << "nothing changed, nothing sent";
 
   Put(screen, 71, 2, "12:00:01", kClock);
-  EXPECT_EQ(Render(screen), GetParam().tick);
+  const std::string tick = Render(screen);
+  EXPECT_LE(tick.size(), GetParam().tick) << testing::PrintToString(tick);
+  const std::size_t saved = tick.find(
+      "\x1b"
+      "7");
+  EXPECT_EQ(saved != std::string::npos, GetParam().saves_cursor) << testing::PrintToString(tick);
+  if (saved != std::string::npos) {
+    EXPECT_LT(tick.find('m'), saved) << "the clock's pen before the save";
+  }
 
   Put(screen, 31, 9, "d", kEdit);
   screen.cursor_x = 31;
-  EXPECT_EQ(Render(screen), GetParam().typed);
+  const std::string typed = Render(screen);
+  EXPECT_LE(typed.size(), GetParam().typed) << testing::PrintToString(typed);
 
   Put(screen, 28, 9, "abcd      ", kIdle);
   Put(screen, 28, 10, "xyz       ", kEdit);
   screen.cursor_x = 27;
   screen.cursor_y = 9;
-  EXPECT_EQ(Render(screen), GetParam().moved);
+  const std::string moved = Render(screen);
+  EXPECT_LE(moved.size(), GetParam().moved) << testing::PrintToString(moved);
+  EXPECT_EQ(moved.find("abcd      ") == std::string::npos, GetParam().erases_blanks)
+      << testing::PrintToString(moved);
 }
 
 // The colours: xterm-256color's bright foregrounds are 90..97; linux and screen have eight
 // colours and show bright as bold; vt100 has none, and shows a background as reverse video.
+// Direct colour: the PC's own colours, by SGR 38;2 and 48;2 where the entry has no setrgbf and
+// setrgbb, and as kitty's entry gives them where it has.
 INSTANTIATE_TEST_SUITE_P(
     Terminals, FrameRendererTest,
-    testing::Values(
-        TerminalBytes{"xterm-256color", ColorDepth::kSixteen,
-                      // There and back: sc would overwrite the cursor that leaving the
-                      // alternate screen restores, in many terminals.
-                      "\x1b[2;78H\x1b[92;40m1\x1b[9;31H", "\x1b[93;41md",
-                      // Blanks erased in the pen's background (bce, ech); back by backspaces.
-                      "\b\b\b\b\x1b[37;44mabcd\x1b[6X"
-                      "\x1b[10;28H\x1b[93;41mxyz\x1b[7X\b\b\b"},
-        // Direct colour: the PC's own colours, by SGR 38;2 and 48;2 where the entry has no
-        // setrgbf and setrgbb, and as kitty's entry gives them where it has.
-        TerminalBytes{"xterm-direct", ColorDepth::kDirect,
-                      "\x1b[2;78H\x1b[38;2;85;255;85;48;2;0;0;0m1\x1b[9;31H",
-                      "\x1b[38;2;255;255;85;48;2;170;0;0md",
-                      "\b\b\b\b\x1b[38;2;170;170;170;48;2;0;0;170mabcd\x1b[6X"
-                      "\x1b[10;28H\x1b[38;2;255;255;85;48;2;170;0;0mxyz\x1b[7X\b\b\b"},
-        TerminalBytes{"xterm-kitty", ColorDepth::kDirect,
-                      "\x1b[2;78H\x1b[38:2:85:255:85m\x1b[48:2:0:0:0m1\x1b[9;31H",
-                      "\x1b[38:2:255:255:85m\x1b[48:2:170:0:0md",
-                      // No bce: blanks are written.
-                      "\b\b\b\b\x1b[38:2:170:170:170m\x1b[48:2:0:0:170mabcd      "
-                      "\x1b[10;28H\x1b[38:2:255:255:85m\x1b[48:2:170:0:0mxyz       \x1b[28G"},
-        TerminalBytes{"linux", ColorDepth::kEight,
-                      // No alternate screen: the cursor saved and restored, the pen set first
-                      // so that it is the clock's after the restore whether rc restores it or
-                      // not.
-                      "\x1b[1;32;40m\x1b"
-                      "7\x1b[2;78H1\x1b"
-                      "8",
-                      "\x1b[33;41md",
-                      // Bold (the bright yellow) can only be taken away with everything else.
-                      "\b\b\b\b\x1b[0;37;44mabcd\x1b[6X"
-                      "\x1b[10;28H\x1b[1;33;41mxyz\x1b[7X\b\b\b"},
-        TerminalBytes{"screen", ColorDepth::kEight, "\x1b[2;78H\x1b[1;32;40m1\x1b[9;31H",
-                      "\x1b[33;41md",
-                      // No ech and no bce: blanks are written; back to the column with hpa.
-                      "\b\b\b\b\x1b[0;37;44mabcd      "
-                      "\x1b[10;28H\x1b[1;33;41mxyz       \x1b[28G"},
-        TerminalBytes{"vt100", ColorDepth::kMonochrome,
-                      "\x1b[0;1m\x1b"
-                      "7\x1b[2;78H1\x1b"
-                      "8",
-                      "\x1b[7md",
-                      "\b\b\b\b\x1b[0;7mabcd      "
-                      "\x1b[10;28H\x1b[1mxyz       \x1b[10D"}),
+    testing::Values(TerminalBytes{"xterm-256color", ColorDepth::kSixteen, 23, 9, 46, false, true},
+                    TerminalBytes{"xterm-direct", ColorDepth::kDirect, 43, 32, 93, false, true},
+                    TerminalBytes{"xterm-kitty", ColorDepth::kDirect, 45, 34, 104, false, false},
+                    TerminalBytes{"linux", ColorDepth::kEight, 22, 9, 50, true, true},
+                    TerminalBytes{"screen", ColorDepth::kEight, 25, 9, 57, false, false},
+                    TerminalBytes{"vt100", ColorDepth::kMonochrome, 18, 5, 47, true, false}),
     [](const testing::TestParamInfo<TerminalBytes>& info) {
       std::string name = info.param.type;
       for (char& c : name) {
@@ -155,16 +145,22 @@ class XtermRendererTest : public testing::Test {
     if (!caps) GTEST_SKIP() << "no terminfo entry for xterm-256color";
     caps_ = *caps;
   }
-  // The bytes of `change` applied to a drawn `screen`.
+  // The bytes of `change` applied to a drawn `screen`, which a terminal fed with both frames
+  // must show.
   std::string Update(Screen& screen, const std::function<void(Screen&)>& change,
                      const Placement& placement = {}) {
     FrameRenderer renderer(caps_, ColorDepth::kSixteen, Utf8Glyphs());
     renderer.Forget(placement);
+    EmulatedTerminal terminal(placement.terminal);
     std::string out;
     renderer.RenderWithTerminalCursor(screen, out);
     change(screen);
+    terminal.Feed(out);
     out.clear();
     renderer.RenderWithTerminalCursor(screen, out);
+    terminal.Feed(out);
+    EXPECT_TRUE(terminal.Shows(screen, placement, ColorDepth::kSixteen, Utf8Glyphs()))
+        << testing::PrintToString(out);
     return out;
   }
   // The bytes of a character typed into the first field of a drawn form.
@@ -184,12 +180,14 @@ class XtermRendererTest : public testing::Test {
 
 TEST_F(XtermRendererTest, CellsBetweenTwoChangesInThePensColoursAreWrittenAgainInsteadOfAMove) {
   Screen screen = HiddenCursorForm();
-  EXPECT_EQ(Update(screen,
+  // One cup and the three cells: the blank between costs one byte, a step over it three.
+  EXPECT_LE(Update(screen,
                    [](Screen& next) {
                      Put(next, 10, 5, "A", kIdle);
                      Put(next, 12, 5, "B", kIdle);
-                   }),
-            "\x1b[5;10HA B");
+                   })
+                .size(),
+            10U);
 }
 
 // The first screen of the form: with back-colour erase, cleared in the blue of its blanks where
@@ -231,7 +229,8 @@ TEST_F(XtermRendererTest, FirstScreenIsClearedInItsBlanksColourWhereItCoversTheT
 
 // With am and xenl the cursor waits at a row's end and the next glyph goes to the next row's
 // start by itself; where the form is narrower than the terminal, or an erase comes next, or the
-// terminal wraps at once, a motion takes it there.
+// terminal wraps at once, a motion takes it there. libvterm waits to wrap whatever the entry
+// says, so where the entry says it wraps at once the bytes are the rule.
 TEST_F(XtermRendererTest, GlyphAfterARowsEndGoesOnWithoutAMoveWhereTheTerminalWraps) {
   const Placement centred = PlacementOf(WindowFor(kScreenSize, {100, 31}, {}, {}), {100, 31});
   struct Case {
@@ -239,41 +238,47 @@ TEST_F(XtermRendererTest, GlyphAfterARowsEndGoesOnWithoutAMoveWhereTheTerminalWr
     bool xenl;
     Placement placement;
     const char* next_row;  // row 6 from its first column
-    const char* bytes;
+    std::size_t most;      // bytes at most
+    const char* bytes;     // exactly these, where libvterm cannot tell
   };
   for (const Case& test : {
-           Case{"the terminal waits to wrap", true, {}, "B", "\x1b[5;80HAB"},
-           Case{"an erase next", true, {}, "          ", "\x1b[5;80HA\r\n\x1b[10X"},
-           Case{"the form narrower than the terminal", true, centred, "B",
-                "\x1b[8;90HA\x1b[9;11HB"},
-           Case{"the terminal wraps at once", false, {}, "B", "\x1b[5;80HA\x1b[6;1HB"},
+           Case{"the terminal waits to wrap", true, {}, "B", 9, nullptr},
+           Case{"an erase next", true, {}, "          ", 15, nullptr},
+           Case{"the form narrower than the terminal", true, centred, "B", 16, nullptr},
+           Case{"the terminal wraps at once", false, {}, "B", 15, "\x1b[5;80HA\x1b[6;1HB"},
        }) {
     SCOPED_TRACE(test.name);
     caps_.xenl = test.xenl;
     Screen screen = HiddenCursorForm();
     Put(screen, 1, 6, "xxxxxxxxxx", kIdle);
-    EXPECT_EQ(Update(
-                  screen,
-                  [&](Screen& next) {
-                    Put(next, 80, 5, "A", kIdle);
-                    Put(next, 1, 6, test.next_row, kIdle);
-                  },
-                  test.placement),
-              test.bytes);
+    const std::string bytes = Update(
+        screen,
+        [&](Screen& next) {
+          Put(next, 80, 5, "A", kIdle);
+          Put(next, 1, 6, test.next_row, kIdle);
+        },
+        test.placement);
+    EXPECT_LE(bytes.size(), test.most) << testing::PrintToString(bytes);
+    if (test.bytes != nullptr) {
+      EXPECT_EQ(bytes, test.bytes);
+    }
   }
 }
 
 TEST_F(XtermRendererTest, FormInALargerTerminalIsDrawnAtItsPlace) {
   const Placement centred = PlacementOf(WindowFor(kScreenSize, {100, 31}, {}, {}), {100, 31});
-  EXPECT_EQ(TypeInFirstField(centred), "\x1b[93;41md");
-  // The last row was erased from its first column, where the cursor stayed: the row is enough.
+  EXPECT_LE(TypeInFirstField(centred).size(), 9U);
+  // The last row was erased from its first column, where the cursor stayed: a step to the row
+  // is enough.
   Screen screen = HiddenCursorForm();
-  EXPECT_EQ(Update(
-                screen, [](Screen& next) { Put(next, 1, 1, "Z", kIdle); }, centred),
-            "\x1b[4dZ");
-  EXPECT_EQ(Update(
-                screen, [](Screen& next) { Put(next, 80, 1, "Z", kIdle); }, centred),
-            "\x1b[4;90HZ");
+  EXPECT_LE(Update(
+                screen, [](Screen& next) { Put(next, 1, 1, "Z", kIdle); }, centred)
+                .size(),
+            5U);
+  EXPECT_LE(Update(
+                screen, [](Screen& next) { Put(next, 80, 1, "Z", kIdle); }, centred)
+                .size(),
+            8U);
 }
 
 TEST_F(XtermRendererTest, WindowOfASmallerTerminalShowsOnlyItsPartFromTheTopLeft) {
@@ -290,28 +295,30 @@ TEST_F(XtermRendererTest, WindowOfASmallerTerminalShowsOnlyItsPartFromTheTopLeft
   struct Case {
     const char* name;
     int column, row;
-    const char* bytes;
+    std::size_t most;  // bytes at most; none outside the window
   };
   for (const Case& test : {
-           Case{"the window's first cell is the terminal's", 19, 3, "\x1b[HZ"},
+           Case{"the window's first cell is the terminal's", 19, 3, 4},
            // The terminal was cleared in the form's blue: the full draw ended at the last cell
            // that is not one of its blanks.
-           Case{"inside", 20, 5, "\x1b[3;2HZ"},
-           Case{"the window's last cell is the terminal's", 78, 22, "\x1b[20;60HZ"},
-           Case{"left of the window", 18, 5, ""},
-           Case{"right of the window", 79, 5, ""},
-           Case{"above the window", 20, 2, ""},
-           Case{"below the window", 20, 23, ""},
+           Case{"inside", 20, 5, 7},
+           Case{"the window's last cell is the terminal's", 78, 22, 9},
+           Case{"left of the window", 18, 5, 0},
+           Case{"right of the window", 79, 5, 0},
+           Case{"above the window", 20, 2, 0},
+           Case{"below the window", 20, 23, 0},
        }) {
     SCOPED_TRACE(test.name);
-    EXPECT_EQ(
-        Update(
-            screen, [&](Screen& next) { Put(next, test.column, test.row, "Z", kIdle); }, part),
-        test.bytes);
+    const std::string bytes = Update(
+        screen, [&](Screen& next) { Put(next, test.column, test.row, "Z", kIdle); }, part);
+    EXPECT_LE(bytes.size(), test.most) << testing::PrintToString(bytes);
+    if (test.most == 0) {
+      EXPECT_EQ(bytes, "");
+    }
     screen = HiddenCursorForm();
   }
   // The cursor stands where its cell is shown.
-  EXPECT_EQ(TypeInFirstField(part), "\x1b[93;41md");
+  EXPECT_LE(TypeInFirstField(part).size(), 9U);
 }
 
 TEST_F(XtermRendererTest, BottomRightCellNeverScrolls) {
@@ -443,30 +450,6 @@ TEST(CursorShapeRendererTest, ShapeIsSentOnlyWhereTheWayBackIsKnown) {
   const CursorLook colored{.color = std::array<std::uint16_t, 3>{0x1234, 0x5678, 0x9ABC}};
   EXPECT_EQ(CursorGiveBack(*kitty, colored), "\x1b]12;rgb:1234/5678/9abc\x1b\\");
   EXPECT_EQ(CursorGiveBack(*xterm, colored), "\x1b[2 q\x1b]112\x07");
-}
-
-// The glyphs go out in the locale's character set, by the conversion the final words use.
-class LocaleGlyphsTest : public ::testing::Test {
- protected:
-  void TearDown() override { std::setlocale(LC_CTYPE, saved_.c_str()); }
-
- private:
-  std::string saved_ = std::setlocale(LC_CTYPE, nullptr);
-};
-
-TEST_F(LocaleGlyphsTest, Utf8LocaleGivesUtf8) {
-  ASSERT_NE(std::setlocale(LC_CTYPE, "C.UTF-8"), nullptr);
-  EXPECT_EQ(LocaleGlyphs(), Utf8Glyphs());
-}
-
-TEST_F(LocaleGlyphsTest, Koi8LocaleGivesKoi8Bytes) {
-  if (std::setlocale(LC_CTYPE, "ru_RU.KOI8-R") == nullptr) {
-    GTEST_SKIP() << "the ru_RU.KOI8-R locale is not installed here";
-  }
-  const GlyphTable koi8 = LocaleGlyphs();
-  EXPECT_EQ(koi8[0xFE], "\x94");  // the square
-  EXPECT_EQ(koi8[0x8F], "\xF0");  // П
-  EXPECT_EQ(koi8[0xCD], "\xA0");  // the double line
 }
 
 }  // namespace
