@@ -1,13 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "platform/terminal/terminal_backend.h"
 
-#include <poll.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
-#include <cerrno>
-#include <climits>
 #include <csignal>
 #include <cstdint>
 #include <cstdio>
@@ -97,7 +93,6 @@ class TerminalBackend final : public Backend {
   InputEvent HandleSignals(PollMoment& moment);
   InputEvent PopEnding();
   InputEvent NoteEnding(InputEvent event);
-  bool ReadTerminal(Clock::time_point now);
   InputEvent RaiseTypedSignal(TypedSignal typed_signal, PollMoment& moment);
   void WatchBreaksWhileDraining(std::span<const std::uint8_t> bytes);
   void ApplyAnswers();
@@ -121,8 +116,6 @@ class TerminalBackend final : public Backend {
   std::uint64_t time_of_day_read_ = UINT64_MAX;
   time_t local_second_ = -1;  // the second local_ was worked out for
   tm local_{};
-  // Left unset: a page of it costs memory only once a read has come that far (a paste).
-  std::array<std::uint8_t, TerminalInput::kCapacity> read_buffer_;
 };
 
 // After a resize, a resume or a stop, the terminal may show anything: draw it all again.
@@ -158,7 +151,7 @@ InputEvent TerminalBackend::HandleSignals(PollMoment& moment) {
   if (const InputEvent ending = PopEnding(); ending != InputEvent::kNone) return ending;
   if (PopTerminalSignal(TerminalSignal::kSuspend)) {
     // Keys typed before Ctrl-Z belong to the form, not to the shell that gets the terminal.
-    ReadTerminal(moment.Get());
+    session_->ReadKeys(input_, moment.Get());
     session_->Suspend();
     layout_stale_ = true;
     // A job killed while stopped (`kill %1`) gets its SIGTERM with the SIGCONT that resumes it.
@@ -188,20 +181,6 @@ InputEvent TerminalBackend::NoteEnding(InputEvent event) {
   return event;
 }
 
-// False when the terminal has gone away.
-bool TerminalBackend::ReadTerminal(Clock::time_point now) {
-  while (input_.Room() > 0) {
-    const auto got = read(session_->InputFd(), read_buffer_.data(), input_.Room());
-    if (got > 0) {
-      input_.Feed(std::span(read_buffer_.data(), static_cast<std::size_t>(got)), now);
-      continue;
-    }
-    if (got < 0 && errno == EINTR) continue;
-    return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
-  }
-  return true;
-}
-
 InputEvent TerminalBackend::PollKeys(KeyQueue& keys) {
   if (!session_) return InputEvent::kNone;
   // One moment for the whole poll: the signals, the bytes read and their decoding.
@@ -214,7 +193,7 @@ InputEvent TerminalBackend::PollKeys(KeyQueue& keys) {
   last_read_ = now;
   ++reads_;
   polled_ = &keys;
-  if (!ReadTerminal(now)) return InputEvent::kHangup;
+  if (!session_->ReadKeys(input_, now)) return InputEvent::kHangup;
   if (layout_stale_) Relayout();
   // Nothing is typed or recorded blind: keys typed while the notice stood in for the form, or
   // while the window is too small for it, are dropped; only Ctrl-C counts.
@@ -261,13 +240,9 @@ void TerminalBackend::AwaitLastAnswer() {
     const Clock::time_point now = Clock::now();
     const auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - now);
     if (left.count() <= 0) return;
-    std::array<pollfd, 2> waited = {pollfd{session_->InputFd(), POLLIN, 0},
-                                    pollfd{WakeUpFd(), POLLIN, 0}};
-    if (poll(waited.data(), waited.size(), static_cast<int>(left.count())) < 0 && errno != EINTR) {
-      return;
-    }
+    if (const WakeUps woken = session_->Wait(left, false); woken.failed || woken.signal) return;
     const Clock::time_point woken = Clock::now();
-    if (waited[1].revents != 0 || EndingSignalNoted() || !ReadTerminal(woken)) return;
+    if (EndingSignalNoted() || !session_->ReadKeys(input_, woken)) return;
     KeyQueue dropped;
     const std::size_t held = input_.Held();
     input_.Decode(dropped, woken);
@@ -320,16 +295,11 @@ void TerminalBackend::WaitForInput(std::optional<std::chrono::milliseconds> time
        {input_.TimeToDecide(now), show_.TimeToRelease(now), output.TimeToLook()}) {
     if (wake) timeout = timeout ? std::min(*timeout, *wake) : *wake;
   }
-  const int poll_timeout = timeout ? static_cast<int>(std::clamp<std::chrono::milliseconds::rep>(
-                                         timeout->count(), 0, INT_MAX))
-                                   : -1;
   if (!output.Busy() && show_.Due()) Draw(now);
-  std::array<pollfd, 3> waited = {pollfd{session_->InputFd(), POLLIN, 0},
-                                  pollfd{WakeUpFd(), POLLIN, 0}, pollfd{output.Fd(), POLLOUT, 0}};
-  poll(waited.data(), output.Pending() ? 3 : 2, poll_timeout);
+  const WakeUps woken = session_->Wait(timeout, true);
   // Only here: the flags are read at every key, the pipe only when it woke the wait.
-  if (waited[1].revents != 0) DrainWakeUps();
-  if (output.Pending() && waited[2].revents != 0) output.Flush();
+  if (woken.signal) DrainWakeUps();
+  if (output.Pending() && woken.output) output.Flush();
   if (!output.Busy() && show_.Due()) Draw(Clock::now());
 }
 

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: MIT
 #include "platform/terminal/session/terminal_output.h"
 
-#include <poll.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
@@ -12,6 +11,7 @@
 #include <csignal>
 
 #include "platform/terminal/session/terminal_signals.h"
+#include "platform/terminal/session/wake_ups.h"
 
 void TerminalOutput::Send(std::string_view bytes) {
   pending_.append(bytes);
@@ -41,13 +41,11 @@ void TerminalOutput::Flush() {
 bool TerminalOutput::Drain() {
   while (Pending()) {
     if (EndingSignalNoted()) return false;
-    // poll passes over a descriptor that is negative (none).
-    std::array<pollfd, 3> waited = {pollfd{fd_, POLLOUT, 0}, pollfd{WakeUpFd(), POLLIN, 0},
-                                    pollfd{take_keys_ ? input_fd_ : -1, POLLIN, 0}};
-    if (poll(waited.data(), waited.size(), -1) < 0 && errno != EINTR) return false;
-    if (waited[2].revents != 0) ReadKeysWhileDraining();
-    if (waited[1].revents != 0) DrainWakeUps();
-    if (waited[0].revents != 0) Flush();
+    const WakeUps woken = WaitForWakeUp(take_keys_ ? input_fd_ : -1, fd_, std::nullopt);
+    if (woken.failed) return false;
+    if (woken.keys) ReadKeysWhileDraining();
+    if (woken.signal) DrainWakeUps();
+    if (woken.output) Flush();
   }
   return true;
 }

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <span>
 #include <string>
 #include <utility>
 
@@ -356,6 +357,24 @@ void TerminalSession::ResumeAfterStop() {
   // Refused, the terminal has gone: the next read finds the hang-up.
   SetProgramModes();
   output_->SendUnlessQueued(Entering({}, true));
+}
+
+bool TerminalSession::ReadKeys(TerminalInput& input, std::chrono::steady_clock::time_point now) {
+  while (input.Room() > 0) {
+    const auto got = read(input_.Get(), read_buffer_.data(), input.Room());
+    if (got > 0) {
+      input.Feed(std::span(read_buffer_.data(), static_cast<std::size_t>(got)), now);
+      continue;
+    }
+    if (got < 0 && errno == EINTR) continue;
+    return got < 0 && (errno == EAGAIN || errno == EWOULDBLOCK);
+  }
+  return true;
+}
+
+WakeUps TerminalSession::Wait(std::optional<std::chrono::milliseconds> timeout, bool for_output) {
+  const bool output = for_output && output_ && output_->Pending();
+  return WaitForWakeUp(input_.Get(), output ? output_->Fd() : -1, timeout);
 }
 
 bool TerminalSession::InForeground() const {

@@ -4,7 +4,9 @@
 
 #include <termios.h>
 
+#include <array>
 #include <chrono>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
@@ -20,6 +22,7 @@
 #include "platform/terminal/description/terminal_colors.h"
 #include "platform/terminal/frame/terminal_texts.h"
 #include "platform/terminal/session/terminal_output.h"
+#include "platform/terminal/session/wake_ups.h"
 
 // A file descriptor that closes itself; it moves, and is never copied.
 class FileHandle {
@@ -66,6 +69,12 @@ class TerminalSession {
   ~TerminalSession() { Restore(Leaving::kOrderly); }
 
   int InputFd() const { return input_.Get(); }
+  // Reads what the terminal has sent into `input`, as far as it has room, the bytes taken at
+  // `now`. False when the terminal has gone away.
+  bool ReadKeys(TerminalInput& input, std::chrono::steady_clock::time_point now);
+  // Waits for keys, a signal or `timeout`, and while bytes are queued for the terminal, for
+  // room to write them when `for_output`.
+  WakeUps Wait(std::optional<std::chrono::milliseconds> timeout, bool for_output);
   ColorDepth Depth() const { return depth_; }
   const TerminalCaps& Caps() const { return caps_; }
   TerminalOutput& Output() { return *output_; }
@@ -149,4 +158,6 @@ class TerminalSession {
   ColorDepth depth_ = ColorDepth::kMonochrome;
   std::optional<TerminalOutput> output_;
   std::string leaving_;  // what giving the terminal back writes, as armed for a crash
+  // Left unset: a page of it costs memory only once a read has come that far (a paste).
+  std::array<std::uint8_t, TerminalInput::kCapacity> read_buffer_;
 };
