@@ -54,12 +54,12 @@ class TerminalBackend final : public Backend {
   TerminalBackend(std::unique_ptr<TerminalSession> session, const TerminalTexts& texts,
                   const GlyphTable& glyphs)
       : session_(std::move(session)),
-        depth_(session_->Depth()),
-        needs_(session_->Needs()),
-        input_(TerminalKeyMap(needs_), EscDelayFrom(std::getenv("ESCDELAY")),
+        depth_(session_->Knowledge().Depth()),
+        needs_(session_->Knowledge().Needs()),
+        input_(TerminalKeyMap(needs_), EscDelayFrom(session_->Knowledge().Environment().esc_delay),
                session_->TypedSignals()),
-        show_(session_->Caps(), depth_, glyphs, texts),
-        words_colors_(WordsColorsFor(session_->Caps(), depth_)),
+        show_(session_->Knowledge().Caps(), depth_, glyphs, texts),
+        words_colors_(WordsColorsFor(session_->Knowledge().Caps(), depth_)),
         stood_in_(session_->StoodIn()) {
     UseNeeds();
     session_->Output().WatchKeys(session_->InputFd(), [this](std::span<const std::uint8_t> bytes) {
@@ -83,7 +83,7 @@ class TerminalBackend final : public Backend {
   TimeOfDay Now() override;
   bool IsMonochrome() override { return depth_ == ColorDepth::kMonochrome; }
   void Bell() override {
-    if (session_) session_->Output().Send(session_->Caps().bel);
+    if (session_) session_->Output().Send(session_->Knowledge().Caps().bel);
   }
   int Finish(const Ending& ending, const Screen& screen) override;
 
@@ -222,8 +222,9 @@ void TerminalBackend::ApplyAnswers() {
 }
 
 void TerminalBackend::UseNeeds() {
-  const TerminalNeeds needs = session_->Needs();
-  show_.UseCursorLook(session_->Cursor(), needs);
+  const TerminalKnowledge& knowledge = session_->Knowledge();
+  const TerminalNeeds needs = knowledge.Needs();
+  show_.UseCursorLook(knowledge.Cursor(), needs);
   if (needs.normal_cursor_keys != needs_.normal_cursor_keys) {
     input_.UseKeyMap(TerminalKeyMap(needs));
   }

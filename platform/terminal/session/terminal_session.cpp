@@ -7,13 +7,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <span>
 #include <string>
 #include <utility>
 
-#include "platform/terminal/description/color_choice.h"
 #include "platform/terminal/description/glyph_table.h"
 #include "platform/terminal/description/stand_in_entry.h"
 #include "platform/terminal/description/terminfo.h"
@@ -23,8 +21,7 @@
 
 namespace {
 
-std::string TerminalTypeName() {
-  const char* type = std::getenv("TERM");
+std::string TerminalTypeName(const char* type) {
   return type != nullptr && *type != '\0' ? type : gettext("(unset)");
 }
 
@@ -73,13 +70,13 @@ std::unique_ptr<TerminalSession> TerminalSession::Open(const TerminalTexts& text
   const bool started = session->OpenTerminal(texts, error) && session->OpenInput(error) &&
                        session->InstallSignals(error) && session->LoadDescription(texts, error);
   if (started) {
-    session->repeat_question_ = RepeatQuestion(session->caps_, glyphs);
+    session->repeat_question_ = RepeatQuestion(session->knowledge_.Caps(), glyphs);
     session->repeat_asked_ = !session->repeat_question_.empty();
   }
   // A terminal whose way back a crash could not write is never taken over.
   if (started && !session->RearmRestore()) {
     DisarmCrashRestore();
-    error = texts.cannot_leave(TerminalTypeName());
+    error = texts.cannot_leave(TerminalTypeName(session->knowledge_.Environment().term));
     return nullptr;
   }
   // A step that failed leaves the earlier ones to the destructor's unwind.
@@ -132,18 +129,13 @@ bool TerminalSession::InstallSignals(std::string& error) {
 bool TerminalSession::LoadDescription(const TerminalTexts& texts, std::string& error) {
   if (!LoadEntry(texts, error)) return false;
   terminfo_loaded_ = true;
-  caps_ = CurrentTerminalCaps();
-  caps_.newline_returns =
-      (saved_modes_.c_oflag & OPOST) != 0 && (saved_modes_.c_oflag & ONLCR) != 0;
-  if (caps_.cup.empty()) {
-    error = texts.cannot_address(TerminalTypeName());
+  TerminalCaps caps = CurrentTerminalCaps();
+  caps.newline_returns = (saved_modes_.c_oflag & OPOST) != 0 && (saved_modes_.c_oflag & ONLCR) != 0;
+  if (caps.cup.empty()) {
+    error = texts.cannot_address(TerminalTypeName(knowledge_.Environment().term));
     return false;
   }
-  depth_ = ChooseDepth(caps_, CurrentColorEnvironment());
-  clues_ =
-      EnvironmentClues(std::getenv("TERM"), std::getenv("VTE_VERSION"),
-                       std::getenv("KONSOLE_VERSION"), std::getenv("TMUX"), std::getenv("STY"));
-  known_ = Identify(clues_);
+  knowledge_.Describe(caps);
   return true;
 }
 
@@ -153,9 +145,9 @@ bool TerminalSession::LoadEntry(const TerminalTexts& texts, std::string& error) 
   const EntryLoad own = LoadTerminfo(tty_.Get(), nullptr, error);
   if (own == EntryLoad::kLoaded) return true;
   if (own == EntryLoad::kFailed) return false;
-  const char* const term = std::getenv("TERM");
+  const char* const term = knowledge_.Environment().term;
   if (own == EntryLoad::kUnusable || term == nullptr || *term == '\0') {
-    error = texts.cannot_draw(TerminalTypeName());
+    error = texts.cannot_draw(TerminalTypeName(term));
     return false;
   }
   const std::optional<std::string_view> stand_in = ChooseStandIn(term, TerminfoEntryExists);
@@ -188,22 +180,24 @@ bool TerminalSession::TakeOver() {
 // Pushed again on a stack that may still hold the program's flags, they are popped first, so
 // that leaving's one pop leaves the stack as it was found.
 std::string TerminalSession::Entering(std::string_view first_question, bool again) const {
-  std::string entering = EnteringSequence(caps_, first_question);
-  if (Needs().normal_cursor_keys) entering += kNormalCursorKeys;
-  if (reports_keys_) {
+  std::string entering = EnteringSequence(knowledge_.Caps(), first_question);
+  if (knowledge_.Needs().normal_cursor_keys) entering += kNormalCursorKeys;
+  if (knowledge_.ReportsKeys()) {
     if (again) entering += kPopKeyboardFlags;
     entering += kPushKeyboardFlags;
   }
-  return entering + alt_keys_.Setting();
+  return entering + knowledge_.AltKeys().Setting();
 }
 
 std::string_view TerminalSession::KeyboardGiveBack() const {
-  return reports_keys_ ? kPopKeyboardFlags : std::string_view();
+  return knowledge_.ReportsKeys() ? kPopKeyboardFlags : std::string_view();
 }
 
 bool TerminalSession::RearmRestore() {
-  leaving_ = LeavingSequence(caps_, Size().rows, CursorGiveBack(WithNeeds(caps_, Needs()), cursor_),
-                             std::string(KeyboardGiveBack()) + alt_keys_.GiveBack());
+  const TerminalCaps& caps = knowledge_.Caps();
+  leaving_ = LeavingSequence(
+      caps, Size().rows, CursorGiveBack(WithNeeds(caps, knowledge_.Needs()), knowledge_.Cursor()),
+      std::string(KeyboardGiveBack()) + knowledge_.AltKeys().GiveBack());
   return ArmCrashRestore(tty_.Get(), leaving_, saved_modes_);
 }
 
@@ -211,7 +205,7 @@ bool TerminalSession::RearmRestore() {
 // among the keys when they come.
 void TerminalSession::Ask() {
   asked_at_ = std::chrono::steady_clock::now();
-  const std::string questions = StartQuestions(caps_);
+  const std::string questions = StartQuestions(knowledge_.Caps());
   if (questions.empty()) return;
   output_->Send(questions);
   asked_ = true;
@@ -237,37 +231,14 @@ bool TerminalSession::AnswersLate(std::chrono::steady_clock::time_point now) con
 }
 
 bool TerminalSession::ApplyAnswer(const TerminalAnswer& answer) {
-  if (alt_keys_.Apply(answer)) {
-    // Set where the way back is armed first, so that a crash in between finds it.
-    if (taken_over_) {
-      RearmRestore();
-      output_->Send(AltKeySettingFor(answer));
-    }
-    return false;
-  }
-  if (answer.kind == AnswerKind::kKeyboardFlags) {
-    if (reports_keys_) return false;
-    reports_keys_ = true;
-    if (taken_over_) {
-      // The way back first, so that a crash from here on pops what is pushed.
-      RearmRestore();
-      output_->Send(kPushKeyboardFlags);
-    }
-    return false;
-  }
-  if (clues_.Apply(answer)) {
-    const KnownTerminal* known = Identify(clues_);
-    if (known == known_) return false;
-    const bool keys_were_normal = Needs().normal_cursor_keys;
-    known_ = known;
-    if (taken_over_ && !keys_were_normal && Needs().normal_cursor_keys) {
-      output_->Send(kNormalCursorKeys);
-    }
-  } else if (!cursor_.Apply(answer)) {
-    return false;
-  }
-  if (taken_over_) RearmRestore();
-  return true;
+  const KnowledgeChange change = knowledge_.Apply(answer);
+  if (!change.Any() || !taken_over_) return change.shown;
+  // The way back is armed first, so that a crash from here on undoes what is set.
+  RearmRestore();
+  if (change.alt_keys) output_->Send(AltKeySettingFor(answer));
+  if (change.reports_keys) output_->Send(kPushKeyboardFlags);
+  if (change.normal_cursor_keys) output_->Send(kNormalCursorKeys);
+  return change.shown;
 }
 
 // Keys arrive byte by byte, unechoed, with Ctrl+S, Ctrl+Q, Ctrl+V and Ctrl+\ as keys and CR
@@ -319,7 +290,8 @@ GridSize TerminalSession::Size() const {
   if (ioctl(tty_.Get(), TIOCGWINSZ, &size) == 0 && (size.ws_col > 0 || size.ws_row > 0)) {
     return {size.ws_col, size.ws_row};
   }
-  return UnreportedSize(caps_, std::getenv("LINES"), std::getenv("COLUMNS"));
+  const TerminalEnvironment& environment = knowledge_.Environment();
+  return UnreportedSize(knowledge_.Caps(), environment.lines, environment.columns);
 }
 
 // With the terminal's signals off before the program started, its driver would have sent none:

@@ -14,12 +14,8 @@
 
 #include "platform/console/screen_window.h"
 #include "platform/input/terminal_input.h"
-#include "platform/terminal/description/alt_key_modes.h"
-#include "platform/terminal/description/cursor_look.h"
 #include "platform/terminal/description/glyph_table.h"
-#include "platform/terminal/description/known_terminals.h"
-#include "platform/terminal/description/terminal_caps.h"
-#include "platform/terminal/description/terminal_colors.h"
+#include "platform/terminal/description/terminal_knowledge.h"
 #include "platform/terminal/frame/terminal_texts.h"
 #include "platform/terminal/session/terminal_output.h"
 #include "platform/terminal/session/wake_ups.h"
@@ -75,8 +71,8 @@ class TerminalSession {
   // Waits for keys, a signal or `timeout`, and while bytes are queued for the terminal, for
   // room to write them when `for_output`.
   WakeUps Wait(std::optional<std::chrono::milliseconds> timeout, bool for_output);
-  ColorDepth Depth() const { return depth_; }
-  const TerminalCaps& Caps() const { return caps_; }
+  // What is known of the terminal, from its entry, the environment and its answers.
+  const TerminalKnowledge& Knowledge() const { return knowledge_; }
   TerminalOutput& Output() { return *output_; }
 
   // The size the kernel knows, or the one to assume where it knows none.
@@ -89,7 +85,6 @@ class TerminalSession {
   // how the screen is shown. The answers for the keyboard protocol and for an Alt key mode said
   // to be reset turn them on at once, and change nothing that is shown.
   bool ApplyAnswer(const TerminalAnswer& answer);
-  const CursorLook& Cursor() const { return cursor_; }
   // The answers the questions asked at start will bring.
   AnswerKinds AnswersAsked() const;
   // When they were asked, the repeat probe's question with them.
@@ -97,8 +92,6 @@ class TerminalSession {
   // Answers that have not come by `now` will not: from then on their bytes are what they would
   // be typed.
   bool AnswersLate(std::chrono::steady_clock::time_point now) const;
-  // What the terminal needs as a known one, from its answers and the environment so far.
-  TerminalNeeds Needs() const { return NeedsOf(known_); }
   // Works out again what leaving writes, and arms the crash restore with it: whenever what it
   // depends on (the size, an answer from the terminal) has changed.
   // False when the way back is too long to arm for a crash; the one armed before stays.
@@ -143,19 +136,11 @@ class TerminalSession {
   bool taken_over_ = false;
   bool given_back_ = false;  // by Ctrl-Z, and not yet taken back
   std::string stood_in_;
-  TerminalCaps caps_;
-  CursorLook cursor_;
-  AltKeyModes alt_keys_;
-  TerminalClues clues_;
-  const KnownTerminal* known_ = nullptr;
+  TerminalKnowledge knowledge_{CurrentTerminalEnvironment()};
   bool asked_ = false;
   std::chrono::steady_clock::time_point asked_at_;
   std::string repeat_question_;  // the repeat probe, until entering has asked it
   bool repeat_asked_ = false;
-  // The terminal answered for its keyboard protocol: the program's flags are pushed on the
-  // alternate screen's stack while it is taken over.
-  bool reports_keys_ = false;
-  ColorDepth depth_ = ColorDepth::kMonochrome;
   std::optional<TerminalOutput> output_;
   std::string leaving_;  // what giving the terminal back writes, as armed for a crash
   // Left unset: a page of it costs memory only once a read has come that far (a paste).
