@@ -53,11 +53,7 @@ TypedSignal TerminalInput::Decode(KeyQueue& keys, Clock::time_point now) {
   std::size_t signal_at = 0;
   TypedSignal typed_signal = TypedSignal::kNone;
   waiting_for_more_ = false;
-  // What follows a long sequence after a pause is read afresh, as after a sequence cut short.
-  if (long_rest_ && size_ == 0 &&
-      (mode_ == InputMode::kPasted ? PasteFellSilent(now) : TimerRanOut(now))) {
-    long_rest_.reset();
-  }
+  ForgetLongRestAfterPause(now);
   while (start < size_) {
     start += SkippedPastedText(start);
     if (start == size_) break;
@@ -69,35 +65,49 @@ TypedSignal TerminalInput::Decode(KeyQueue& keys, Clock::time_point now) {
       break;
     }
     // Typed keys end at the signal character; a paste holds it as text.
-    const std::size_t end = typed ? signal_at : size_;
-    const std::span<const std::uint8_t> undecided(bytes_.data() + start, end - start);
-    const bool may_wait = MayWaitFor(undecided, end < size_, now);
-    if (long_rest_) {
-      start += SkippedLongRest(undecided, may_wait && end == size_, now);
-      if (long_rest_ && end == size_) break;
-      continue;
-    }
-    const DecodeResult result = DecodeKey(undecided, map_, may_wait, mode_,
-                                          mode_ == InputMode::kTyped ? awaited_ : AnswerKinds{});
-    if (result.outcome == DecodeOutcome::kNeedMore && end < size_) {
-      start = end;  // a key cut short by the signal character goes, as the driver's flush would
-      continue;
-    }
-    if (result.outcome == DecodeOutcome::kNeedMore) {
-      NoteWait(now);
-      break;
-    }
-    if (typed) typed_signal = SignalOfReport(start, result);
-    if (typed_signal != TypedSignal::kNone) {
-      start += result.consumed;
-      break;
-    }
-    if (!Apply(result, keys)) break;
-    start += std::max<std::size_t>(result.consumed, 1);
+    const DecodeStep step = DecodeOne(start, typed ? signal_at : size_, keys, now);
+    start = step.next;
+    typed_signal = step.signal;
+    if (step.stops) break;
   }
   Consume(std::min(start, size_));
   EndSilentPaste(now);
   return typed_signal;
+}
+
+// What follows a long sequence after a pause is read afresh, as after a sequence cut short.
+void TerminalInput::ForgetLongRestAfterPause(Clock::time_point now) {
+  if (long_rest_ && size_ == 0 &&
+      (mode_ == InputMode::kPasted ? PasteFellSilent(now) : TimerRanOut(now))) {
+    long_rest_.reset();
+  }
+}
+
+// The key, answer or signal of the held bytes from `start`, up to `end`, where a typed signal
+// character stands or the held bytes end.
+TerminalInput::DecodeStep TerminalInput::DecodeOne(std::size_t start, std::size_t end,
+                                                   KeyQueue& keys, Clock::time_point now) {
+  const bool typed = mode_ == InputMode::kTyped;
+  const std::span<const std::uint8_t> undecided(bytes_.data() + start, end - start);
+  const bool may_wait = MayWaitFor(undecided, end < size_, now);
+  if (long_rest_) {
+    const std::size_t next = start + SkippedLongRest(undecided, may_wait && end == size_, now);
+    return {.next = next, .stops = long_rest_ && end == size_};
+  }
+  const DecodeResult result =
+      DecodeKey(undecided, map_, may_wait, mode_, typed ? awaited_ : AnswerKinds{});
+  if (result.outcome == DecodeOutcome::kNeedMore) {
+    // A key cut short by the signal character goes, as the driver's flush would.
+    if (end < size_) return {.next = end};
+    NoteWait(now);
+    return {.next = start, .stops = true};
+  }
+  const TypedSignal signal = typed ? SignalOfReport(start, result) : TypedSignal::kNone;
+  if (signal != TypedSignal::kNone) {
+    return {.next = start + result.consumed, .stops = true, .signal = signal};
+  }
+  if (!Apply(result, keys)) return {.next = start, .stops = true};
+  return {.next = start + std::max<std::size_t>(result.consumed, 1)};
 }
 
 // Only a start that fills the whole buffer cannot wait for more: it would never get it. One at

@@ -84,6 +84,15 @@ class TerminalInput {
  private:
   bool TimerRanOut(Clock::time_point now) const { return now - last_byte_ >= EscDelay(); }
   bool PasteFellSilent(Clock::time_point now) const { return now - last_byte_ >= kPasteSilence; }
+  // Where the next step of decoding begins, whether decoding stops there, and the typed signal
+  // that stopped it.
+  struct DecodeStep {
+    std::size_t next = 0;
+    bool stops = false;
+    TypedSignal signal = TypedSignal::kNone;
+  };
+  DecodeStep DecodeOne(std::size_t start, std::size_t end, KeyQueue& keys, Clock::time_point now);
+  void ForgetLongRestAfterPause(Clock::time_point now);
   bool MayWaitFor(std::span<const std::uint8_t> undecided, bool cut_by_signal,
                   Clock::time_point now) const;
   void NoteWait(Clock::time_point now);
