@@ -19,8 +19,8 @@ cd "$here"
 # cpack -G DEB); the tests add theirs.
 packages=(cmake g++ make pkg-config libncurses-dev gettext dpkg-dev file)
 # The tests read the terminfo entries of xterm-direct, adm3a and the like (ncurses-term) and of
-# kitty (kitty-terminfo), which a fresh Debian lacks.
-test_packages=(libgtest-dev libvterm-dev libbenchmark-dev ncurses-term kitty-terminfo)
+# kitty (kitty-terminfo), which a fresh Debian lacks, and make the spelling table again (python3).
+test_packages=(libgtest-dev libvterm-dev libbenchmark-dev ncurses-term kitty-terminfo python3)
 # The real terminals' suite: an X server, X key events and selections, screenshots, a font,
 # mesa's software OpenGL, the terminals themselves and the Linux console's virtual machine, as
 # the suite's table of terminals lists them.

@@ -11,7 +11,8 @@ namespace {
 // What users of the code page wrote by hand for the characters today's keyboard layouts, word
 // processors and web pages bring in; it comes before glibc's, which spells « as << and has no
 // і at all. An empty spelling gives nothing. The no-break space is a blank here: the code
-// page's byte 255 is no character the editor takes.
+// page's byte 255 is no character the editor takes. tools/make-cp866-spellings reads this table
+// and leaves its characters out of glibc's.
 // clang-format off
 constexpr TransliteratedCharacter kOwnSpellings[] = {
     {U'\u00A0', U" "},  {U'\u00AB', U"\""}, {U'\u00AD', U""},   {U'\u00BB', U"\""},
@@ -36,8 +37,20 @@ constexpr bool IsSortedByCharacter(const TransliteratedCharacter (&table)[N]) {
                         [](const auto& a, const auto& b) { return a.character < b.character; });
 }
 
+// Whether no row of `own` stands in `generated`, whose row would never be read.
+template <std::size_t N, std::size_t M>
+constexpr bool NoneShadowed(const TransliteratedCharacter (&own)[N],
+                            const TransliteratedCharacter (&generated)[M]) {
+  return std::none_of(std::begin(own), std::end(own), [&generated](const auto& row) {
+    return std::binary_search(
+        std::begin(generated), std::end(generated), row,
+        [](const auto& a, const auto& b) { return a.character < b.character; });
+  });
+}
+
 static_assert(FixedSpelling::kLongest == Cp866Spelling::kLongest);
 static_assert(IsSortedByCharacter(kOwnSpellings) && IsSortedByCharacter(kTransliterations));
+static_assert(NoneShadowed(kOwnSpellings, kTransliterations), "run tools/make-cp866-spellings");
 static_assert(std::is_sorted(std::begin(kCompositions), std::end(kCompositions),
                              [](const Composition& a, const Composition& b) {
                                return a.letter != b.letter ? a.letter < b.letter : a.mark < b.mark;

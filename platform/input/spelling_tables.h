@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: MIT
 // Made by tools/make-cp866-spellings from glibc 2.36 and Unicode 14.0.0: do not edit.
-// The spellings glibc's transliteration gives, and the compositions of a letter and a
-// combining mark that spell other than the letter.
+// The spellings glibc's transliteration gives (but for the characters the program's
+// own table spells), and the compositions of a letter and a combining mark that spell
+// other than the letter.
 #pragma once
 
 #include <cstddef>
@@ -46,9 +47,7 @@ inline constexpr TransliteratedCharacter kTransliterations[] = {
     {0x00A6, U"|"},  // ¦
     {0x00A9, U"(C)"},  // ©
     {0x00AA, U"a"},  // ª
-    {0x00AB, U"<<"},  // «
     {0x00AC, U"!"},  // ¬
-    {0x00AD, U"-"},
     {0x00AE, U"(R)"},  // ®
     {0x00B1, U"+-"},  // ±
     {0x00B2, U"2"},  // ²
@@ -58,7 +57,6 @@ inline constexpr TransliteratedCharacter kTransliterations[] = {
     {0x00B8, U","},  // ¸
     {0x00B9, U"1"},  // ¹
     {0x00BA, U"o"},  // º
-    {0x00BB, U">>"},  // »
     {0x00BC, U"1/4"},  // ¼
     {0x00BD, U"1/2"},  // ½
     {0x00BE, U"3/4"},  // ¾
@@ -869,36 +867,9 @@ inline constexpr TransliteratedCharacter kTransliterations[] = {
     {0x1EFE, U"Y"},  // Ỿ
     {0x1EFF, U"y"},  // ỿ
     {0x1FEF, U"`"},  // `
-    {0x2000, U" "},
-    {0x2001, U" "},
-    {0x2002, U" "},
-    {0x2003, U" "},
-    {0x2004, U" "},
-    {0x2005, U" "},
-    {0x2006, U" "},
-    {0x2008, U" "},
-    {0x2009, U" "},
-    {0x200A, U" "},
-    {0x2010, U"-"},  // ‐
-    {0x2011, U"-"},  // ‑
-    {0x2012, U"-"},  // ‒
-    {0x2013, U"-"},  // –
-    {0x2014, U"--"},  // —
-    {0x2015, U"-"},  // ―
-    {0x2018, U"'"},  // ‘
-    {0x2019, U"'"},  // ’
-    {0x201A, U","},  // ‚
-    {0x201B, U"'"},  // ‛
-    {0x201C, U"\""},  // “
-    {0x201D, U"\""},  // ”
-    {0x201E, U",,"},  // „
-    {0x201F, U"\""},  // ‟
     {0x2020, U"+"},  // †
-    {0x2022, U"o"},  // •
     {0x2024, U"."},  // ․
     {0x2025, U".."},  // ‥
-    {0x2026, U"..."},  // …
-    {0x202F, U" "},
     {0x2035, U"`"},  // ‵
     {0x2036, U"``"},  // ‶
     {0x2037, U"```"},  // ‷
@@ -910,7 +881,6 @@ inline constexpr TransliteratedCharacter kTransliterations[] = {
     {0x2048, U"?!"},  // ⁈
     {0x2049, U"!?"},  // ⁉
     {0x204A, U"&"},  // ⁊
-    {0x205F, U" "},
     {0x2070, U"0"},  // ⁰
     {0x2071, U"i"},  // ⁱ
     {0x2074, U"4"},  // ⁴
@@ -1073,7 +1043,6 @@ inline constexpr TransliteratedCharacter kTransliterations[] = {
     {0x21D0, U"<="},  // ⇐
     {0x21D2, U"=>"},  // ⇒
     {0x21D4, U"<=>"},  // ⇔
-    {0x2212, U"-"},  // −
     {0x2215, U"/"},  // ∕
     {0x2216, U"\\"},  // ∖
     {0x2217, U"*"},  // ∗
@@ -1320,7 +1289,6 @@ inline constexpr TransliteratedCharacter kTransliterations[] = {
     {0x2A76, U"==="},  // ⩶
     {0x2C7C, U"j"},  // ⱼ
     {0x2C7D, U"V"},  // ⱽ
-    {0x3000, U" "},
     {0x3008, U"<"},  // 〈
     {0x3009, U">"},  // 〉
     {0x30A0, U"="},  // ゠
