@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: MIT
 #include "platform/terminal/frame/cursor_presenter.h"
 
+#include "platform/console/pc_colors.h"
 #include "platform/terminal/frame/drawn_cursor.h"
 #include "platform/terminal/frame/frame_view.h"
 
@@ -74,7 +75,7 @@ void CursorPresenter::Show(const TerminalCaps& caps, const Screen& next, std::st
 // draws it in its own foreground colour would hide it in a field of that colour.
 void CursorPresenter::Color(const Screen& next, std::string& out) {
   const std::uint8_t attribute = next.At(next.cursor_x + 1, next.cursor_y + 1).attribute;
-  const std::uint32_t color = PcRgb(attribute & 0x0F);
+  const std::uint32_t color = PcRgb(pc_attribute::Foreground(attribute));
   if (shown_color_ == color) return;
   out += CursorColorSequence(cursor_look_, color);
   shown_color_ = color;
