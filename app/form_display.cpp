@@ -6,14 +6,14 @@
 
 #include "app/form_state.h"
 #include "app/station_record.h"
+#include "console/console.h"
+#include "console/cp866.h"
+#include "console/cp866_glyphs.h"
+#include "console/io_error.h"
+#include "console/pc_colors.h"
+#include "console/program_end.h"
 #include "kit/frames.h"
 #include "kit/screen_writer.h"
-#include "platform/console/console.h"
-#include "platform/console/cp866.h"
-#include "platform/console/cp866_glyphs.h"
-#include "platform/console/io_error.h"
-#include "platform/console/pc_colors.h"
-#include "platform/console/program_end.h"
 
 namespace {
 

@@ -13,11 +13,11 @@
 #include <vector>
 
 #include "app/form_display.h"
-#include "app/message_catalog.h"
 #include "app/program_flow.h"
-#include "platform/console/console.h"
-#include "platform/terminal/description/program_locale.h"
-#include "platform/terminal/terminal_backend.h"
+#include "console/console.h"
+#include "message_catalog.h"
+#include "terminal/description/program_locale.h"
+#include "terminal/terminal_backend.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "app/message_catalog.h"
+#include "message_catalog.h"
 
 #include <langinfo.h>
 #include <libintl.h>

@@ -4,9 +4,9 @@
 #include <span>
 
 #include "app/station_record.h"
-#include "platform/console/cp866.h"
-#include "platform/console/dos_files.h"
-#include "platform/console/io_error.h"
+#include "console/cp866.h"
+#include "console/dos_files.h"
+#include "console/io_error.h"
 
 StationFileState StationFile;
 

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "app/submission_file.h"
+#include "submission_file.h"
 
 #include <array>
 
 #include "app/station_record.h"
+#include "console/console.h"
+#include "console/cp866.h"
+#include "console/cp866_glyphs.h"
+#include "console/dos_files.h"
+#include "console/pc_colors.h"
 #include "kit/keyboard.h"
 #include "kit/kit_state.h"
-#include "platform/console/console.h"
-#include "platform/console/cp866.h"
-#include "platform/console/cp866_glyphs.h"
-#include "platform/console/dos_files.h"
-#include "platform/console/pc_colors.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "bench/bench_options.h"
+#include "bench_options.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "bench/dialog_form.h"
+#include "dialog_form.h"
 
 #include <algorithm>
 #include <array>

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "bench/form_sessions.h"
+#include "form_sessions.h"
 
 // The arguments that make dialog show vorn's record as a form of one field per line.
 std::vector<std::string> DialogForm();

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "bench/figures.h"
+#include "figures.h"
 
 #include <algorithm>
 #include <cmath>

@@ -6,7 +6,7 @@
 #include <utility>
 #include <vector>
 
-#include "bench/pty_program.h"
+#include "pty/pty_program.h"
 
 // Named figures in the order they are reported.
 using Figures = std::vector<std::pair<std::string, double>>;

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "bench/figures_report.h"
+#include "figures_report.h"
 
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -12,7 +12,7 @@
 #include <sstream>
 #include <string_view>
 
-#include "bench/pty_program.h"
+#include "pty/pty_program.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_options.h"
-#include "bench/figures.h"
+#include "bench_options.h"
+#include "figures.h"
 
 struct Measured {
   std::string name;

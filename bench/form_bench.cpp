@@ -21,12 +21,12 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_options.h"
-#include "bench/dialog_form.h"
-#include "bench/figures_report.h"
-#include "bench/form_rounds.h"
-#include "bench/form_sessions.h"
-#include "bench/paste_figures.h"
+#include "bench_options.h"
+#include "dialog_form.h"
+#include "figures_report.h"
+#include "form_rounds.h"
+#include "form_sessions.h"
+#include "paste_figures.h"
 
 namespace {
 

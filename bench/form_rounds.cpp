@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "bench/form_rounds.h"
+#include "form_rounds.h"
 
 #include <algorithm>
 
-#include "bench/form_run.h"
-#include "bench/resize_storm.h"
-#include "bench/waiting_figures.h"
+#include "form_run.h"
+#include "resize_storm.h"
+#include "waiting_figures.h"
 
 Round MeasureRound(const Profile& profile, const Settings& settings) {
   Round round;

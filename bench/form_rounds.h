@@ -7,9 +7,9 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_options.h"
-#include "bench/figures.h"
-#include "bench/form_sessions.h"
+#include "bench_options.h"
+#include "figures.h"
+#include "form_sessions.h"
 
 struct Round {
   Figures figures;

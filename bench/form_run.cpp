@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "bench/form_run.h"
+#include "form_run.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "bench/bench_options.h"
-#include "bench/figures.h"
-#include "bench/form_sessions.h"
-#include "bench/pty_program.h"
+#include "bench_options.h"
+#include "figures.h"
+#include "form_sessions.h"
+#include "pty/pty_program.h"
 
 // What one run of a program gave, beside its figures.
 struct RunNotes {

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "bench/form_sessions.h"
+#include "form_sessions.h"
 
 std::vector<UserKey> Named(VTermKey key, int times) {
   return std::vector<UserKey>(static_cast<std::size_t>(times), UserKey{0, key});

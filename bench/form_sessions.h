@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "bench/pty_program.h"
+#include "pty/pty_program.h"
 
 struct Session {
   std::string name;

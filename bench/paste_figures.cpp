@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "bench/paste_figures.h"
+#include "paste_figures.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,9 +8,9 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "bench/figures_report.h"
-#include "bench/form_rounds.h"
-#include "bench/form_run.h"
+#include "figures_report.h"
+#include "form_rounds.h"
+#include "form_run.h"
 
 namespace {
 

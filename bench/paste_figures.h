@@ -4,7 +4,7 @@
 // beside an older binary.
 #pragma once
 
-#include "bench/bench_options.h"
+#include "bench_options.h"
 
 // Each kind of paste through the floors and then each binary, round after round, each run a
 // fresh one; the medians side by side, with each binary's time over the floor's of its round.

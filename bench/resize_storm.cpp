@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "bench/resize_storm.h"
+#include "resize_storm.h"
 
 namespace {
 

@@ -3,6 +3,6 @@
 // forty times in two seconds.
 #pragma once
 
-#include "bench/form_run.h"
+#include "form_run.h"
 
 RunNotes MeasureStorm(const Profile& profile, const Settings& settings, Figures& figures);

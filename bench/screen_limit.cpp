@@ -28,9 +28,9 @@
 #include <tuple>
 #include <vector>
 
-#include "bench/pty_program.h"
-#include "platform/terminal/description/terminfo.h"
-#include "tests/terminal/vterm_screen.h"
+#include "pty/pty_program.h"
+#include "pty/vterm_screen.h"
+#include "terminal/description/terminfo.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "bench/waiting_figures.h"
+#include "waiting_figures.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 // its memory as tools show it, and what 10,000 keys add to it.
 #pragma once
 
-#include "bench/form_run.h"
+#include "form_run.h"
 
 // The run that waits: idle, its memory, and the long session.
 RunNotes MeasureWaiting(const Profile& profile, const Settings& settings, Figures& figures);

@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <array>
 
+#include "console/console.h"
+#include "console/cp866.h"
+#include "console/cp866_glyphs.h"
+#include "console/io_error.h"
 #include "kit/screen_writer.h"
-#include "platform/console/console.h"
-#include "platform/console/cp866.h"
-#include "platform/console/cp866_glyphs.h"
-#include "platform/console/io_error.h"
 
 namespace {
 

@@ -6,11 +6,11 @@
 #include <iterator>
 #include <string_view>
 
+#include "console/console.h"
+#include "console/pc_keys.h"
+#include "console/screen.h"
 #include "kit/kit_state.h"
 #include "kit/screen_writer.h"
-#include "platform/console/console.h"
-#include "platform/console/pc_keys.h"
-#include "platform/console/screen.h"
 
 namespace {
 

@@ -6,13 +6,13 @@
 #include <optional>
 #include <utility>
 
+#include "console/console.h"
+#include "console/cp866_glyphs.h"
+#include "console/io_error.h"
+#include "console/pc_keys.h"
 #include "kit/keyboard.h"
 #include "kit/kit_state.h"
 #include "kit/screen_writer.h"
-#include "platform/console/console.h"
-#include "platform/console/cp866_glyphs.h"
-#include "platform/console/io_error.h"
-#include "platform/console/pc_keys.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include <algorithm>
 
+#include "console/console.h"
+#include "console/cp866_glyphs.h"
+#include "console/pc_colors.h"
+#include "console/program_end.h"
 #include "kit/kit_state.h"
-#include "platform/console/console.h"
-#include "platform/console/cp866_glyphs.h"
-#include "platform/console/pc_colors.h"
-#include "platform/console/program_end.h"
 
 namespace {
 

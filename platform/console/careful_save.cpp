@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/console/careful_save.h"
+#include "console/careful_save.h"
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -15,9 +15,9 @@
 #include <string_view>
 #include <utility>
 
-#include "platform/console/descriptor_io.h"
-#include "platform/console/dos_names.h"
-#include "platform/console/save_lock.h"
+#include "console/dos_names.h"
+#include "console/save_lock.h"
+#include "descriptor_io.h"
 
 CarefulSaveSettings CarefulSave;
 

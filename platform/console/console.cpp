@@ -1,11 +1,11 @@
 // SPDX-License-Identifier: MIT
-#include "platform/console/console.h"
+#include "console/console.h"
 
 #include <cstdlib>
 
-#include "platform/console/cp866_glyphs.h"
-#include "platform/console/io_error.h"
-#include "platform/console/pc_colors.h"
+#include "console/cp866_glyphs.h"
+#include "console/io_error.h"
+#include "console/pc_colors.h"
 
 ConsoleState Console;
 

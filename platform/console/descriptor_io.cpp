@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/console/descriptor_io.h"
+#include "descriptor_io.h"
 
 #include <unistd.h>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/console/dos_files.h"
+#include "console/dos_files.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,10 +9,10 @@
 #include <cerrno>
 #include <utility>
 
-#include "platform/console/console.h"
-#include "platform/console/descriptor_io.h"
-#include "platform/console/io_error.h"
-#include "platform/console/overwrite_journal.h"
+#include "console/console.h"
+#include "console/io_error.h"
+#include "console/overwrite_journal.h"
+#include "descriptor_io.h"
 
 namespace {
 

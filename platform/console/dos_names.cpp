@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/console/dos_names.h"
+#include "console/dos_names.h"
 
 #include <dirent.h>
 #include <strings.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/console/overwrite_journal.h"
+#include "console/overwrite_journal.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <span>
 
-#include "platform/console/descriptor_io.h"
+#include "descriptor_io.h"
 
 void StartKeeping(int descriptor, OverwrittenBytes& overwritten) {
   overwritten = {};

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "platform/console/program_end.h"
+#include "console/program_end.h"
 
 #include <cstdio>
 #include <cstring>
 #include <string_view>
 
-#include "platform/console/console.h"
-#include "platform/console/cp866_glyphs.h"
-#include "platform/console/io_error.h"
+#include "console/console.h"
+#include "console/cp866_glyphs.h"
+#include "console/io_error.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/console/save_lock.h"
+#include "console/save_lock.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <string>
 
-#include "platform/console/dos_names.h"
+#include "console/dos_names.h"
 
 namespace {
 

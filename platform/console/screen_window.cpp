@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/console/screen_window.h"
+#include "console/screen_window.h"
 
 #include <algorithm>
 #include <optional>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/input/control_sequence.h"
+#include "input/control_sequence.h"
 
 #include <algorithm>
 

@@ -1,15 +1,15 @@
 // SPDX-License-Identifier: MIT
 // Terminal bytes to PC keys: the terminal's own strings first, then the standard forms of
 // xterm, the Linux console, screen/tmux and rxvt, then typed characters and control bytes.
-#include "platform/input/key_decoder.h"
+#include "input/key_decoder.h"
 
 #include <algorithm>
 #include <cstring>
 #include <optional>
 
-#include "platform/console/pc_keys.h"
-#include "platform/input/control_sequence.h"
-#include "platform/input/sequence_keys.h"
+#include "console/pc_keys.h"
+#include "input/control_sequence.h"
+#include "sequence_keys.h"
 
 namespace {
 

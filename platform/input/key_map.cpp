@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
-#include "platform/input/key_map.h"
+#include "input/key_map.h"
 
 #include <algorithm>
 #include <array>
 #include <charconv>
 #include <string_view>
 
-#include "platform/console/pc_keys.h"
-#include "platform/input/key_decoder.h"
-#include "platform/input/sequence_keys.h"
+#include "console/pc_keys.h"
+#include "input/key_decoder.h"
+#include "sequence_keys.h"
 
 namespace {
 

@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "platform/input/nearest_spelling.h"
+#include "input/nearest_spelling.h"
 
 #include <algorithm>
 
-#include "platform/input/pc_keyboard.h"
-#include "platform/input/spelling_tables.h"
+#include "input/pc_keyboard.h"
+#include "spelling_tables.h"
 
 namespace {
 

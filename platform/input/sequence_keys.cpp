@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/input/sequence_keys.h"
+#include "sequence_keys.h"
 
 #include <algorithm>
 #include <array>

@@ -8,8 +8,8 @@
 #include <optional>
 #include <span>
 
-#include "platform/input/control_sequence.h"
-#include "platform/input/pc_keyboard.h"
+#include "input/control_sequence.h"
+#include "input/pc_keyboard.h"
 
 struct FinalKey {
   std::uint8_t final;

@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/input/pc_keyboard.h"
+#include "input/pc_keyboard.h"
 
 // A spelling as the code page 866 bytes it types, held in the row itself: the tables hold no
 // pointer, so they need no relocation and stay in read-only pages every copy shares. The bytes

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/input/terminal_answers.h"
+#include "input/terminal_answers.h"
 
 #include <algorithm>
 #include <string_view>

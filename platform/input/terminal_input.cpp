@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
-#include "platform/input/terminal_input.h"
+#include "input/terminal_input.h"
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 #include <string_view>
 
-#include "platform/console/pc_keys.h"
+#include "console/pc_keys.h"
 
 std::size_t TerminalInput::Feed(std::span<const std::uint8_t> bytes, Clock::time_point now) {
   const std::size_t taken = std::min(bytes.size(), Room());

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/terminal_backend.h"
+#include "terminal/terminal_backend.h"
 
 #include <unistd.h>
 
@@ -11,15 +11,15 @@
 #include <ctime>
 #include <optional>
 
-#include "platform/input/terminal_input.h"
-#include "platform/terminal/description/glyph_table.h"
-#include "platform/terminal/description/locale_charset.h"
-#include "platform/terminal/description/terminal_colors.h"
-#include "platform/terminal/description/terminfo.h"
-#include "platform/terminal/frame/final_words.h"
-#include "platform/terminal/frame/screen_show.h"
-#include "platform/terminal/session/terminal_session.h"
-#include "platform/terminal/session/terminal_signals.h"
+#include "input/terminal_input.h"
+#include "terminal/description/glyph_table.h"
+#include "terminal/description/locale_charset.h"
+#include "terminal/description/terminal_colors.h"
+#include "terminal/description/terminfo.h"
+#include "terminal/frame/final_words.h"
+#include "terminal/frame/screen_show.h"
+#include "terminal/session/terminal_session.h"
+#include "terminal/session/terminal_signals.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/app/app_test_support.h"
+#include "app_test_support.h"
 
 #include <unistd.h>
 
@@ -7,9 +7,9 @@
 #include <fstream>
 #include <iterator>
 
-#include "platform/console/cp866.h"
-#include "platform/console/utf8.h"
-#include "tests/support/program_state.h"
+#include "console/cp866.h"
+#include "console/utf8.h"
+#include "support/program_state.h"
 
 Bytes ReadBytes(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);

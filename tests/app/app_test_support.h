@@ -13,12 +13,12 @@
 #include "app/form_state.h"
 #include "app/station_file.h"
 #include "app/station_record.h"
+#include "console/console.h"
+#include "console/io_error.h"
+#include "doubles/headless_backend.h"
 #include "kit/kit_state.h"
-#include "platform/console/console.h"
-#include "platform/console/io_error.h"
-#include "tests/doubles/headless_backend.h"
-#include "tests/support/printers.h"
-#include "tests/support/temp_directory.h"
+#include "support/printers.h"
+#include "support/temp_directory.h"
 
 using Bytes = std::vector<std::uint8_t>;
 

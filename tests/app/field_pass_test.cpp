@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
 #include "app/field_table.h"
+#include "app_test_support.h"
+#include "console/cp866.h"
+#include "console/pc_keys.h"
 #include "kit/screen_writer.h"
-#include "platform/console/cp866.h"
-#include "platform/console/pc_keys.h"
-#include "tests/app/app_test_support.h"
 
 namespace {
 

@@ -4,12 +4,12 @@
 #include <string>
 
 #include "app/program_flow.h"
+#include "app_test_support.h"
+#include "console/cp866.h"
+#include "console/cp866_glyphs.h"
+#include "console/utf8.h"
 #include "kit/screen_writer.h"
-#include "platform/console/cp866.h"
-#include "platform/console/cp866_glyphs.h"
-#include "platform/console/utf8.h"
-#include "tests/app/app_test_support.h"
-#include "tests/support/program_state.h"
+#include "support/program_state.h"
 
 namespace {
 

@@ -3,11 +3,11 @@
 
 #include <filesystem>
 
-#include "app/submission_file.h"
-#include "platform/console/cp866.h"
-#include "platform/console/pc_keys.h"
-#include "tests/app/app_test_support.h"
-#include "tests/support/program_state.h"
+#include "app_test_support.h"
+#include "console/cp866.h"
+#include "console/pc_keys.h"
+#include "submission_file.h"
+#include "support/program_state.h"
 
 namespace {
 

@@ -11,8 +11,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console/cp866.h"
-#include "tests/app/app_test_support.h"
+#include "app_test_support.h"
+#include "console/cp866.h"
 
 namespace {
 

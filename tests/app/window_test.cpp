@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "app/program_flow.h"
-#include "platform/console/pc_keys.h"
-#include "tests/app/app_test_support.h"
+#include "app_test_support.h"
+#include "console/pc_keys.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/doubles/headless_backend.h"
+#include "doubles/headless_backend.h"
 
 void HeadlessBackend::AddText(std::string_view text) {
   for (char byte : text) AddOrdinary(static_cast<std::uint8_t>(byte));

@@ -10,8 +10,8 @@
 #include <utility>
 #include <variant>
 
-#include "platform/console/backend.h"
-#include "platform/console/screen_window.h"
+#include "console/backend.h"
+#include "console/screen_window.h"
 
 // Thrown where the real program would exit, so that a test can look at how it ended.
 struct ProgramEnded {

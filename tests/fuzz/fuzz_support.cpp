@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/fuzz/fuzz_support.h"
+#include "fuzz_support.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -7,7 +7,7 @@
 #include <iterator>
 #include <system_error>
 
-#include "tests/support/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace fs = std::filesystem;
 

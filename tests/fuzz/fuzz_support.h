@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/doubles/headless_backend.h"
-#include "tests/support/program_state.h"
+#include "doubles/headless_backend.h"
+#include "support/program_state.h"
 
 using Bytes = std::vector<std::uint8_t>;
 

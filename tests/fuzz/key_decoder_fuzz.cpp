@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/input/key_decoder.h"
+#include "input/key_decoder.h"
 
 namespace {
 

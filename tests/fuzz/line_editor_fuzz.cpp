@@ -16,15 +16,15 @@
 #include <optional>
 #include <span>
 
+#include "console/console.h"
+#include "console/cp866_glyphs.h"
+#include "console/io_error.h"
+#include "console/pc_keys.h"
+#include "doubles/headless_backend.h"
+#include "fuzz_support.h"
 #include "kit/kit_state.h"
 #include "kit/line_editor.h"
 #include "kit/screen_writer.h"
-#include "platform/console/console.h"
-#include "platform/console/cp866_glyphs.h"
-#include "platform/console/io_error.h"
-#include "platform/console/pc_keys.h"
-#include "tests/doubles/headless_backend.h"
-#include "tests/fuzz/fuzz_support.h"
 
 namespace {
 

@@ -17,10 +17,10 @@
 
 #include "app/form_state.h"
 #include "app/program_flow.h"
-#include "platform/console/pc_keys.h"
-#include "tests/doubles/headless_backend.h"
-#include "tests/fuzz/fuzz_support.h"
-#include "tests/fuzz/station_model.h"
+#include "console/pc_keys.h"
+#include "doubles/headless_backend.h"
+#include "fuzz_support.h"
+#include "station_model.h"
 
 namespace {
 

@@ -13,12 +13,12 @@
 #include "app/form_display.h"
 #include "app/station_file.h"
 #include "app/station_record.h"
+#include "console/console.h"
+#include "console/io_error.h"
+#include "doubles/headless_backend.h"
+#include "fuzz_support.h"
 #include "kit/screen_writer.h"
-#include "platform/console/console.h"
-#include "platform/console/io_error.h"
-#include "tests/doubles/headless_backend.h"
-#include "tests/fuzz/fuzz_support.h"
-#include "tests/fuzz/station_model.h"
+#include "station_model.h"
 
 namespace {
 

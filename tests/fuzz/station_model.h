@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "app/station_record.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "fuzz_support.h"
 
 inline constexpr std::size_t kRecordSize = 616;
 

@@ -24,12 +24,12 @@
 #include <string>
 #include <string_view>
 
-#include "platform/terminal/description/glyph_table.h"
-#include "platform/terminal/description/terminfo.h"
-#include "platform/terminal/description/terminfo_file.h"
-#include "platform/terminal/description/terminfo_params.h"
-#include "platform/terminal/frame/frame_renderer.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "fuzz_support.h"
+#include "terminal/description/glyph_table.h"
+#include "terminal/description/terminfo.h"
+#include "terminal/description/terminfo_file.h"
+#include "terminal/description/terminfo_params.h"
+#include "terminal/frame/frame_renderer.h"
 
 namespace {
 

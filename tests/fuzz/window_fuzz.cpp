@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <span>
 
-#include "platform/console/screen_window.h"
-#include "tests/fuzz/fuzz_support.h"
+#include "console/screen_window.h"
+#include "fuzz_support.h"
 
 namespace {
 

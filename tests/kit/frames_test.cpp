@@ -7,15 +7,15 @@
 #include <numbers>
 #include <string>
 
+#include "console/console.h"
+#include "console/cp866.h"
+#include "console/cp866_glyphs.h"
+#include "console/io_error.h"
+#include "doubles/headless_backend.h"
 #include "kit/kit_state.h"
 #include "kit/screen_writer.h"
-#include "platform/console/console.h"
-#include "platform/console/cp866.h"
-#include "platform/console/cp866_glyphs.h"
-#include "platform/console/io_error.h"
-#include "tests/doubles/headless_backend.h"
-#include "tests/support/printers.h"
-#include "tests/support/program_state.h"
+#include "support/printers.h"
+#include "support/program_state.h"
 
 namespace {
 

@@ -7,14 +7,14 @@
 #include <string>
 #include <vector>
 
+#include "console/console.h"
+#include "console/io_error.h"
+#include "console/pc_keys.h"
+#include "doubles/headless_backend.h"
 #include "kit/kit_state.h"
 #include "kit/screen_writer.h"
-#include "platform/console/console.h"
-#include "platform/console/io_error.h"
-#include "platform/console/pc_keys.h"
-#include "tests/doubles/headless_backend.h"
-#include "tests/support/printers.h"
-#include "tests/support/program_state.h"
+#include "support/printers.h"
+#include "support/program_state.h"
 
 namespace {
 

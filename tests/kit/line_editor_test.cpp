@@ -7,16 +7,16 @@
 #include <string_view>
 #include <vector>
 
+#include "console/console.h"
+#include "console/cp866_glyphs.h"
+#include "console/io_error.h"
+#include "console/pc_keys.h"
+#include "doubles/headless_backend.h"
 #include "kit/keyboard.h"
 #include "kit/kit_state.h"
 #include "kit/screen_writer.h"
-#include "platform/console/console.h"
-#include "platform/console/cp866_glyphs.h"
-#include "platform/console/io_error.h"
-#include "platform/console/pc_keys.h"
-#include "tests/doubles/headless_backend.h"
-#include "tests/support/printers.h"
-#include "tests/support/program_state.h"
+#include "support/printers.h"
+#include "support/program_state.h"
 
 namespace {
 

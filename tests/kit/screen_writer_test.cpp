@@ -7,13 +7,13 @@
 #include <set>
 #include <string>
 
+#include "console/console.h"
+#include "console/cp866.h"
+#include "console/io_error.h"
+#include "doubles/headless_backend.h"
 #include "kit/kit_state.h"
-#include "platform/console/console.h"
-#include "platform/console/cp866.h"
-#include "platform/console/io_error.h"
-#include "tests/doubles/headless_backend.h"
-#include "tests/support/printers.h"
-#include "tests/support/program_state.h"
+#include "support/printers.h"
+#include "support/program_state.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/support/damaged_entries.h"
+#include "support/damaged_entries.h"
 
 #include <cstddef>
 #include <fstream>

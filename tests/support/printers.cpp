@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/support/printers.h"
+#include "support/printers.h"
 
 #include <array>
 #include <cstdio>
@@ -7,9 +7,9 @@
 #include <sstream>
 #include <string_view>
 
-#include "platform/console/cp866.h"
-#include "platform/console/utf8.h"
-#include "platform/input/pc_keyboard.h"
+#include "console/cp866.h"
+#include "console/utf8.h"
+#include "input/pc_keyboard.h"
 
 namespace {
 

@@ -8,9 +8,9 @@
 #include <ostream>
 #include <string>
 
-#include "platform/console/pc_keys.h"
-#include "platform/console/screen.h"
-#include "platform/input/key_decoder.h"
+#include "console/pc_keys.h"
+#include "console/screen.h"
+#include "input/key_decoder.h"
 
 // "Extended(F10)", "Extended(Ctrl+Left)", "Ordinary(Ctrl+S)", "Ordinary('a')", "Ordinary(0xB0)".
 std::string KeyName(const PcKey& key);

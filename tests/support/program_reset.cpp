@@ -3,10 +3,10 @@
 #include "app/form_state.h"
 #include "app/station_file.h"
 #include "app/station_record.h"
+#include "console/console.h"
+#include "console/io_error.h"
 #include "kit/kit_state.h"
-#include "platform/console/console.h"
-#include "platform/console/io_error.h"
-#include "tests/support/program_state.h"
+#include "support/program_state.h"
 
 void ResetProgramState(Backend& backend) {
   Console = {};

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "tests/support/program_state.h"
+#include "support/program_state.h"
 
 #include <gtest/gtest.h>
 
-#include "tests/doubles/headless_backend.h"
+#include "doubles/headless_backend.h"
 
 Ending EndingOf(const std::function<void()>& body) {
   try {

@@ -4,7 +4,7 @@
 
 #include <functional>
 
-#include "platform/console/backend.h"
+#include "console/backend.h"
 
 // Console, pending error, kit, form, record and data file all zero, as before start-up, and the
 // console on `backend`.

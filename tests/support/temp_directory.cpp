@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/support/temp_directory.h"
+#include "support/temp_directory.h"
 
 #include <pwd.h>
 #include <unistd.h>

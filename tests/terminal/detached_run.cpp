@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/terminal/detached_run.h"
+#include "detached_run.h"
 
 #include <fcntl.h>
 #include <poll.h>

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/terminal/pty_terminal.h"
+#include "pty/pty_terminal.h"
 
 struct DetachedResult {
   int exit_status = -1;  // as a shell reports it

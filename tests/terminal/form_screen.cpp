@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/terminal/form_screen.h"
+#include "form_screen.h"
 
 #include <regex>
 #include <sstream>

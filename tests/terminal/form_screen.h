@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/terminal/pty_terminal.h"
+#include "pty/pty_terminal.h"
 
 // The values as the screen shows them (UTF-8); the defaults are those of a first run.
 struct FormValues {

@@ -1,14 +1,14 @@
 // SPDX-License-Identifier: MIT
 // The form as the terminal shows it: every row, the colours, the cursor, and the record's bytes
 // shown as the PC's characters, whatever they are.
-#include "tests/terminal/form_screen.h"
+#include "form_screen.h"
 
 #include <string>
 #include <vector>
 
-#include "tests/terminal/pty_terminal.h"
-#include "tests/terminal/record_bytes.h"
-#include "tests/terminal/vorn_session.h"
+#include "pty/pty_terminal.h"
+#include "record_bytes.h"
+#include "vorn_session.h"
 
 namespace {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "tests/terminal/pty_terminal.h"
-#include "tests/terminal/vorn_session.h"
+#include "pty/pty_terminal.h"
+#include "vorn_session.h"
 
 namespace {
 

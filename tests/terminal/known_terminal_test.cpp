@@ -5,8 +5,8 @@
 
 #include <string>
 
-#include "tests/terminal/pty_terminal.h"
-#include "tests/terminal/vorn_session.h"
+#include "pty/pty_terminal.h"
+#include "vorn_session.h"
 
 namespace {
 

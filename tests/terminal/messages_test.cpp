@@ -12,9 +12,9 @@
 #include <string>
 #include <vector>
 
-#include "tests/terminal/detached_run.h"
-#include "tests/terminal/pty_terminal.h"
-#include "tests/terminal/vorn_session.h"
+#include "detached_run.h"
+#include "pty/pty_terminal.h"
+#include "vorn_session.h"
 
 namespace {
 

@@ -1,12 +1,12 @@
 // SPDX-License-Identifier: MIT
 // The harness itself, on small shell programs: what it reads is what a terminal shows.
-#include "tests/terminal/pty_terminal.h"
+#include "pty/pty_terminal.h"
 
 #include <unistd.h>
 
 #include <string>
 
-#include "tests/support/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace {
 

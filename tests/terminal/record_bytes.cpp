@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/terminal/record_bytes.h"
+#include "record_bytes.h"
 
 #include <algorithm>
 #include <cstdio>

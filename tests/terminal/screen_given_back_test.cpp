@@ -6,8 +6,8 @@
 #include <sstream>
 #include <string>
 
-#include "tests/terminal/pty_terminal.h"
-#include "tests/terminal/vorn_session.h"
+#include "pty/pty_terminal.h"
+#include "vorn_session.h"
 
 namespace {
 

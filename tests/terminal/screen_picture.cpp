@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/terminal/screen_picture.h"
+#include "screen_picture.h"
 
 #include <array>
 #include <cstdio>

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "tests/terminal/pty_terminal.h"
+#include "pty/pty_terminal.h"
 
 inline constexpr int kPictureCellWidth = 10;
 inline constexpr int kPictureCellHeight = 20;

@@ -1,17 +1,17 @@
 // SPDX-License-Identifier: MIT
 // The screen picture: SVG of what the terminal shows, and the picture of the form for the
 // README, which tools/make-form-picture asks for by naming a file in VORN_FORM_PICTURE.
-#include "tests/terminal/screen_picture.h"
+#include "screen_picture.h"
 
 #include <cstdlib>
 #include <string>
 #include <vector>
 
-#include "tests/support/temp_directory.h"
-#include "tests/terminal/form_screen.h"
-#include "tests/terminal/pty_terminal.h"
-#include "tests/terminal/record_bytes.h"
-#include "tests/terminal/vorn_session.h"
+#include "form_screen.h"
+#include "pty/pty_terminal.h"
+#include "record_bytes.h"
+#include "support/temp_directory.h"
+#include "vorn_session.h"
 
 namespace {
 

@@ -10,9 +10,9 @@
 #include <string>
 #include <thread>
 
-#include "tests/terminal/pty_terminal.h"
-#include "tests/terminal/record_bytes.h"
-#include "tests/terminal/vorn_session.h"
+#include "pty/pty_terminal.h"
+#include "record_bytes.h"
+#include "vorn_session.h"
 
 namespace {
 

@@ -16,9 +16,9 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/damaged_entries.h"
-#include "tests/terminal/pty_terminal.h"
-#include "tests/terminal/vorn_session.h"
+#include "pty/pty_terminal.h"
+#include "support/damaged_entries.h"
+#include "vorn_session.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "tests/terminal/vorn_session.h"
+#include "vorn_session.h"
 
 #include <sys/syscall.h>
 

@@ -9,9 +9,9 @@
 #include <string>
 #include <string_view>
 
-#include "tests/support/temp_directory.h"
-#include "tests/terminal/pty_terminal.h"
-#include "tests/terminal/record_bytes.h"
+#include "pty/pty_terminal.h"
+#include "record_bytes.h"
+#include "support/temp_directory.h"
 
 inline constexpr std::string_view kDataFileName = "vorndat.dat";
 inline constexpr std::string_view kSubmissionFileName = "ADM_VORN.ME";

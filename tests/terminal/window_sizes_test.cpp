@@ -10,10 +10,10 @@
 #include <thread>
 #include <vector>
 
-#include "tests/terminal/form_screen.h"
-#include "tests/terminal/pty_terminal.h"
-#include "tests/terminal/record_bytes.h"
-#include "tests/terminal/vorn_session.h"
+#include "form_screen.h"
+#include "pty/pty_terminal.h"
+#include "record_bytes.h"
+#include "vorn_session.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/description/alt_key_modes.h"
+#include "terminal/description/alt_key_modes.h"
 
 namespace {
 

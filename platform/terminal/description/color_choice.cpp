@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/description/color_choice.h"
+#include "terminal/description/color_choice.h"
 
 #include <cstdlib>
 #include <string_view>

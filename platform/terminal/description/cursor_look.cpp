@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/description/cursor_look.h"
+#include "terminal/description/cursor_look.h"
 
 #include <cstdio>
 
-#include "platform/terminal/description/terminfo_params.h"
+#include "terminal/description/terminfo_params.h"
 
 namespace {
 

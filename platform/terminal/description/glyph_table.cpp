@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/description/glyph_table.h"
+#include "terminal/description/glyph_table.h"
 
 #include <algorithm>
 #include <climits>
 #include <cwchar>
 #include <string>
 
-#include "platform/console/cp866.h"
-#include "platform/console/utf8.h"
+#include "console/cp866.h"
+#include "console/utf8.h"
 
 bool GlyphTable::Set(std::size_t byte, std::string_view glyph) {
   bytes_[byte] = {};

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/description/known_terminals.h"
+#include "terminal/description/known_terminals.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/description/locale_charset.h"
+#include "terminal/description/locale_charset.h"
 
 #include <climits>
 #include <cstdlib>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/description/program_locale.h"
+#include "terminal/description/program_locale.h"
 
 #include <clocale>
 #include <cstring>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/description/stand_in_entry.h"
+#include "terminal/description/stand_in_entry.h"
 
 #include <array>
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/description/terminal_caps.h"
+#include "terminal/description/terminal_caps.h"
 
-#include "platform/terminal/description/terminfo_params.h"
+#include "terminal/description/terminfo_params.h"
 
 std::string LeavingSequence(const TerminalCaps& caps, int rows, const std::string& cursor_give_back,
                             std::string_view keys_back) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/description/terminal_colors.h"
+#include "terminal/description/terminal_colors.h"
 
-#include "platform/terminal/description/terminfo_params.h"
+#include "terminal/description/terminfo_params.h"
 
 namespace {
 

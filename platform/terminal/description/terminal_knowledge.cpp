@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/description/terminal_knowledge.h"
+#include "terminal/description/terminal_knowledge.h"
 
 #include <cstdlib>
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/description/terminfo.h"
+#include "terminal/description/terminfo.h"
 
 #include <curses.h>  // use_env, which libtinfo holds
 #include <fcntl.h>
@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "platform/terminal/description/terminfo_file.h"
-#include "platform/terminal/description/terminfo_params.h"
+#include "terminal/description/terminfo_file.h"
+#include "terminal/description/terminfo_params.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/description/terminfo_file.h"
+#include "terminal/description/terminfo_file.h"
 
 #include <fcntl.h>
 #include <libintl.h>

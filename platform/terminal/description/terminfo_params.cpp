@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/description/terminfo_params.h"
+#include "terminal/description/terminfo_params.h"
 
 #include <algorithm>
 #include <array>

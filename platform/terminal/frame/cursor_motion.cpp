@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/frame/cursor_motion.h"
+#include "terminal/frame/cursor_motion.h"
 
-#include "platform/terminal/description/terminfo_params.h"
+#include "terminal/description/terminfo_params.h"
 
 namespace {
 

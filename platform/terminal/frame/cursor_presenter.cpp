@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/frame/cursor_presenter.h"
+#include "terminal/frame/cursor_presenter.h"
 
-#include "platform/console/pc_colors.h"
-#include "platform/terminal/frame/drawn_cursor.h"
-#include "platform/terminal/frame/frame_view.h"
+#include "console/pc_colors.h"
+#include "drawn_cursor.h"
+#include "terminal/frame/frame_view.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/frame/drawn_cursor.h"
+#include "drawn_cursor.h"
 
-#include "platform/console/pc_colors.h"
+#include "console/pc_colors.h"
 
 bool DrawsCursor(const TerminalCaps& caps, const CursorLook& look, ColorDepth depth,
                  const TerminalNeeds& needs) {

@@ -3,11 +3,11 @@
 // cell under it as a block in the cell's text colour, its character in the cell's background.
 #pragma once
 
-#include "platform/console/screen.h"
-#include "platform/terminal/description/cursor_look.h"
-#include "platform/terminal/description/known_terminals.h"
-#include "platform/terminal/description/terminal_caps.h"
-#include "platform/terminal/description/terminal_colors.h"
+#include "console/screen.h"
+#include "terminal/description/cursor_look.h"
+#include "terminal/description/known_terminals.h"
+#include "terminal/description/terminal_caps.h"
+#include "terminal/description/terminal_colors.h"
 
 // True once every answer is in and the cursor's colour can be neither set nor given back: the
 // terminal said no colour and its entry has no reset for one (Cr). Its own cursor then keeps a

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/frame/final_words.h"
+#include "terminal/frame/final_words.h"
 
 #include <cstdint>
 

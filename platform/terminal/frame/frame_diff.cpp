@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/frame/frame_diff.h"
+#include "terminal/frame/frame_diff.h"
 
 #include <string_view>
 
-#include "platform/terminal/description/terminfo_params.h"
-#include "platform/terminal/frame/terminal_pen.h"
+#include "terminal/description/terminfo_params.h"
+#include "terminal_pen.h"
 
 // Cells outside the window never change for the terminal: they are not on it.
 bool FrameDiff::Changed(int index) const {

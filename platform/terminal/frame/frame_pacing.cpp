@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/frame/frame_pacing.h"
+#include "terminal/frame/frame_pacing.h"
 
 #include <algorithm>
 

@@ -1,13 +1,13 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/frame/frame_renderer.h"
+#include "terminal/frame/frame_renderer.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
 
-#include "platform/console/cp866_glyphs.h"
-#include "platform/terminal/description/terminfo_params.h"
-#include "platform/terminal/frame/terminal_pen.h"
+#include "console/cp866_glyphs.h"
+#include "terminal/description/terminfo_params.h"
+#include "terminal_pen.h"
 
 FrameRenderer::FrameRenderer(TerminalCaps caps, ColorDepth depth, const GlyphTable& glyphs)
     : caps_(std::move(caps)), depth_(depth), glyphs_(glyphs) {

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/frame/frame_view.h"
+#include "terminal/frame/frame_view.h"
 
-#include "platform/terminal/frame/drawn_cursor.h"
+#include "drawn_cursor.h"
 
 Placement PlacementOf(const ScreenWindow& window, GridSize terminal) {
   return {.terminal = terminal, .window = window};

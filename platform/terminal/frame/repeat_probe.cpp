@@ -1,8 +1,8 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/frame/repeat_probe.h"
+#include "terminal/frame/repeat_probe.h"
 
-#include "platform/console/cp866_glyphs.h"
-#include "platform/terminal/description/terminfo_params.h"
+#include "console/cp866_glyphs.h"
+#include "terminal/description/terminfo_params.h"
 
 namespace {
 

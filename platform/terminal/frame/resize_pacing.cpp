@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/frame/resize_pacing.h"
+#include "terminal/frame/resize_pacing.h"
 
 #include <algorithm>
 

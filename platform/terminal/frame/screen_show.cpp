@@ -1,10 +1,10 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/frame/screen_show.h"
+#include "terminal/frame/screen_show.h"
 
 #include <algorithm>
 #include <cstdint>
 
-#include "platform/terminal/frame/size_notice.h"
+#include "size_notice.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/frame/size_notice.h"
+#include "size_notice.h"
 
 #include <algorithm>
 #include <cstddef>

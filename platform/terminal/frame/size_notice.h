@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/screen_window.h"
+#include "console/screen_window.h"
 
 // The notice's lines: the first of `texts` (longest first) that fits the window when wrapped at
 // blanks. When none does, the last one, with words longer than a line cut and the lines that do

@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/frame/terminal_pen.h"
+#include "terminal_pen.h"
 
 #include <string_view>
 
-#include "platform/terminal/description/terminfo_params.h"
+#include "terminal/description/terminfo_params.h"
 
 namespace {
 

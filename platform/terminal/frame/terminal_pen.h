@@ -6,8 +6,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/terminal/description/terminal_caps.h"
-#include "platform/terminal/description/terminal_colors.h"
+#include "terminal/description/terminal_caps.h"
+#include "terminal/description/terminal_colors.h"
 
 // Appends to `out` what takes `pen` (nullopt: not known) to `style`, and notes it in `pen`.
 void SetPen(const TerminalCaps& caps, const TerminalStyle& style, std::optional<TerminalStyle>& pen,

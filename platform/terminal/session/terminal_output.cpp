@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/session/terminal_output.h"
+#include "terminal/session/terminal_output.h"
 
 #include <sys/ioctl.h>
 #include <termios.h>
@@ -10,8 +10,8 @@
 #include <cerrno>
 #include <csignal>
 
-#include "platform/terminal/session/terminal_signals.h"
-#include "platform/terminal/session/wake_ups.h"
+#include "terminal/session/terminal_signals.h"
+#include "terminal/session/wake_ups.h"
 
 void TerminalOutput::Send(std::string_view bytes) {
   pending_.append(bytes);

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/session/terminal_session.h"
+#include "terminal/session/terminal_session.h"
 
 #include <fcntl.h>
 #include <libintl.h>
@@ -12,12 +12,12 @@
 #include <string>
 #include <utility>
 
-#include "platform/terminal/description/glyph_table.h"
-#include "platform/terminal/description/stand_in_entry.h"
-#include "platform/terminal/description/terminfo.h"
-#include "platform/terminal/frame/repeat_probe.h"
-#include "platform/terminal/session/terminal_signals.h"
-#include "platform/terminal/session/unreported_size.h"
+#include "terminal/description/glyph_table.h"
+#include "terminal/description/stand_in_entry.h"
+#include "terminal/description/terminfo.h"
+#include "terminal/frame/repeat_probe.h"
+#include "terminal/session/terminal_signals.h"
+#include "unreported_size.h"
 
 namespace {
 

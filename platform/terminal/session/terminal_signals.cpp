@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/session/terminal_signals.h"
+#include "terminal/session/terminal_signals.h"
 
 #include <fcntl.h>
 #include <sys/mman.h>

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/session/unreported_size.h"
+#include "unreported_size.h"
 
 #include <charconv>
 #include <optional>

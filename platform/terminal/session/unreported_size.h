@@ -3,8 +3,8 @@
 // nobody sized).
 #pragma once
 
-#include "platform/console/screen_window.h"
-#include "platform/terminal/description/terminal_caps.h"
+#include "console/screen_window.h"
+#include "terminal/description/terminal_caps.h"
 
 // Each of the two from the environment (LINES, COLUMNS) where it holds a positive number, else
 // from the terminal's entry, else the PC's 80 x 25.

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/terminal/session/wake_ups.h"
+#include "terminal/session/wake_ups.h"
 
 #include <poll.h>
 
@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <climits>
 
-#include "platform/terminal/session/terminal_signals.h"
+#include "terminal/session/terminal_signals.h"
 
 WakeUps WaitForWakeUp(int keys_fd, int output_fd,
                       std::optional<std::chrono::milliseconds> timeout) {

@@ -1,16 +1,16 @@
 // SPDX-License-Identifier: MIT
-#include "platform/console/console.h"
+#include "console/console.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <regex>
 
-#include "platform/console/io_error.h"
-#include "platform/console/program_end.h"
-#include "tests/doubles/headless_backend.h"
-#include "tests/support/printers.h"
-#include "tests/support/program_state.h"
+#include "console/io_error.h"
+#include "console/program_end.h"
+#include "doubles/headless_backend.h"
+#include "support/printers.h"
+#include "support/program_state.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/console/cp866.h"
+#include "console/cp866.h"
 
 #include <gtest/gtest.h>
 

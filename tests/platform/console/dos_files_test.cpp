@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/console/dos_files.h"
+#include "console/dos_files.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,11 +12,11 @@
 #include <iterator>
 #include <regex>
 
-#include "platform/console/io_error.h"
-#include "platform/console/program_end.h"
-#include "tests/doubles/headless_backend.h"
-#include "tests/support/program_state.h"
-#include "tests/support/temp_directory.h"
+#include "console/io_error.h"
+#include "console/program_end.h"
+#include "doubles/headless_backend.h"
+#include "support/program_state.h"
+#include "support/temp_directory.h"
 
 namespace {
 

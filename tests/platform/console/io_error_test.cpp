@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/console/io_error.h"
+#include "console/io_error.h"
 
 #include <gtest/gtest.h>
 

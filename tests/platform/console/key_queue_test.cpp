@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/console/key_queue.h"
+#include "console/key_queue.h"
 
 #include <gtest/gtest.h>
 

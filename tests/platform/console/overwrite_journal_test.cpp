@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/console/overwrite_journal.h"
+#include "console/overwrite_journal.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 #include <iterator>
 #include <string>
 
-#include "tests/support/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace {
 

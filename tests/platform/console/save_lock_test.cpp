@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/console/save_lock.h"
+#include "console/save_lock.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "tests/support/temp_directory.h"
+#include "support/temp_directory.h"
 
 namespace {
 

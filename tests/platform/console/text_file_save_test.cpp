@@ -19,10 +19,10 @@
 #include <string>
 #include <vector>
 
-#include "platform/console/careful_save.h"
-#include "platform/console/dos_files.h"
-#include "platform/console/io_error.h"
-#include "tests/support/temp_directory.h"
+#include "console/careful_save.h"
+#include "console/dos_files.h"
+#include "console/io_error.h"
+#include "support/temp_directory.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // SPDX-License-Identifier: MIT
 // The control sequences that answers and keys are made of, framed and parsed once for both.
-#include "platform/input/control_sequence.h"
+#include "input/control_sequence.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "tests/support/bytes.h"
+#include "support/bytes.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/input/key_decoder.h"
+#include "input/key_decoder.h"
 
 #include <gtest/gtest.h>
 
@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/bytes.h"
-#include "tests/support/printers.h"
+#include "support/bytes.h"
+#include "support/printers.h"
 
 namespace {
 

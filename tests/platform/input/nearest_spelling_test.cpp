@@ -8,10 +8,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/console/cp866.h"
-#include "platform/console/utf8.h"
-#include "platform/input/terminal_input.h"
-#include "tests/support/bytes.h"
+#include "console/cp866.h"
+#include "console/utf8.h"
+#include "input/terminal_input.h"
+#include "support/bytes.h"
 
 namespace {
 

@@ -2,7 +2,7 @@
 // The terminal's answers to the questions asked at start, as real terminals send them: read as
 // answers only while awaited and typed, whole however the bytes arrive, with the keys around them
 // intact.
-#include "platform/input/terminal_answers.h"
+#include "input/terminal_answers.h"
 
 #include <gtest/gtest.h>
 
@@ -11,10 +11,10 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/input/key_decoder.h"
-#include "platform/input/terminal_input.h"
-#include "tests/support/bytes.h"
-#include "tests/support/printers.h"
+#include "input/key_decoder.h"
+#include "input/terminal_input.h"
+#include "support/bytes.h"
+#include "support/printers.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // SPDX-License-Identifier: MIT
-#include "platform/input/terminal_input.h"
+#include "input/terminal_input.h"
 
 #include <gtest/gtest.h>
 
@@ -9,7 +9,7 @@
 #include <utility>
 #include <vector>
 
-#include "tests/support/bytes.h"
+#include "support/bytes.h"
 
 namespace {
 

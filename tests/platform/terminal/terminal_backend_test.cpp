@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: MIT
 // The terminal backend on a real pseudo-terminal: a child process takes it as its controlling
 // terminal, and the parent types keys, resizes it and reads every byte the child sends.
-#include "platform/terminal/terminal_backend.h"
+#include "terminal/terminal_backend.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,8 +21,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/description/program_locale.h"
-#include "tests/platform/terminal/test_texts.h"
+#include "terminal/description/program_locale.h"
+#include "test_texts.h"
 
 namespace {
 

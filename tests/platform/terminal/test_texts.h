@@ -6,7 +6,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/terminal/frame/terminal_texts.h"
+#include "terminal/frame/terminal_texts.h"
 
 inline constexpr TerminalTexts kTestTexts = {
     .no_terminal = [](std::string_view reason) { return "no tty (" + std::string(reason) + ")"; },
