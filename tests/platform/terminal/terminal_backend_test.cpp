@@ -5,22 +5,17 @@
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <poll.h>
-#include <pty.h>
-#include <sys/ioctl.h>
-#include <sys/resource.h>
 #include <sys/wait.h>
-#include <termios.h>
 #include <unistd.h>
 
 #include <csignal>
 #include <cstdlib>
-#include <cstring>
 #include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
 
+#include "pty/pty_fork.h"
 #include "terminal/description/program_locale.h"
 #include "test_texts.h"
 
@@ -42,85 +37,18 @@ constexpr std::string_view kPasteModeOn = "\x1b[?2004h";
 constexpr std::string_view kPasteModeOff = "\x1b[?2004l";
 constexpr std::string_view kPushKeyboardFlags = "\x1b[>5u";
 constexpr std::string_view kPopKeyboardFlags = "\x1b[<u";
-// Only so that a broken backend fails instead of hanging.
-constexpr int kGuardMs = 10000;
-constexpr unsigned kChildGuardSeconds = 30;
-
-bool SameModes(const termios& a, const termios& b) {
-  return a.c_iflag == b.c_iflag && a.c_oflag == b.c_oflag && a.c_cflag == b.c_cflag &&
-         a.c_lflag == b.c_lflag && std::memcmp(a.c_cc, b.c_cc, sizeof a.c_cc) == 0;
-}
-
-// A child whose controlling terminal is a fresh pty of 80 x 25 (or the size given).
-class PtyChild {
+// The backend opened in a child on a fresh pty of 80 x 25 (or the size given), as the program
+// opens it, and `body` run on it.
+class PtyChild : public PtyFork {
  public:
-  PtyChild(const std::function<int(Backend&)>& body, unsigned short columns = 80,
-           unsigned short rows = 25) {
-    winsize size{.ws_row = rows, .ws_col = columns, .ws_xpixel = 0, .ws_ypixel = 0};
-    int slave = -1;
-    if (openpty(&master_, &slave, nullptr, nullptr, &size) != 0) return;
-    tcgetattr(master_, &modes_before_);
-    pid_ = fork();
-    if (pid_ == 0) {
-      close(master_);  // else the terminal could never hang up
-      RunChild(slave, body);
-    }
-    close(slave);
-  }
-  ~PtyChild() {
-    if (pid_ > 0 && status_ < 0) {
-      kill(pid_, SIGKILL);
-      waitpid(pid_, nullptr, 0);
-    }
-    if (master_ >= 0) close(master_);
-  }
+  explicit PtyChild(const std::function<int(Backend&)>& body, unsigned short columns = 80,
+                    unsigned short rows = 25)
+      : PtyFork([&body] { return RunBackend(body); }, columns, rows) {}
 
-  bool Started() const { return pid_ > 0; }
-  void Type(std::string_view bytes) {
-    ASSERT_EQ(write(master_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
-  }
-  void Signal(int signal_number) { kill(pid_, signal_number); }
-  void Resize(unsigned short columns, unsigned short rows) {
-    winsize size{.ws_row = rows, .ws_col = columns, .ws_xpixel = 0, .ws_ypixel = 0};
-    ioctl(master_, TIOCSWINSZ, &size);
-  }
-  // Closes the pty's master side: the child's terminal hangs up.
-  void HangUp() {
-    close(master_);
-    master_ = -1;
-  }
-  // Reads until `text` has been sent at or after `from`; false if the child ended first.
-  bool ReadUntil(std::string_view text, std::size_t from = 0) {
-    while (output_.find(text, from) == std::string::npos) {
-      if (!ReadSome()) return false;
-    }
-    return true;
-  }
-  // Reads to the end and reaps the child; returns its wait status.
-  int Finish() {
-    while (ReadSome()) {
-    }
-    waitpid(pid_, &status_, 0);
-    return status_;
-  }
-  const std::string& Output() const { return output_; }
-  bool ModesAsBefore() const {
-    termios now{};
-    tcgetattr(master_, &now);
-    return SameModes(modes_before_, now);
-  }
+  void Type(std::string_view bytes) { ASSERT_TRUE(PtyFork::Type(bytes)); }
 
  private:
-  [[noreturn]] static void RunChild(int slave, const std::function<int(Backend&)>& body) {
-    setsid();
-    ioctl(slave, TIOCSCTTY, 0);
-    dup2(slave, STDIN_FILENO);
-    dup2(slave, STDOUT_FILENO);
-    dup2(slave, STDERR_FILENO);
-    if (slave > STDERR_FILENO) close(slave);
-    rlimit no_core{0, 0};
-    setrlimit(RLIMIT_CORE, &no_core);
-    alarm(kChildGuardSeconds);  // a child that hangs dies instead of outliving the test
+  static int RunBackend(const std::function<int(Backend&)>& body) {
     setenv("TERM", "xterm-256color", 1);
     // The bytes expected are UTF-8, whatever locale the suite itself runs in.
     setenv("LC_ALL", "C.UTF-8", 1);
@@ -132,25 +60,8 @@ class PtyChild {
       auto backend = OpenTerminalBackend(kTestTexts, error);
       if (backend) code = body(*backend);
     }
-    _exit(code);
+    return code;
   }
-
-  bool ReadSome() {
-    if (master_ < 0) return false;
-    pollfd readable{master_, POLLIN, 0};
-    if (poll(&readable, 1, kGuardMs) <= 0) return false;
-    char bytes[4096];
-    const auto got = read(master_, bytes, sizeof bytes);
-    if (got <= 0) return false;
-    output_.append(bytes, static_cast<std::size_t>(got));
-    return true;
-  }
-
-  int master_ = -1;
-  pid_t pid_ = -1;
-  int status_ = -1;
-  termios modes_before_{};
-  std::string output_;
 };
 
 Screen ScreenWith(std::string_view text, std::uint8_t attribute) {
