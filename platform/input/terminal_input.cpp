@@ -27,10 +27,9 @@ TypedSignal TerminalInput::SignalOfByte(std::uint8_t byte) const {
 // A key that came as a sequence and stands for a control byte, as the keyboard protocol reports
 // Ctrl+C: the signal that byte would be.
 TypedSignal TerminalInput::SignalOfReport(std::size_t start, const DecodeResult& result) const {
-  constexpr std::uint8_t kEscByte = 0x1B;
   const bool control = result.outcome == DecodeOutcome::kKey && !result.key.extended &&
                        result.key.code < pc_key::kSpace;
-  if (!control || bytes_[start] != kEscByte) return TypedSignal::kNone;
+  if (!control || bytes_[start] != pc_key::kEsc) return TypedSignal::kNone;
   return SignalOfByte(result.key.code);
 }
 

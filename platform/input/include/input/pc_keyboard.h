@@ -255,7 +255,7 @@ constexpr std::optional<NamedKey> NamedKeyOfCharacter(char32_t code_point) {
       return NamedKey::kBackspace;
     case U'\t':
       return NamedKey::kTab;
-    case 0x1B:
+    case pc_key::kEsc:
       return NamedKey::kEsc;
     case U' ':
       return NamedKey::kSpace;
