@@ -4,6 +4,7 @@
 #include <atomic>
 #include <chrono>
 #include <clocale>
+#include <fstream>
 #include <ostream>
 #include <string>
 #include <thread>
@@ -154,6 +155,32 @@ TEST_F(PastingTest, LargePasteIsTakenWholeAndTheFormStays) {
   // The second time round a line goes in front of the first, in insert mode, as far as it fits.
   const std::string line = text.substr(0, text.find('\n'));
   EXPECT_EQ(FieldText(DataFile(), Field::kAboutLine3), line.substr(0, 58 - line.size()) + line);
+}
+
+// A long paste looks at the clock for each read of the terminal, not at every key: the keys
+// that one read brings are taken as of that read.
+TEST_F(PastingTest, LongPasteLooksAtTheClockOncePerRead) {
+  ProgramRun run = Vorn();
+  run.environment["LD_PRELOAD"] = VORN_CLOCK_COUNT;
+  run.environment["CLOCK_COUNT_FILE"] = PathOf("clock_count");
+  run.environment["ASAN_OPTIONS"] = "verify_asan_link_order=0";
+  PtyTerminal vorn(run);
+  ASSERT_TRUE(WaitForForm(vorn));
+  const std::string line = "Line of pasted text, longer than most fields are\n";
+  std::string text;
+  std::size_t lines = 0;
+  for (; text.size() < std::size_t{256} * 1024; ++lines) text += line;
+  vorn.Paste(text);
+  ASSERT_TRUE(RecordForm(vorn));
+  std::ifstream counts(PathOf("clock_count"));
+  std::string clock_word, reads_word;
+  unsigned long looks = 0;
+  unsigned long reads = 0;
+  ASSERT_TRUE(counts >> clock_word >> looks >> reads_word >> reads);
+  EXPECT_GT(reads, 0u);
+  // Every wait looks at it too (for the terminal to take a screen, among them), so the bound is
+  // not the reads but the keys: fewer looks than lines pasted, where each key took several.
+  EXPECT_LT(looks, lines) << looks << " looks at the clock for " << reads << " reads";
 }
 
 // What a paste leaves, the form's rows as shown and both files, once it has been taken and F10
