@@ -23,12 +23,9 @@
 #include <cstring>
 #include <string>
 
-namespace {
+#include "preload_calls.h"
 
-template <typename Function>
-Function Next(const char* name) {
-  return reinterpret_cast<Function>(::dlsym(RTLD_NEXT, name));
-}
+namespace {
 
 struct CrashState {
   long calls = 0;
@@ -143,12 +140,6 @@ int OpenAt(int directory, const char* path, int flags, mode_t mode, const char* 
   return result;
 }
 
-mode_t ModeOf(int flags, va_list arguments) {
-  return (flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE
-             ? static_cast<mode_t>(va_arg(arguments, unsigned))
-             : 0;
-}
-
 // A call on a descriptor: counted when the descriptor is a file under the working directory.
 template <typename Call>
 auto OnDescriptor(int descriptor, const char* name, Call call) {
@@ -172,39 +163,9 @@ int OnPath(const char* path, const char* name, FileIdentity subject, const char*
 
 }  // namespace
 
+#include "open_calls.h"
+
 extern "C" {
-
-int open(const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  return OpenAt(AT_FDCWD, path, flags, mode, "openat");
-}
-
-int open64(const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  return OpenAt(AT_FDCWD, path, flags, mode, "openat64");
-}
-
-int openat(int directory, const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  return OpenAt(directory, path, flags, mode, "openat");
-}
-
-int openat64(int directory, const char* path, int flags, ...) {
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = ModeOf(flags, arguments);
-  va_end(arguments);
-  return OpenAt(directory, path, flags, mode, "openat64");
-}
 
 ssize_t write(int descriptor, const void* bytes, std::size_t count) {
   using WriteFunction = ssize_t (*)(int, const void*, std::size_t);
