@@ -174,8 +174,13 @@ class TerminalWindow:
     def environment(self):
         runtime = os.path.join(self.directory, "runtime")
         os.makedirs(runtime, mode=0o700)
+        # What the terminal's helpers leave in the temporary directory (Terminology's efreetd
+        # its logs) goes with the session's directory.
+        temporary = os.path.join(self.directory, "tmp")
+        os.makedirs(temporary, mode=0o700)
         # UTF-8 whatever the caller's locale (CI has none), as a desktop's terminal has it.
-        environment = dict(os.environ, XDG_RUNTIME_DIR=runtime, LC_ALL="C.UTF-8")
+        environment = dict(os.environ, XDG_RUNTIME_DIR=runtime, TMPDIR=temporary,
+                           LC_ALL="C.UTF-8")
         environment.update(self.terminal.environment)
         if self.terminal.config is not None:
             environment["XDG_CONFIG_HOME"] = self.write_config(self.terminal.config)
